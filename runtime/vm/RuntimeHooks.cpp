@@ -1,5 +1,7 @@
 #include "runtime/vm/RuntimeHooks.h"
 
+#include "runtime/lang/String.h"
+
 namespace kelvra {
 
 RuntimeHooks& runtimeHooks() {
@@ -8,17 +10,11 @@ RuntimeHooks& runtimeHooks() {
 }
 
 String* newStringFromBytes(const char* text) {
-    auto hook = runtimeHooks().newStringFromBytes;
-    return hook ? hook(text) : nullptr;
+    return String::initFromCString(text);
 }
 
 String* newStringFromChars(const char16_t* chars, int32_t count) {
-    auto hook = runtimeHooks().newStringFromChars;
-    return hook ? hook(chars, count) : nullptr;
-}
-
-void printStackTrace() {
-    if (auto hook = runtimeHooks().printStackTrace) hook();
+    return String::initFromUnits(chars, 0, count);
 }
 
 } // namespace kelvra

@@ -1,6 +1,6 @@
 #pragma once
 // Calls from the object model into services that arrive with later pieces of the runtime
-// (strings, stack traces, monitors, the collector). Each is optional: an empty hook does nothing
+// (stack traces, monitors, the collector). Each is optional: an empty hook does nothing
 // and answers null.
 #include <cstdint>
 
@@ -10,11 +10,7 @@ class Object;
 class String;
 
 struct RuntimeHooks {
-    // A new String from 8-bit text (each byte one character).
-    String* (*newStringFromBytes)(const char* text) = nullptr;
-    // A new String from UTF-16 units.
-    String* (*newStringFromChars)(const char16_t* chars, int32_t count) = nullptr;
-    // Prints the method-name stack of the current thread.
+    // When set, stands in for printStackTrace (tests observe diagnostics through it).
     void (*printStackTrace)() = nullptr;
     // Releases the monitor slot bound to an object, if any.
     void (*releaseMonitor)(Object* object) = nullptr;
@@ -26,9 +22,11 @@ struct RuntimeHooks {
 
 RuntimeHooks& runtimeHooks();
 
-// Convenience wrappers that tolerate empty hooks.
+// A new String from 8-bit text, each byte one character (String::initFromCString).
 String* newStringFromBytes(const char* text);
+// A new String of count UTF-16 units (String::initFromUnits).
 String* newStringFromChars(const char16_t* chars, int32_t count);
+// Prints the calling thread's stack trace (defined with the exception machinery, Exceptions.cpp).
 void printStackTrace();
 
 } // namespace kelvra

@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <numeric>
+#include <string>
 
+#include "runtime/lang/String.h"
 #include "runtime/lang/System.h"
 #include "runtime/vm/Array.h"
 #include "runtime/vm/ClassTable.h"
@@ -13,15 +15,15 @@ namespace {
 
 class ArrayTest : public test::RuntimeFixture {};
 
-template <class A>
-void expectFreshArray(A* array, Cls cls, int32_t elementSize) {
+template <class A> void expectFreshArray(A* array, Cls cls, int32_t elementSize) {
     SCOPED_TRACE(clsName(cls));
     ASSERT_NE(array, nullptr);
     EXPECT_EQ(array->classId(), classTable().idOf(cls));
     EXPECT_EQ(array->length(), 5);
     EXPECT_EQ(array->elementSize(), elementSize);
     ASSERT_NE(array->data(), nullptr);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ((*array)[i], typename A::Element{});
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ((*array)[i], typename A::Element{});
 }
 
 TEST_F(ArrayTest, EveryElementTypeStartsZeroed) {
@@ -45,7 +47,7 @@ TEST_F(ArrayTest, LengthsBelowOneHaveNoElementBlock) {
 
     testing::internal::CaptureStdout();
     IntArray* negative = newIntArray(-1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "length of array should be >= 0\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "length of array should be >= 0\nstacktrace:\n");
     EXPECT_EQ(negative->length(), -1);
     EXPECT_EQ(negative->data(), nullptr);
     EXPECT_EQ(allocArrayData(negative), nullptr);
@@ -55,7 +57,8 @@ TEST_F(ArrayTest, LengthsBelowOneHaveNoElementBlock) {
 TEST_F(ArrayTest, ArraycopyUsesTheSourceElementSizeAndHandlesOverlap) {
     DoubleArray* d = newDoubleArray(4);
     DoubleArray* e = newDoubleArray(4);
-    for (int i = 0; i < 4; ++i) (*d)[i] = 1.5 * i;
+    for (int i = 0; i < 4; ++i)
+        (*d)[i] = 1.5 * i;
     java_lang_System::arraycopy(d, 1, e, 0, 3);
     EXPECT_EQ((*e)[0], 1.5);
     EXPECT_EQ((*e)[2], 4.5);
@@ -73,10 +76,12 @@ TEST_F(ArrayTest, ArraycopyUsesTheSourceElementSizeAndHandlesOverlap) {
     IntArray* a = newIntArray(11);
     std::iota(a->data(), a->data() + 11, 0);
     java_lang_System::arraycopy(a, 0, a, 1, 10);
-    for (int i = 1; i <= 10; ++i) EXPECT_EQ((*a)[i], i - 1);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ((*a)[i], i - 1);
     EXPECT_EQ((*a)[0], 0);
     java_lang_System::arraycopy(a, 1, a, 0, 10); // and back the other way
-    for (int i = 0; i < 10; ++i) EXPECT_EQ((*a)[i], i);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ((*a)[i], i);
 }
 
 TEST_F(ArrayTest, ArraycopyRefusesRangesOutsideEitherArray) {
@@ -90,8 +95,8 @@ TEST_F(ArrayTest, ArraycopyRefusesRangesOutsideEitherArray) {
         int32_t dstPos;
         int32_t length;
     } cases[] = {
-        {a, 2, a, 0, 3}, {a, 0, a, 2, 3}, {a, -1, a, 0, 1}, {a, 0, a, 0, -1},
-        {a, 0, small, 0, 2}, // 8 bytes of ints into a 4-byte block
+        {a, 2, a, 0, 3},       {a, 0, a, 2, 3},       {a, -1, a, 0, 1},
+        {a, 0, a, 0, -1},      {a, 0, small, 0, 2}, // 8 bytes of ints into a 4-byte block
         {nullptr, 0, a, 0, 1}, {a, 0, nullptr, 0, 1},
     };
     for (const Case& c : cases) {
@@ -119,17 +124,13 @@ TEST_F(ArrayTest, BorrowedArraysLeaveTheirMemoryAlone) {
 }
 
 TEST_F(ArrayTest, CharArrayTextStopsAtTheFirstZero) {
-    static std::u16string seen;
-    runtimeHooks().newStringFromChars = [](const char16_t* chars, int32_t count) -> String* {
-        seen.assign(chars, size_t(count));
-        return nullptr;
-    };
     CharArray* c = newCharArray(4);
     (*c)[0] = u'a';
     (*c)[1] = u'b';
     (*c)[3] = u'c';
-    c->toString();
-    EXPECT_EQ(seen, u"ab");
+    String* s = c->toString();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(std::u16string(s->chars(), size_t(s->length())), u"ab");
 }
 
 } // namespace

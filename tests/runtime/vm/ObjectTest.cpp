@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/lang/String.h"
 #include "runtime/vm/ClassTable.h"
 #include "runtime/vm/Object.h"
 #include "tests/runtime/support/RuntimeFixture.h"
@@ -12,23 +13,23 @@ namespace kelvra {
 namespace {
 
 // Hooks that record what the object model asked of the services that come later.
-std::string g_lastText;
 Object* g_released = nullptr;
 int g_traces = 0;
 
-String* recordText(const char* text) {
-    g_lastText = text;
-    return nullptr;
+// The text of a String whose characters all fit in 8 bits.
+std::string narrow(String* s) {
+    std::string text;
+    for (int32_t i = 0; s && i < s->length(); ++i)
+        text += static_cast<char>(s->chars()[i]);
+    return text;
 }
 
 class ObjectTest : public test::BothVariantsFixture {
-protected:
+  protected:
     void SetUp() override {
         BothVariantsFixture::SetUp();
-        g_lastText.clear();
         g_released = nullptr;
         g_traces = 0;
-        runtimeHooks().newStringFromBytes = recordText;
         runtimeHooks().releaseMonitor = [](Object* o) { g_released = o; };
         runtimeHooks().printStackTrace = [] { ++g_traces; };
     }
@@ -66,12 +67,12 @@ TEST_P(ObjectTest, RootOperations) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "clone\n");
     EXPECT_EQ(g_traces, 1);
 
-    EXPECT_EQ(a->toString(), nullptr);
     char expected[64];
     snprintf(expected, sizeof expected, "Object_id=%d @0x%" PRIxPTR, classTable().idOf(Cls::cEntity),
              reinterpret_cast<uintptr_t>(a));
-    EXPECT_EQ(g_lastText, expected);
-    EXPECT_EQ(g_lastText.find_first_of("ABCDEF"), std::string::npos);
+    std::string text = narrow(a->toString());
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(text.find_first_of("ABCDEF"), std::string::npos);
 
     a->destroy();
     EXPECT_EQ(g_released, a);
@@ -84,9 +85,11 @@ TEST_P(ObjectTest, HashCodeFoldsBothHalvesOfTheAddress) {
     EXPECT_EQ(a->hashCode(), a->hashCode());
 }
 
-TEST_P(ObjectTest, ClassNameGoesThroughTheStringHook) {
-    EXPECT_EQ(Class_getName(classTable().forName("java.util.Vector")), nullptr);
-    EXPECT_EQ(g_lastText, "java_util_Vector");
+TEST_P(ObjectTest, ClassNameIsAString) {
+    String* name = Class_getName(classTable().forName("java.util.Vector"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->classId(), classTable().idOf(Cls::String));
+    EXPECT_EQ(narrow(name), "java_util_Vector");
 }
 
 KELVRA_BOTH_VARIANTS(ObjectTest);
