@@ -1,0 +1,763 @@
+#include "runtime/vm/VirtualMemoryManager.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <set>
+#include <vector>
+
+#include "runtime/platform/Debug.h"
+#include "runtime/vm/RuntimeHooks.h"
+
+namespace kelvra {
+
+namespace {
+
+using pool::kMinBlockSize;
+using pool::kUnit;
+using pool::kWordSize;
+
+// Block words are read and written through memcpy: the same bytes are payload of any type while the
+// block is used.
+inline int64_t sizeWord(const char* block) {
+    int64_t value;
+    std::memcpy(&value, block, sizeof value);
+    return value;
+}
+inline void setSizeWord(char* block, int64_t value) {
+    std::memcpy(block, &value, sizeof value);
+}
+inline char* pointerWord(const char* block, size_t index) {
+    char* value;
+    std::memcpy(&value, block + index * kWordSize, sizeof value);
+    return value;
+}
+inline void setPointerWord(char* block, size_t index, const void* value) {
+    std::memcpy(block + index * kWordSize, &value, sizeof value);
+}
+
+// Free block words 1 and 2; used relocatable block word 1.
+inline char* prevFree(const char* block) {
+    return pointerWord(block, 1);
+}
+inline char* nextFree(const char* block) {
+    return pointerWord(block, 2);
+}
+inline void setPrevFree(char* block, const char* value) {
+    setPointerWord(block, 1, value);
+}
+inline void setNextFree(char* block, const char* value) {
+    setPointerWord(block, 2, value);
+}
+inline char* ownerOf(const char* block) {
+    return pointerWord(block, 1);
+}
+inline void setOwner(char* block, const void* owner) {
+    setPointerWord(block, 1, owner);
+}
+
+inline size_t freeSize(const char* block) {
+    return static_cast<size_t>(sizeWord(block));
+}
+inline size_t usedSize(const char* block) {
+    return static_cast<size_t>(-sizeWord(block));
+}
+
+inline size_t roundUp(size_t value, size_t unit) {
+    return (value + unit - 1) & ~(unit - 1);
+}
+
+// Fixed-size slots for the size index's tree nodes, so that keeping the index up to date costs no
+// trip to the process heap on the allocation path.
+class NodeArena {
+  public:
+    static constexpr size_t kSlotSize = 48;
+    static constexpr size_t kSlotsPerChunk = 512;
+
+    NodeArena() = default;
+    NodeArena(const NodeArena&) = delete;
+    NodeArena& operator=(const NodeArena&) = delete;
+    ~NodeArena() {
+        for (void* chunk : m_chunks)
+            ::operator delete(chunk);
+    }
+
+    void* take() {
+        if (!m_free) refill();
+        void* slot = m_free;
+        std::memcpy(&m_free, slot, sizeof m_free);
+        return slot;
+    }
+    void give(void* slot) {
+        std::memcpy(slot, &m_free, sizeof m_free);
+        m_free = slot;
+    }
+
+  private:
+    void refill() {
+        char* chunk = static_cast<char*>(::operator new(kSlotSize* kSlotsPerChunk));
+        m_chunks.push_back(chunk);
+        for (size_t i = kSlotsPerChunk; i-- > 0;)
+            give(chunk + i * kSlotSize);
+    }
+
+    void* m_free = nullptr;
+    std::vector<void*> m_chunks;
+};
+
+template <class T> struct ArenaAllocator {
+    using value_type = T;
+    NodeArena* arena;
+
+    explicit ArenaAllocator(NodeArena* owner) : arena(owner) {}
+    template <class U> ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
+
+    static constexpr bool fitsSlot(size_t n) {
+        return n * sizeof(T) <= NodeArena::kSlotSize && alignof(T) <= alignof(std::max_align_t);
+    }
+    T* allocate(size_t n) {
+        if (fitsSlot(n)) return static_cast<T*>(arena->take());
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) {
+        if (fitsSlot(n))
+            arena->give(p);
+        else
+            ::operator delete(p);
+    }
+    template <class U> bool operator==(const ArenaAllocator<U>& other) const { return arena == other.arena; }
+};
+
+} // namespace
+
+// One bit per unit of the pool, set where a free block starts, with summary levels above it (a bit
+// per non-empty word of the level below). Finding the free block below an address takes a few word
+// reads instead of a walk of the free list.
+class VirtualMemoryManager::StartMap {
+  public:
+    static constexpr size_t kNone = SIZE_MAX;
+
+    explicit StartMap(size_t bits) {
+        size_t words = bits;
+        do {
+            words = (words + 63) / 64;
+            m_levels.emplace_back(words, 0);
+        } while (words > 1);
+    }
+
+    void set(size_t index) {
+        for (auto& level : m_levels) {
+            uint64_t& word = level[index / 64];
+            bool wasEmpty = word == 0;
+            word |= bit(index % 64);
+            if (!wasEmpty) break;
+            index /= 64;
+        }
+    }
+    void clear(size_t index) {
+        for (auto& level : m_levels) {
+            uint64_t& word = level[index / 64];
+            word &= ~bit(index % 64);
+            if (word != 0) break;
+            index /= 64;
+        }
+    }
+    bool test(size_t index) const { return (m_levels[0][index / 64] & bit(index % 64)) != 0; }
+    size_t count() const {
+        size_t total = 0;
+        for (uint64_t word : m_levels[0])
+            total += static_cast<size_t>(__builtin_popcountll(word));
+        return total;
+    }
+
+    // The highest set index strictly below index, or kNone.
+    size_t findBefore(size_t index) const {
+        for (size_t level = 0; level < m_levels.size(); ++level) {
+            size_t wordIndex = index / 64;
+            uint64_t word = m_levels[level][wordIndex] & (bit(index % 64) - 1);
+            if (word) {
+                size_t found = wordIndex * 64 + highest(word);
+                for (size_t down = level; down-- > 0;)
+                    found = found * 64 + highest(m_levels[down][found]);
+                return found;
+            }
+            index = wordIndex;
+        }
+        return kNone;
+    }
+
+  private:
+    static uint64_t bit(size_t n) { return uint64_t{1} << n; }
+    static size_t highest(uint64_t word) { return 63 - static_cast<size_t>(__builtin_clzll(word)); }
+
+    std::vector<std::vector<uint64_t>> m_levels;
+};
+
+// Free blocks by size, answering best fit exactly as the address-ordered walk of the free list would
+// (the smallest block that fits, the lowest address among equal sizes) without walking it.
+//
+// Sizes below kExactLimit have a bin each, a min-heap of block offsets with a bitmap of the bins that
+// hold blocks. A block leaving a bin only lowers its count; its heap entry goes stale and is dropped
+// when it reaches the top (an entry is live while a free block of the bin's size starts at its
+// offset), or when the bin empties or holds far more entries than blocks. Larger blocks, few in
+// number, sit in an ordered set keyed by (size, offset).
+class VirtualMemoryManager::SizeIndex {
+  public:
+    static constexpr size_t kExactLimit = 8192;
+    static constexpr size_t kBins = kExactLimit / kUnit;
+    static_assert(kBins <= 64 * 64, "one summary word covers the bin bitmap");
+
+    SizeIndex(const char* base, const StartMap& starts)
+        : m_base(base), m_starts(starts), m_bins(kBins), m_large(std::less<uint64_t>(), Allocator(&m_arena)) {
+    }
+
+    void insert(const char* block, size_t size) {
+        if (size >= kExactLimit) {
+            m_large.insert(largeKey(block, size));
+            return;
+        }
+        size_t index = size / kUnit;
+        Bin& bin = m_bins[index];
+        if (bin.count++ == 0) markBin(index);
+        if (bin.heap.size() > 2 * bin.count + kSpareEntries) rebuild(bin, size);
+        push(bin, offsetOf(block));
+        ++m_exactCount;
+    }
+
+    void erase(const char* block, size_t size) {
+        if (size >= kExactLimit) {
+            m_large.erase(largeKey(block, size));
+            return;
+        }
+        size_t index = size / kUnit;
+        Bin& bin = m_bins[index];
+        if (--bin.count == 0) {
+            bin.heap.clear();
+            unmarkBin(index);
+        }
+        --m_exactCount;
+    }
+
+    // A block that shrinks from the front (the rest of a split): in the large set the entry keeps its
+    // tree node and, usually, its place.
+    void replace(const char* block, size_t size, const char* rest, size_t restSize) {
+        if (size < kExactLimit || restSize < kExactLimit) {
+            erase(block, size);
+            insert(rest, restSize);
+            return;
+        }
+        auto it = m_large.find(largeKey(block, size));
+        auto hint = std::next(it);
+        auto node = m_large.extract(it);
+        node.value() = largeKey(rest, restSize);
+        m_large.insert(hint, std::move(node));
+    }
+
+    size_t count() const { return m_exactCount + m_large.size(); }
+
+    bool holds(const char* block, size_t size) const {
+        if (size >= kExactLimit) return m_large.count(largeKey(block, size)) != 0;
+        const Bin& bin = m_bins[size / kUnit];
+        return bin.count > 0 && live(offsetOf(block), size) &&
+               std::find(bin.heap.begin(), bin.heap.end(), offsetOf(block)) != bin.heap.end();
+    }
+
+    // The best fit for need that is neither first nor second (either may be null).
+    char* find(size_t need, const char* first = nullptr, const char* second = nullptr) {
+        if (need < kExactLimit) {
+            for (size_t index = nextBin((need + kUnit - 1) / kUnit); index < kBins;
+                 index = nextBin(index + 1))
+                if (char* block = lowestIn(index, first, second)) return block;
+        }
+        auto it =
+            need < kExactLimit ? m_large.begin() : m_large.lower_bound(static_cast<uint64_t>(need) << 32);
+        for (; it != m_large.end(); ++it) {
+            const char* block = m_base + (*it & 0xFFFFFFFFu);
+            if (block != first && block != second) return const_cast<char*>(block);
+        }
+        return nullptr;
+    }
+
+  private:
+    using Allocator = ArenaAllocator<uint64_t>;
+    static constexpr size_t kSpareEntries = 16;
+
+    struct Bin {
+        uint32_t count = 0; // free blocks of this size
+        std::vector<uint32_t> heap;
+    };
+
+    uint32_t offsetOf(const char* block) const { return static_cast<uint32_t>(block - m_base); }
+    uint64_t largeKey(const char* block, size_t size) const {
+        return (static_cast<uint64_t>(size) << 32) | offsetOf(block);
+    }
+    bool live(uint32_t offset, size_t size) const {
+        return m_starts.test(offset / kUnit) && sizeWord(m_base + offset) == static_cast<int64_t>(size);
+    }
+
+    // A binary min-heap of offsets. Both directions pick children and parents with conditional moves
+    // rather than branches: with thousands of blocks in a bin, mispredicted branches dominated.
+    static void push(Bin& bin, uint32_t offset) {
+        std::vector<uint32_t>& heap = bin.heap;
+        size_t hole = heap.size();
+        heap.push_back(offset);
+        uint32_t* h = heap.data();
+        while (hole > 0) {
+            size_t parent = (hole - 1) / 2;
+            if (h[parent] <= offset) break;
+            h[hole] = h[parent];
+            hole = parent;
+        }
+        h[hole] = offset;
+    }
+    static void pop(Bin& bin) {
+        std::vector<uint32_t>& heap = bin.heap;
+        uint32_t last = heap.back();
+        heap.pop_back();
+        size_t count = heap.size();
+        if (count == 0) return;
+        uint32_t* h = heap.data();
+        // Move the hole to the bottom along the smaller children, then let the last entry rise.
+        size_t hole = 0;
+        for (size_t child = 1; child < count; child = 2 * hole + 1) {
+            size_t right = child + 1;
+            child += (right < count && h[right] < h[child]) ? 1 : 0;
+            h[hole] = h[child];
+            hole = child;
+        }
+        while (hole > 0) {
+            size_t parent = (hole - 1) / 2;
+            if (h[parent] <= last) break;
+            h[hole] = h[parent];
+            hole = parent;
+        }
+        h[hole] = last;
+    }
+    void rebuild(Bin& bin, size_t size) {
+        auto stale = [&](uint32_t offset) { return !live(offset, size); };
+        bin.heap.erase(std::remove_if(bin.heap.begin(), bin.heap.end(), stale), bin.heap.end());
+        std::sort(bin.heap.begin(), bin.heap.end());
+        // Ascending order is already a valid min-heap.
+        bin.heap.erase(std::unique(bin.heap.begin(), bin.heap.end()), bin.heap.end());
+    }
+
+    // The lowest live block of a bin other than the excluded ones, dropping stale entries on the way.
+    char* lowestIn(size_t index, const char* first, const char* second) {
+        Bin& bin = m_bins[index];
+        size_t size = index * kUnit;
+        std::vector<uint32_t> excluded;
+        char* found = nullptr;
+        while (!bin.heap.empty()) {
+            uint32_t top = bin.heap.front();
+            const char* block = m_base + top;
+            if (!live(top, size)) {
+                pop(bin);
+            } else if (block == first || block == second) {
+                excluded.push_back(top);
+                pop(bin);
+            } else {
+                found = const_cast<char*>(block);
+                break;
+            }
+        }
+        for (uint32_t offset : excluded)
+            push(bin, offset);
+        return found;
+    }
+
+    void markBin(size_t index) {
+        m_binBits[index / 64] |= uint64_t{1} << (index % 64);
+        m_binSummary |= uint64_t{1} << (index / 64);
+    }
+    void unmarkBin(size_t index) {
+        uint64_t& word = m_binBits[index / 64];
+        word &= ~(uint64_t{1} << (index % 64));
+        if (word == 0) m_binSummary &= ~(uint64_t{1} << (index / 64));
+    }
+    // The first bin at or after index that holds blocks, or kBins.
+    size_t nextBin(size_t index) const {
+        if (index >= kBins) return kBins;
+        size_t wordIndex = index / 64;
+        uint64_t word = m_binBits[wordIndex] & (~uint64_t{0} << (index % 64));
+        if (word) return wordIndex * 64 + static_cast<size_t>(__builtin_ctzll(word));
+        uint64_t summary = wordIndex + 1 < 64 ? m_binSummary & (~uint64_t{0} << (wordIndex + 1)) : 0;
+        if (!summary) return kBins;
+        wordIndex = static_cast<size_t>(__builtin_ctzll(summary));
+        return wordIndex * 64 + static_cast<size_t>(__builtin_ctzll(m_binBits[wordIndex]));
+    }
+
+    const char* m_base;
+    const StartMap& m_starts;
+    std::vector<Bin> m_bins;
+    uint64_t m_binBits[kBins / 64] = {};
+    uint64_t m_binSummary = 0;
+    size_t m_exactCount = 0;
+    NodeArena m_arena; // declared before the set: the set's nodes go back to it first
+    std::set<uint64_t, std::less<uint64_t>, Allocator> m_large;
+};
+
+VirtualMemoryManager::VirtualMemoryManager(size_t size, bool relocatable)
+    : m_relocatable(relocatable),
+      m_headerSize(relocatable ? pool::kRelocatableHeaderSize : pool::kObjectHeaderSize) {
+    size = std::min(size, pool::kMaxPoolSize) & ~(kUnit - 1);
+    size = std::max(size, kMinBlockSize);
+    // The runtime's own allocation: a failure goes through the out-of-memory handler.
+    m_base = static_cast<char*>(::operator new(size));
+    m_heapSize = size;
+    m_startMap = std::make_unique<StartMap>(size / kUnit);
+    m_sizeIndex = std::make_unique<SizeIndex>(m_base, *m_startMap);
+
+    setSizeWord(m_base, static_cast<int64_t>(size));
+    setPrevFree(m_base, nullptr);
+    setNextFree(m_base, nullptr);
+    m_freeHead = m_freeTail = m_base;
+    m_blockCount = 1;
+    m_freeCount = 1;
+    m_startMap->set(0);
+    indexInsert(m_base, size);
+}
+
+VirtualMemoryManager::~VirtualMemoryManager() {
+    m_sizeIndex.reset();
+    ::operator delete(m_base);
+}
+
+size_t VirtualMemoryManager::blockSizeFor(size_t request) const {
+    // Anything beyond the largest pool can never fit; keep the arithmetic from wrapping.
+    if (request > pool::kMaxPoolSize) return pool::kMaxPoolSize + kUnit;
+    return std::max(roundUp(request, kUnit) + m_headerSize, kMinBlockSize);
+}
+
+bool VirtualMemoryManager::contains(const void* pointer) const {
+    auto address = reinterpret_cast<uintptr_t>(pointer);
+    auto start = reinterpret_cast<uintptr_t>(m_base);
+    return address >= start && address - start < m_heapSize;
+}
+
+// The block whose payload this is, when it plausibly is one: inside the pool, aligned, and headed by
+// a used size word that stays inside the pool. Cheap checks that catch double frees and stray
+// pointers before they corrupt the lists.
+char* VirtualMemoryManager::usedBlockOf(const void* payload) const {
+    if (!contains(payload)) return nullptr;
+    size_t offset = static_cast<size_t>(static_cast<const char*>(payload) - m_base);
+    if (offset < m_headerSize || offset % kUnit != 0) return nullptr;
+    char* block = m_base + offset - m_headerSize;
+    int64_t size = sizeWord(block);
+    if (size >= 0) return nullptr;
+    size_t length = static_cast<size_t>(-size);
+    if (length < kMinBlockSize || length % kUnit != 0 || length > m_heapSize - (offset - m_headerSize))
+        return nullptr;
+    return block;
+}
+
+void VirtualMemoryManager::indexInsert(char* block, size_t size) {
+    m_sizeIndex->insert(block, size);
+}
+
+void VirtualMemoryManager::indexErase(char* block, size_t size) {
+    m_sizeIndex->erase(block, size);
+}
+
+char* VirtualMemoryManager::bestFit(size_t need) {
+    if (need > m_heapSize) return nullptr;
+    return m_sizeIndex->find(need);
+}
+
+char* VirtualMemoryManager::bestFitExcluding(size_t need, const char* first, const char* second) {
+    if (need > m_heapSize) return nullptr;
+    return m_sizeIndex->find(need, first, second);
+}
+
+void VirtualMemoryManager::unlinkFree(char* block) {
+    char* prev = prevFree(block);
+    char* next = nextFree(block);
+    if (prev)
+        setNextFree(prev, next);
+    else
+        m_freeHead = next;
+    if (next)
+        setPrevFree(next, prev);
+    else
+        m_freeTail = prev;
+    m_startMap->clear(static_cast<size_t>(block - m_base) / kUnit);
+}
+
+// Hands need bytes of free block F out as a used block: F whole when the leftover is small,
+// otherwise its front, the rest staying in F's place in the free list.
+void VirtualMemoryManager::carve(char* block, size_t need) {
+    size_t size = freeSize(block);
+    size_t taken;
+    if (size - need <= m_headerSize + pool::kUnsplitSlack) {
+        indexErase(block, size);
+        unlinkFree(block);
+        taken = size;
+        --m_freeCount;
+    } else {
+        char* rest = block + need;
+        size_t restSize = size - need;
+        char* prev = prevFree(block);
+        char* next = nextFree(block);
+        setSizeWord(rest, static_cast<int64_t>(restSize));
+        setPrevFree(rest, prev);
+        setNextFree(rest, next);
+        if (prev)
+            setNextFree(prev, rest);
+        else
+            m_freeHead = rest;
+        if (next)
+            setPrevFree(next, rest);
+        else
+            m_freeTail = rest;
+        m_startMap->clear(static_cast<size_t>(block - m_base) / kUnit);
+        m_startMap->set(static_cast<size_t>(rest - m_base) / kUnit);
+        m_sizeIndex->replace(block, size, rest, restSize);
+        taken = need;
+        ++m_blockCount;
+    }
+    setSizeWord(block, -static_cast<int64_t>(taken));
+    // Whatever the bytes held before, a fresh block has no owner yet: compaction must not write
+    // through a stale one.
+    if (m_relocatable) setOwner(block, nullptr);
+    m_heapUsed += static_cast<int32_t>(taken);
+    m_peakUsed = std::max(m_peakUsed, m_heapUsed);
+}
+
+// Returns a used block of size bytes to the free list in address order and merges it with free
+// neighbours. The freed bytes are not cleared.
+void VirtualMemoryManager::release(char* block, size_t size) {
+    size_t unitIndex = static_cast<size_t>(block - m_base) / kUnit;
+    size_t prevIndex = m_startMap->findBefore(unitIndex);
+    char* prev = prevIndex == StartMap::kNone ? nullptr : m_base + prevIndex * kUnit;
+    char* next = prev ? nextFree(prev) : m_freeHead;
+
+    ++m_freeCount;
+    m_heapUsed -= static_cast<int32_t>(size);
+
+    char* merged = block;
+    size_t mergedSize = size;
+    if (prev && prev + freeSize(prev) == block) {
+        indexErase(prev, freeSize(prev));
+        merged = prev;
+        mergedSize += freeSize(prev);
+        --m_blockCount;
+        --m_freeCount;
+    } else {
+        setPrevFree(block, prev);
+        setNextFree(block, next);
+        if (prev)
+            setNextFree(prev, block);
+        else
+            m_freeHead = block;
+        if (next)
+            setPrevFree(next, block);
+        else
+            m_freeTail = block;
+        m_startMap->set(unitIndex);
+    }
+    if (next && merged + mergedSize == next) {
+        indexErase(next, freeSize(next));
+        mergedSize += freeSize(next);
+        unlinkFree(next);
+        --m_blockCount;
+        --m_freeCount;
+    }
+    setSizeWord(merged, static_cast<int64_t>(mergedSize));
+    indexInsert(merged, mergedSize);
+}
+
+void VirtualMemoryManager::reportFailure(size_t need) const {
+    int needed = need > INT_MAX ? INT_MAX : static_cast<int>(need);
+    DebugPrintf("totalFragmentSizeNeeded=%d m_heapUsed=%d m_heapSize=%d\n", needed, m_heapUsed,
+                static_cast<int>(m_heapSize));
+}
+
+void* VirtualMemoryManager::Alloc(size_t request) {
+    size_t need = blockSizeFor(request);
+    std::unique_lock guard(m_lock);
+    char* block = bestFit(need);
+    if (!block) {
+        // The collector frees blocks under this same lock from its own thread of control; a pool
+        // held across it would stall every other thread that allocates meanwhile.
+        guard.unlock();
+        if (auto collect = runtimeHooks().collect) collect(pool::kCollectFlagsWhenFull);
+        guard.lock();
+        block = bestFit(need);
+    }
+    if (!block && m_relocatable && static_cast<size_t>(m_heapUsed) + need < m_heapSize) {
+        block = static_cast<char*>(Defragment(need));
+        if (!block) block = static_cast<char*>(DefragmentGrow(need));
+    }
+    if (!block) {
+        reportFailure(need);
+        return nullptr;
+    }
+    carve(block, need);
+    return block + m_headerSize;
+}
+
+int VirtualMemoryManager::FreeFragment(void* payload) {
+    if (!contains(payload)) return 0;
+    std::lock_guard guard(m_lock);
+    char* block = usedBlockOf(payload);
+    if (!block) {
+        DebugPrintf("FreeFragment: %p is not a used block of the pool\n", payload);
+        return -1;
+    }
+    release(block, usedSize(block));
+    return 1;
+}
+
+void VirtualMemoryManager::setFragmentRelocPointer(void* payload, void* ownerAddress) {
+    if (!m_relocatable || !contains(payload)) return;
+    std::lock_guard guard(m_lock);
+    if (char* block = usedBlockOf(payload)) setOwner(block, ownerAddress);
+}
+
+size_t VirtualMemoryManager::payloadSize(const void* payload) {
+    if (!contains(payload)) return 0;
+    std::lock_guard guard(m_lock);
+    char* block = usedBlockOf(payload);
+    return block ? usedSize(block) - m_headerSize : 0;
+}
+
+// Moves the used blocks of [source, source + length) into free block destination, rewrites each moved
+// block's owner, and frees the source as one block so it merges with its free neighbours.
+void VirtualMemoryManager::moveRun(char* source, size_t length, char* destination) {
+    carve(destination, length);
+    size_t slack = usedSize(destination) - length;
+    std::memcpy(destination, source, length);
+    char* last = destination;
+    for (char* block = destination; block < destination + length; block += usedSize(block)) {
+        last = block;
+        char* owner = ownerOf(block);
+        if (!owner) continue;
+        // An owner that itself lived in the moved bytes has moved along with them.
+        if (owner >= source && owner < source + length) {
+            owner = destination + (owner - source);
+            setOwner(block, owner);
+        }
+        setPointerWord(owner, 0, block + m_headerSize);
+    }
+    if (slack) setSizeWord(last, sizeWord(last) - static_cast<int64_t>(slack));
+    setSizeWord(source, -static_cast<int64_t>(length));
+    setOwner(source, nullptr);
+    release(source, length);
+}
+
+void* VirtualMemoryManager::Defragment(size_t need) {
+    std::lock_guard guard(m_lock);
+    if (!m_relocatable) return nullptr;
+    for (int attempt = 0; attempt < pool::kMaxCompactionAttempts; ++attempt) {
+        int64_t bestScore = -static_cast<int64_t>(m_heapSize);
+        char* bestFirst = nullptr;
+        char* bestDestination = nullptr;
+        for (char* first = m_freeHead; first && nextFree(first); first = nextFree(first)) {
+            char* second = nextFree(first);
+            size_t gap = static_cast<size_t>(second - (first + freeSize(first)));
+            int64_t score =
+                static_cast<int64_t>(freeSize(first) + freeSize(second)) - static_cast<int64_t>(gap);
+            // Only a better pair needs its destination looked up; the first of equal scores stays.
+            if (score <= bestScore) continue;
+            char* destination = bestFitExcluding(gap, first, second);
+            if (!destination) continue;
+            bestScore = score;
+            bestFirst = first;
+            bestDestination = destination;
+        }
+        if (!bestFirst) return nullptr;
+        char* gapStart = bestFirst + freeSize(bestFirst);
+        moveRun(gapStart, static_cast<size_t>(nextFree(bestFirst) - gapStart), bestDestination);
+        // The first block has absorbed the gap and its neighbour.
+        if (freeSize(bestFirst) >= need) return bestFirst;
+    }
+    return nullptr;
+}
+
+void* VirtualMemoryManager::DefragmentGrow(size_t need) {
+    std::lock_guard guard(m_lock);
+    if (!m_relocatable) return nullptr;
+    for (int attempt = 0; attempt < pool::kMaxCompactionAttempts; ++attempt) {
+        char* grown = nullptr;
+        for (char* block = m_freeHead; block; block = nextFree(block)) {
+            if (static_cast<size_t>(end() - block) < need) break;
+            if (!grown || freeSize(block) > freeSize(grown)) grown = block;
+        }
+        if (!grown) return nullptr;
+        bool moved = false;
+        for (char* follower = grown + freeSize(grown); follower < end(); follower = grown + freeSize(grown)) {
+            size_t length = usedSize(follower);
+            char* destination = bestFitExcluding(length, grown, follower);
+            if (!destination) break;
+            moveRun(follower, length, destination);
+            moved = true;
+            if (freeSize(grown) >= need) return grown;
+        }
+        // Nothing moved, so another attempt would make the same choices.
+        if (!moved) return nullptr;
+    }
+    return nullptr;
+}
+
+void VirtualMemoryManager::forEachBlock(const std::function<void(void*, int64_t, void*)>& visit) {
+    std::lock_guard guard(m_lock);
+    for (char* block = m_base; block < end();) {
+        int64_t size = sizeWord(block);
+        visit(block, size, block + m_headerSize);
+        block += size < 0 ? -size : size;
+    }
+}
+
+void VirtualMemoryManager::forEachFreeBlock(const std::function<void(void*, size_t)>& visit) {
+    std::lock_guard guard(m_lock);
+    for (char* block = m_freeHead; block; block = nextFree(block))
+        visit(block, freeSize(block));
+}
+
+bool VirtualMemoryManager::checkIntegrity(std::string* fault) {
+    std::lock_guard guard(m_lock);
+    auto fail = [&](const std::string& text, const char* block) {
+        if (fault) *fault = text + " at offset " + std::to_string(block - m_base);
+        return false;
+    };
+    int32_t blocks = 0, frees = 0, used = 0;
+    char* expectedFree = m_freeHead;
+    char* previousFree = nullptr;
+    bool previousWasFree = false;
+    char* block = m_base;
+    while (block < end()) {
+        int64_t size = sizeWord(block);
+        size_t length = static_cast<size_t>(size < 0 ? -size : size);
+        if (length < kMinBlockSize || length % kUnit != 0 || length > static_cast<size_t>(end() - block))
+            return fail("bad block size " + std::to_string(size), block);
+        ++blocks;
+        size_t unitIndex = static_cast<size_t>(block - m_base) / kUnit;
+        if (size > 0) {
+            ++frees;
+            if (previousWasFree) return fail("two free neighbours", block);
+            if (block != expectedFree) return fail("free block missing from the free list", block);
+            if (prevFree(block) != previousFree) return fail("wrong previous link", block);
+            if (!m_sizeIndex->holds(block, length))
+                return fail("free block missing from the size index", block);
+            if (!m_startMap->test(unitIndex)) return fail("free block missing from the start map", block);
+            previousFree = block;
+            expectedFree = nextFree(block);
+        } else {
+            used += static_cast<int32_t>(length);
+            if (m_startMap->test(unitIndex)) return fail("used block in the start map", block);
+        }
+        previousWasFree = size > 0;
+        block += length;
+    }
+    if (expectedFree) return fail("free list runs past the last free block", expectedFree);
+    if (m_freeTail != previousFree) return fail("wrong free tail", m_freeTail ? m_freeTail : m_base);
+    if (blocks != m_blockCount) return fail("block count " + std::to_string(m_blockCount), m_base);
+    if (frees != m_freeCount) return fail("free count " + std::to_string(m_freeCount), m_base);
+    if (used != m_heapUsed) return fail("m_heapUsed " + std::to_string(m_heapUsed), m_base);
+    if (m_sizeIndex->count() != static_cast<size_t>(frees)) return fail("stale size index entries", m_base);
+    if (m_startMap->count() != static_cast<size_t>(frees)) return fail("stale start map bits", m_base);
+    if (m_peakUsed < m_heapUsed) return fail("peak below used", m_base);
+    return true;
+}
+
+} // namespace kelvra

@@ -1,0 +1,135 @@
+#pragma once
+// A pool of blocks carved out of one large allocation of the process heap. The object pool hands out
+// the memory of collectable objects; the relocatable data pool holds element blocks and character
+// buffers, and each of its blocks records the one pointer that refers to it so the pool can compact
+// itself by moving blocks and rewriting those pointers.
+//
+// Blocks tile the pool from its base to its end. Word 0 of a block is its size in bytes, header
+// included: positive for a free block, negated for a used one. A free block then holds the previous
+// and the next free block in address order. A used block of the relocatable pool holds its owner (the
+// address of the pointer that refers to its payload) in word 1; the object pool's payload starts
+// right after the size word.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace kelvra {
+
+namespace pool {
+// Every block size is a multiple of this, and payloads are aligned to it.
+constexpr size_t kUnit = 8;
+constexpr size_t kWordSize = sizeof(uint64_t);
+// The object pool's header is the size word alone.
+constexpr size_t kObjectHeaderSize = kWordSize;
+// The relocatable pool's header adds the owner pointer.
+constexpr size_t kRelocatableHeaderSize = 2 * kWordSize;
+// A free block must hold its own size, previous and next words.
+constexpr size_t kMinBlockSize = 3 * kWordSize;
+// A leftover of at most header size + this many bytes is handed out with the block rather than
+// split off: it keeps the free list short.
+constexpr size_t kUnsplitSlack = 32;
+// Collector flags used when a pool is full: forced, and the newest object is kept.
+constexpr int kCollectFlagsWhenFull = 9;
+// Each compaction pass gives up after this many attempts.
+constexpr int kMaxCompactionAttempts = 20;
+// Counters and messages are 32-bit, so a pool stays below 2 GiB.
+constexpr size_t kMaxPoolSize = 0x7FFFFFF8;
+
+static_assert(kUnit >= alignof(void*) && (kUnit & (kUnit - 1)) == 0);
+static_assert(kMinBlockSize % kUnit == 0 && kObjectHeaderSize % kUnit == 0 &&
+              kRelocatableHeaderSize % kUnit == 0);
+} // namespace pool
+
+class VirtualMemoryManager {
+  public:
+    // Takes size bytes (rounded down to the unit) from the process heap; the whole pool is one free
+    // block. A relocatable pool keeps owners and can compact.
+    VirtualMemoryManager(size_t size, bool relocatable);
+    ~VirtualMemoryManager();
+    VirtualMemoryManager(const VirtualMemoryManager&) = delete;
+    VirtualMemoryManager& operator=(const VirtualMemoryManager&) = delete;
+
+    // A payload of at least request bytes, not zeroed, aligned to the unit; null when the pool cannot
+    // supply it even after a collection (and, for the relocatable pool, compaction).
+    void* Alloc(size_t request);
+    // 1 when the payload's block was freed, 0 when the pointer does not lie in the pool. A pointer
+    // inside the pool that is not the payload of a used block (a double free, an interior pointer)
+    // is refused with a diagnostic and answers -1: it must not go on to the process heap either.
+    int FreeFragment(void* payload);
+    // Records the owner of a used block of the relocatable pool; does nothing elsewhere.
+    void setFragmentRelocPointer(void* payload, void* ownerAddress);
+
+    bool contains(const void* pointer) const;
+    // The bytes a used block offers after its header; 0 for anything that is not a used payload.
+    size_t payloadSize(const void* payload);
+    // The block size a request takes: rounded up, plus the header, and at least the smallest block.
+    size_t blockSizeFor(size_t request) const;
+
+    // Compaction of the relocatable pool, both bounded to kMaxCompactionAttempts moves. Each returns
+    // a free block (its start, not a payload) of at least need bytes, header included, or null. The
+    // object pool never compacts and answers null. Blocks move, so callers hold no raw pointers into
+    // the pool except through registered owners: the world is stopped or the test is alone.
+    //
+    // Pass 1: closes the gap of used blocks between the two neighbouring free blocks that gain most.
+    void* Defragment(size_t need);
+    // Pass 2: grows the largest free block by moving out the used blocks that follow it.
+    void* DefragmentGrow(size_t need);
+
+    size_t heapSize() const { return m_heapSize; }
+    size_t headerSize() const { return m_headerSize; }
+    bool isRelocatable() const { return m_relocatable; }
+    const void* base() const { return m_base; }
+    int32_t blockCount() const { return m_blockCount; }
+    int32_t freeCount() const { return m_freeCount; }
+    int32_t heapUsed() const { return m_heapUsed; }
+    int32_t peakUsed() const { return m_peakUsed; }
+
+    // Visits every block in address order: its start, its size word (negative when used) and its
+    // payload. Holds the pool's lock throughout; the visitor must not change the pool.
+    void forEachBlock(const std::function<void(void* block, int64_t size, void* payload)>& visit);
+    // Visits the free list from its head: block start and size.
+    void forEachFreeBlock(const std::function<void(void* block, size_t size)>& visit);
+    // Walks the whole pool and checks every invariant (tiling, free-list order and links, no two
+    // free neighbours, counters, indexes). Describes the first fault found.
+    bool checkIntegrity(std::string* fault = nullptr);
+
+    // The pool's recursive lock, for a caller that walks several pools consistently (memory dump).
+    std::recursive_mutex& mutex() { return m_lock; }
+
+  private:
+    class SizeIndex;
+    class StartMap;
+
+    char* end() const { return m_base + m_heapSize; }
+    char* usedBlockOf(const void* payload) const;
+    char* bestFit(size_t need);
+    char* bestFitExcluding(size_t need, const char* first, const char* second);
+    void carve(char* block, size_t need);
+    void release(char* block, size_t size);
+    void moveRun(char* source, size_t length, char* destination);
+    void unlinkFree(char* block);
+    void indexInsert(char* block, size_t size);
+    void indexErase(char* block, size_t size);
+    void reportFailure(size_t need) const;
+
+    char* m_base = nullptr;
+    char* m_freeHead = nullptr;
+    char* m_freeTail = nullptr;
+    size_t m_heapSize = 0;
+    int32_t m_blockCount = 0;
+    int32_t m_freeCount = 0;
+    int32_t m_heapUsed = 0;
+    int32_t m_peakUsed = 0;
+    bool m_relocatable = false;
+    size_t m_headerSize = 0;
+    std::recursive_mutex m_lock;
+    // Free blocks by (size, address): best fit without walking the free list.
+    std::unique_ptr<SizeIndex> m_sizeIndex;
+    // One bit per unit where a free block starts: finds a freed block's place in the free list.
+    std::unique_ptr<StartMap> m_startMap;
+};
+
+} // namespace kelvra
