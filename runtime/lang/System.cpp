@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "host/Clock.h"
 #include "runtime/platform/Debug.h"
 #include "runtime/vm/Array.h"
+#include "runtime/vm/RuntimeHooks.h"
 
 namespace kelvra {
 
@@ -33,6 +35,14 @@ void java_lang_System::arraycopy(Array* src, int32_t srcPos, Array* dst, int32_t
         memmove(to, from, bytes);
     else
         memcpy(to, from, bytes);
+}
+
+int64_t java_lang_System::currentTimeMillis() {
+    return static_cast<int64_t>(host::tickCount());
+}
+
+void java_lang_System::gc() {
+    if (auto collect = runtimeHooks().collect) collect(0);
 }
 
 } // namespace kelvra

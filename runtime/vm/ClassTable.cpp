@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/lang/StringCText.h"
 #include "runtime/vm/Object.h"
 #include "runtime/vm/RuntimeHooks.h"
 
@@ -107,6 +108,12 @@ int32_t instanceOf(Object* object, Cls cls) { return instanceOf(object, classTab
 
 int32_t Class_isInstance(const Class* record, Object* object) {
     return record ? instanceOf(object, static_cast<int32_t>(record->classId)) : 0;
+}
+
+Class* Class_forName(String* name) {
+    if (!name) return nullptr;
+    std::string text = toCText(name);
+    return classTable().forName(text);
 }
 
 String* Class_getName(const Class* record) { return record ? newStringFromBytes(record->name) : nullptr; }

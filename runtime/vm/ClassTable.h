@@ -63,6 +63,8 @@ int32_t isSubclassOf(const Class* a, const Class* b);
 int32_t instanceOf(Object* object, int32_t classId);
 int32_t instanceOf(Object* object, Cls cls);
 int32_t Class_isInstance(const Class* record, Object* object);
+// The record named by a String ('.' read as '_'); null for null, an empty or an unknown name.
+Class* Class_forName(String* name);
 // A new String of the record's name (underscores kept).
 String* Class_getName(const Class* record);
 

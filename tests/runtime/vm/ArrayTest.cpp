@@ -7,6 +7,7 @@
 #include "runtime/lang/String.h"
 #include "runtime/lang/System.h"
 #include "runtime/vm/Array.h"
+#include "runtime/vm/VirtualMemoryManager.h"
 #include "runtime/vm/ClassTable.h"
 #include "tests/runtime/support/RuntimeFixture.h"
 
@@ -52,6 +53,31 @@ TEST_F(ArrayTest, LengthsBelowOneHaveNoElementBlock) {
     EXPECT_EQ(negative->data(), nullptr);
     EXPECT_EQ(allocArrayData(negative), nullptr);
     negative->destroy(); // frees nothing
+}
+
+TEST_F(ArrayTest, ElementBlocksFollowCompactionAndGoBackWhenDestroyed) {
+    VirtualMemoryManager* dataPool = memoryManagers().dataPool;
+    int32_t usedBefore = dataPool->heapUsed();
+    void* gap = allocDataBlock(300 * 1024);
+    IntArray* ints = newIntArray(1000);
+    ObjectArray* refs = newObjectArray(nullptr, 3);
+    std::iota(ints->data(), ints->data() + 1000, 0);
+    (*refs)[1] = ints;
+    int32_t* oldPlace = ints->data();
+    freeDataBlock(gap);
+
+    // Only moving the arrays' blocks down frees a run this large.
+    ASSERT_NE(dataPool->DefragmentGrow(dataPool->heapSize() - 64 * 1024), nullptr);
+    EXPECT_NE(ints->data(), oldPlace);
+    EXPECT_TRUE(dataPool->contains(ints->data()));
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ((*ints)[i], i);
+    EXPECT_EQ((*refs)[1], ints);
+    EXPECT_TRUE(dataPool->checkIntegrity());
+
+    ints->destroy();
+    refs->destroy();
+    EXPECT_EQ(ints->data(), nullptr);
+    EXPECT_EQ(dataPool->heapUsed(), usedBefore);
 }
 
 TEST_F(ArrayTest, ArraycopyUsesTheSourceElementSizeAndHandlesOverlap) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/lang/String.h"
 #include "runtime/platform/Variant.h"
 #include "runtime/vm/ClassTable.h"
 #include "runtime/vm/Object.h"
@@ -136,6 +137,9 @@ TEST_F(ClassTableTest, ForNameMatchesWholeNamesOnly) {
     EXPECT_EQ(table.forName(""), nullptr);
     EXPECT_EQ(table.forName("java.util.Hashtabl"), nullptr);
     EXPECT_EQ(table.forName("java.util.Map"), nullptr);
+    EXPECT_EQ(Class_forName(String::initFromCString("java.util.Hashtable")), table.classById(56));
+    EXPECT_EQ(Class_forName(String::initFromCString("")), nullptr);
+    EXPECT_EQ(Class_forName(nullptr), nullptr);
 }
 
 // An object that answers one interface id, as classes with an interface sub-object do.
