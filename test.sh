@@ -1,12 +1,35 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UBSan and runs every test.
+# Builds everything with AddressSanitizer and UBSan and runs every test, then gives each fuzz target
+# a short bounded run on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
 jobs=$(nproc)
+fuzz_seconds=${KELVRA_FUZZ_SECONDS:-20}
+
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVRA_SANITIZE=ON >/dev/null
 cmake --build build-test -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 ctest --test-dir build-test -j "$jobs" --output-on-failure --timeout 300
+
+# Fuzz targets need clang's libFuzzer.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVRA_FUZZ=ON \
+  -DKELVRA_TESTS=OFF -DKELVRA_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzz_all
+fuzz_failed=0
+for target in build-fuzz/tests/fuzz/fuzz_*; do
+  name=$(basename "$target")
+  corpus=build-fuzz/corpus/${name#fuzz_}
+  rm -rf "$corpus" && mkdir -p "$corpus"
+  seeds=build-fuzz/tests/fuzz/${name#fuzz_}_seeds
+  if [ -x "$seeds" ]; then "$seeds" "$corpus" >/dev/null; fi
+  echo "fuzzing $name for ${fuzz_seconds}s"
+  if ! "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" >"build-fuzz/$name.log" 2>&1; then
+    echo "FAILED: $name (see build-fuzz/$name.log)"
+    tail -40 "build-fuzz/$name.log"
+    fuzz_failed=1
+  fi
+done
+exit $fuzz_failed

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   libsdl2-dev libpng-dev zlib1g-dev libvorbisidec-dev libfreetype-dev fonts-dejavu-core
-  liblzma-dev nlohmann-json3-dev vorbis-tools
+  liblzma-dev lzma-alone nlohmann-json3-dev vorbis-tools
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
 )
 missing=()
