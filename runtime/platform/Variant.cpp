@@ -5,12 +5,12 @@
 namespace kelvra {
 
 const Variant& vgaVariant() {
-    static const Variant v{"kelvra_vga", 480, 640, &vgaClassLayout, false, true};
+    static const Variant v{"kelvra_vga", 480, 640, &vgaClassLayout, false, true, false};
     return v;
 }
 
 const Variant& qvgaVariant() {
-    static const Variant v{"kelvra_qvga", 320, 240, &qvgaClassLayout, true, false};
+    static const Variant v{"kelvra_qvga", 320, 240, &qvgaClassLayout, true, false, true};
     return v;
 }
 

@@ -13,6 +13,9 @@ struct Variant {
     const ClassLayout& (*classLayout)();
     bool threadObjectsCollectable; // the threaded program never collects Thread objects
     bool multithreaded;            // the single-threaded program runs the game on the GUI thread
+    // The single-threaded program checks the runtime's arguments itself and follows every check report
+    // with the method-name stack, also for the checks the other program reports with the message alone.
+    bool runtimeArgumentChecks;
 };
 
 const Variant& vgaVariant();

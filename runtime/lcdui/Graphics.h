@@ -1,0 +1,163 @@
+#pragma once
+// javax.microedition.lcdui.Graphics: draws into the RGB565 pixels of an Image. All geometry is integer
+// and nothing is anti-aliased. The clip is kept absolute (translation applied) and always lies inside
+// the target; every primitive is clipped once per call or span, then writes with tight pointer loops.
+//
+// A fresh Graphics has colour word 0: not opaque black but "no colour", with which the shapes leave
+// the target as it is. setColor always stores alpha 0xFF.
+//
+// Coordinates from translated code may be anything: translation and the clipping arithmetic are done
+// wide enough not to overflow, and nothing is ever written outside the target's pixels.
+#include <cstdint>
+
+#include "runtime/lcdui/Image.h"
+#include "runtime/lcdui/Pixels.h"
+#include "runtime/vm/Array.h"
+#include "runtime/vm/Object.h"
+
+namespace kelvra {
+
+class String;
+
+class javax_microedition_lcdui_Graphics : public Object {
+  public:
+    // Anchor bits.
+    static constexpr int32_t HCENTER = 1;
+    static constexpr int32_t VCENTER = 2;
+    static constexpr int32_t LEFT = 4;
+    static constexpr int32_t RIGHT = 8;
+    static constexpr int32_t TOP = 16;
+    static constexpr int32_t BOTTOM = 32;
+    static constexpr int32_t BASELINE = 64;
+    // Transforms of drawRegion.
+    static constexpr int32_t TRANS_NONE = 0;
+    static constexpr int32_t TRANS_MIRROR_ROT180 = 1;
+    static constexpr int32_t TRANS_MIRROR = 2;
+    static constexpr int32_t TRANS_ROT180 = 3;
+    static constexpr int32_t TRANS_MIRROR_ROT270 = 4;
+    static constexpr int32_t TRANS_ROT90 = 5;
+    static constexpr int32_t TRANS_ROT270 = 6;
+    static constexpr int32_t TRANS_MIRROR_ROT90 = 7;
+
+    // The default constructor: all fields cleared, no target.
+    javax_microedition_lcdui_Graphics();
+    // init(Image): target = image, clip = the whole image (through its size slots), translation 0,
+    // colour word 0.
+    explicit javax_microedition_lcdui_Graphics(javax_microedition_lcdui_Image* target);
+    // A new Graphics over the image from the object pool; null when the pool is full.
+    static javax_microedition_lcdui_Graphics* create(javax_microedition_lcdui_Image* target);
+
+    // ---- Colour ----
+    // colour word = 0xFF000000 | (rgb & 0xFFFFFF)
+    void setColor(int32_t rgb);
+    // colour word = ((0xFFFFFF00 | r) << 8 | g) << 8 | b; a component outside 0..255 prints
+    // "setColor r", "setColor g" or "setColor b" and the word is still computed this way.
+    void setColor(int32_t r, int32_t g, int32_t b);
+    int32_t getColor() const { return static_cast<int32_t>(m_colour); }
+    int32_t getRedComponent() const { return static_cast<int32_t>((m_colour >> 16) & 0xFF); }
+    int32_t getGreenComponent() const { return static_cast<int32_t>((m_colour >> 8) & 0xFF); }
+    int32_t getBlueComponent() const { return static_cast<int32_t>(m_colour & 0xFF); }
+    int32_t getDisplayColor(int32_t colour) const { return colour; }
+
+    // ---- Translation and clip ----
+    // Moves the origin; a clip already set stays where it is.
+    void translate(int32_t dx, int32_t dy);
+    int32_t getTranslateX() const { return m_translateX; }
+    int32_t getTranslateY() const { return m_translateY; }
+    // The clip becomes the translated rectangle, clamped to the target; a negative size gives an empty
+    // clip.
+    void setClip(int32_t x, int32_t y, int32_t width, int32_t height);
+    // The clip becomes its intersection with the translated rectangle, clamped like setClip.
+    void clipRect(int32_t x, int32_t y, int32_t width, int32_t height);
+    int32_t getClipX() const;
+    int32_t getClipY() const;
+    int32_t getClipWidth() const;
+    int32_t getClipHeight() const;
+
+    // ---- Shapes (with the current colour; colour word 0 leaves the target unchanged) ----
+    // width x height pixels; nothing for a size below 1.
+    void fillRect(int32_t x, int32_t y, int32_t width, int32_t height);
+    // Bresenham, both end points included.
+    void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    // Four lines: the outline covers (width + 1) x (height + 1) pixels.
+    void drawRect(int32_t x, int32_t y, int32_t width, int32_t height);
+    // Quarter-circle corners of radius max(arcWidth - 2, 0) >> 1 over columns x .. x + width - 1 and rows
+    // y .. y + height - 1; arcHeight is not used.
+    void drawRoundRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t arcWidth,
+                       int32_t arcHeight);
+    void fillRoundRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t arcWidth,
+                       int32_t arcHeight);
+    // Ellipse arcs in degrees counter-clockwise from 3 o'clock, drawn in whole quadrants only: a
+    // quadrant appears when [start, start + arc] covers it entirely.
+    void drawArc(int32_t x, int32_t y, int32_t width, int32_t height, int32_t startAngle, int32_t arcAngle);
+    void fillArc(int32_t x, int32_t y, int32_t width, int32_t height, int32_t startAngle, int32_t arcAngle);
+    // Scan-line fill with 24.8 edges; the right end pixel of each span is not drawn.
+    void fillTriangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3);
+
+    // ---- Images and ARGB arrays ----
+    // drawRegion of the whole image with no transform.
+    void drawImage(javax_microedition_lcdui_Image* image, int32_t x, int32_t y, int32_t anchor);
+    // Anchors the transformed region's box at (xDest, yDest), clips it and copies it: RGB565 copied,
+    // keyed RGB565 copied except the key, ARGB4444 blended. Bad arguments print their check message
+    // (only for a region that survives the clip) and draw nothing.
+    void drawRegion(javax_microedition_lcdui_Image* source, int32_t xSrc, int32_t ySrc, int32_t width,
+                    int32_t height, int32_t transform, int32_t xDest, int32_t yDest, int32_t anchor);
+    // Copies a region of ARGB ints (row j of it starts at offset + j * scanlength): stored as ARGB4444
+    // into an ARGB4444 target, blended by alpha with processAlpha, else stored opaque. A clipped region
+    // that would read outside the array prints "drawRGB length" and draws nothing.
+    void drawRGB(IntArray* rgbData, int32_t offset, int32_t scanlength, int32_t x, int32_t y, int32_t width,
+                 int32_t height, bool processAlpha);
+
+    // ---- Text: the font natives define these ----
+    void drawString(String* str, int32_t x, int32_t y, int32_t anchor);
+    void drawSubstring(String* str, int32_t offset, int32_t length, int32_t x, int32_t y, int32_t anchor);
+    void drawChar(char16_t character, int32_t x, int32_t y, int32_t anchor);
+    void drawChars(CharArray* data, int32_t offset, int32_t length, int32_t x, int32_t y, int32_t anchor);
+
+    // The target's pixels (empty without a usable target). Text drawing writes through this; it is
+    // cut to the target, not to the clip.
+    pixels::Surface targetSurface() const;
+
+    javax_microedition_lcdui_Image* m_target = nullptr;
+    uint32_t m_colour = 0; // 0xAARRGGBB
+    int32_t m_clipX1 = 0;  // inclusive, target pixels
+    int32_t m_clipY1 = 0;
+    int32_t m_clipX2 = 0; // exclusive
+    int32_t m_clipY2 = 0;
+    int32_t m_translateX = 0;
+    int32_t m_translateY = 0;
+
+  private:
+    struct Clip {
+        int64_t x1, y1, x2, y2;
+    };
+    // clipRectToGraphics: cuts a rectangle in target pixels to the clip; false when nothing is left.
+    static bool clipRectToGraphics(const Clip& clip, int64_t& x, int64_t& y, int64_t& width, int64_t& height);
+    // The clip cut to the surface, so a clip field set by hand can never reach outside the pixels.
+    Clip clipWithin(const pixels::Surface& surface) const;
+    bool opaque() const { return (m_colour >> 24) == 0xFF; }
+    // Stores the clip rectangle, clamped to the target.
+    void storeClip(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+
+    // The shapes in Graphics coordinates, wide; each adds the translation itself.
+    void fillWide(int64_t x, int64_t y, int64_t width, int64_t height);
+    void lineWide(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+    // fillRect and drawLine in target pixels.
+    void fillTarget(int64_t x, int64_t y, int64_t width, int64_t height);
+    void lineTarget(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+    // Outline of the rectangle with corners (x1, y1) and (x2, y2), both included.
+    void outlineWide(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+    void roundRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t arcWidth, bool fill);
+    void rasterEllipseArc(int32_t x, int32_t y, int32_t width, int32_t height, int32_t startAngle,
+                          int32_t arcAngle, bool fill);
+    // The checked copy behind drawRegion, in target pixels.
+    void blitRegion(javax_microedition_lcdui_Image* source, int64_t xSrc, int64_t ySrc, int64_t width,
+                    int64_t height, int32_t transform, int64_t dx, int64_t dy);
+
+    // The midpoint ellipse steps, plotted in the selected quadrants; Int holds the decision values.
+    template <class Int>
+    void walkEllipse(int64_t cx, int64_t cy, int64_t a, int64_t b, unsigned quadrants, bool fill);
+    void plotArcQuadrants(int64_t cx, int64_t cy, int64_t dx, int64_t dy, unsigned quadrants, bool fill);
+};
+
+} // namespace kelvra

@@ -1,0 +1,32 @@
+#include "runtime/lcdui/Pixels.h"
+
+namespace kelvra::pixels {
+
+void copyArgbTo565(const uint32_t* source, uint16_t* target, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        target[i] = rgb888To565(source[i]);
+}
+
+void copyArgbTo565Keyed(const uint32_t* source, uint16_t* target, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t word = source[i];
+        target[i] = word == kColourKey ? target[i] : rgb888To565(word);
+    }
+}
+
+void blendArgbTo565(const uint32_t* source, uint16_t* target, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        target[i] = blendArgbTo565(target[i], source[i]);
+}
+
+void storeArgbAs4444(const uint32_t* source, uint16_t* target, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        target[i] = argbTo4444(source[i]);
+}
+
+void copy565To888(const uint16_t* source, uint32_t* target, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        target[i] = rgb565ToArgb(source[i]) & 0x00FFFFFFu;
+}
+
+} // namespace kelvra::pixels
