@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "host/BackBuffer.h"
+#include "host/Clock.h"
+#include "host/Screen.h"
+#include "host/Window.h"
+#include "tests/host/HostTestSupport.h"
+
+namespace kelvra::host {
+namespace {
+
+using testing::ScopedEnv;
+
+// A private X server for one test: it picks a free display itself and tells us which.
+class VirtualX {
+  public:
+    VirtualX() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x700x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        if (m_pid < 0) {
+            close(fds[0]);
+            return;
+        }
+        pollfd wait{fds[0], POLLIN, 0};
+        char number[16] = {};
+        if (poll(&wait, 1, 5000) == 1 && read(fds[0], number, sizeof number - 1) > 0)
+            m_display = ":" + std::to_string(std::atoi(number));
+        close(fds[0]);
+    }
+    ~VirtualX() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    VirtualX(const VirtualX&) = delete;
+    VirtualX& operator=(const VirtualX&) = delete;
+
+    const std::string& display() const { return m_display; }
+
+  private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+bool xvfbInstalled() {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= folders.size();) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        if (access((folders.substr(start, end - start) + "/Xvfb").c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+TEST(RealDisplayTest, AFramePresentedOffTheGuiThreadAppearsInARealWindow) {
+    if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+    VirtualX server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb did not start";
+    ScopedEnv display("DISPLAY", server.display().c_str());
+    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    setLogicalScreenSize(480, 640);
+    setScreenSizeForTesting(0, 0);
+
+    auto window = Window::create({"Quellmar - Kelvra", {}, true});
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isActive());
+    auto buffer = BackBuffer::create(480, 640);
+    for (int i = 0; i < 480 * 640; ++i)
+        buffer->pixels()[i] = static_cast<uint16_t>(i / 480 * 97 + i % 480);
+    std::thread([&] { window->presentBackBuffer(*buffer, StretchMode::Fast); }).join();
+
+    uint32_t start = tickCount();
+    Message message;
+    while (window->shownFrameCount() == 0 && uint32_t(tickCount() - start) < 3000) {
+        while (window->peekMessage(message))
+            window->dispatchMessage(message);
+        sleepMs(10);
+    }
+    ASSERT_EQ(window->shownFrameCount(), 1u);
+    Frame onScreen = window->readWindowSurface();
+    ASSERT_EQ(onScreen.width, 480);
+    ASSERT_EQ(onScreen.height, 640);
+    EXPECT_EQ(onScreen.pixels, window->lastPresentedFrame().pixels);
+    window.reset();
+}
+
+} // namespace
+} // namespace kelvra::host
