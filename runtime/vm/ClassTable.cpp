@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "runtime/lang/StringCText.h"
@@ -51,7 +52,11 @@ Class* ClassTable::forName(std::string_view text) {
 
 void ClassTable::registerReferenceFields(Object* object, void* const* fieldAddresses, int32_t count) {
     Class* record = classOf(object);
-    if (!record || record->refOffsets) return;
+    if (!record) return;
+    // Two threads may build the first objects of a class at once; one table is kept. The table comes
+    // from the process heap, so holding the lock cannot start a collection.
+    std::lock_guard<std::mutex> guard(m_registrationLock);
+    if (record->refOffsets) return;
     size_t n = count > 0 ? static_cast<size_t>(count) : 0;
     // An empty table still counts as registered, so it is allocated with at least one entry.
     auto* offsets = static_cast<int32_t*>(calloc(n ? n : 1, sizeof(int32_t)));

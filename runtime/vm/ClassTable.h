@@ -2,6 +2,7 @@
 // The running program's class records and the type tests built on them.
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,7 @@ private:
     const ClassLayout& m_layout;
     std::vector<Class> m_records;
     std::array<int32_t, kClsCount> m_ids;
+    std::mutex m_registrationLock;
 };
 
 // The table of the running program (see Variant.h); built when the program is chosen.

@@ -6,6 +6,7 @@
 #include "runtime/platform/Debug.h"
 #include "runtime/platform/Variant.h"
 #include "runtime/vm/ClassTable.h"
+#include "runtime/vm/Monitors.h"
 #include "runtime/vm/RuntimeHooks.h"
 
 namespace kelvra {
@@ -30,7 +31,7 @@ void Object::setClassId(uint32_t classId) {
 }
 
 void Object::destroy() {
-    if (auto release = runtimeHooks().releaseMonitor) release(this);
+    releaseMonitorSlot(this);
 }
 
 int32_t Object::equals(Object* other) { return other == this ? 1 : 0; }

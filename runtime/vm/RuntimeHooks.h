@@ -1,6 +1,6 @@
 #pragma once
 // Calls from the object model into services that arrive with later pieces of the runtime
-// (stack traces, monitors, the collector). Each is optional: an empty hook does nothing
+// (stack traces, the collector). Each is optional: an empty hook does nothing
 // and answers null.
 #include <cstdint>
 
@@ -12,10 +12,11 @@ class String;
 struct RuntimeHooks {
     // When set, stands in for printStackTrace (tests observe diagnostics through it).
     void (*printStackTrace)() = nullptr;
-    // Releases the monitor slot bound to an object, if any.
-    void (*releaseMonitor)(Object* object) = nullptr;
     // Runs a collection with the given flags.
     void (*collect)(int flags) = nullptr;
+    // Runs a collection with the given flags, then inWorld(context) before the other threads resume:
+    // a full pool retries and compacts there, so data blocks move only while the world is stopped.
+    void (*collectThen)(int flags, void (*inWorld)(void* context), void* context) = nullptr;
     // Hands a fresh collectable block of the object pool to the object manager.
     void (*registerObject)(void* block) = nullptr;
 };

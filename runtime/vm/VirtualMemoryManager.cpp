@@ -575,25 +575,43 @@ void VirtualMemoryManager::reportFailure(size_t need) const {
 void* VirtualMemoryManager::Alloc(size_t request) {
     size_t need = blockSizeFor(request);
     std::unique_lock guard(m_lock);
-    char* block = bestFit(need);
-    if (!block) {
-        // The collector frees blocks under this same lock from its own thread of control; a pool
-        // held across it would stall every other thread that allocates meanwhile.
-        guard.unlock();
+    if (char* block = bestFit(need)) {
+        carve(block, need);
+        return block + m_headerSize;
+    }
+    // The collector frees blocks under this same lock from its own thread of control; a pool held
+    // across it would stall every other thread that allocates meanwhile.
+    guard.unlock();
+    Retry retry{this, need, nullptr};
+    if (auto collectThen = runtimeHooks().collectThen) {
+        // The retry, and with it any compaction, runs before the other threads resume: blocks move
+        // only while no thread can hold a raw pointer into them.
+        collectThen(pool::kCollectFlagsWhenFull, &VirtualMemoryManager::retryAfterCollection, &retry);
+    } else {
+        // No object manager: the caller is alone with the pool (tools, tests of the pool itself).
         if (auto collect = runtimeHooks().collect) collect(pool::kCollectFlagsWhenFull);
-        guard.lock();
-        block = bestFit(need);
+        retryAfterCollection(&retry);
     }
-    if (!block && m_relocatable && static_cast<size_t>(m_heapUsed) + need < m_heapSize) {
-        block = static_cast<char*>(Defragment(need));
-        if (!block) block = static_cast<char*>(DefragmentGrow(need));
+    return retry.payload;
+}
+
+// Best fit again, then for the relocatable pool compaction, unless the pool is too full for any
+// arrangement of its blocks to help; carves the block found or reports the failure.
+void VirtualMemoryManager::retryAfterCollection(void* context) {
+    auto& retry = *static_cast<Retry*>(context);
+    VirtualMemoryManager& self = *retry.pool;
+    std::lock_guard guard(self.m_lock);
+    char* block = self.bestFit(retry.need);
+    if (!block && self.m_relocatable && static_cast<size_t>(self.m_heapUsed) + retry.need < self.m_heapSize) {
+        block = static_cast<char*>(self.Defragment(retry.need));
+        if (!block) block = static_cast<char*>(self.DefragmentGrow(retry.need));
     }
     if (!block) {
-        reportFailure(need);
-        return nullptr;
+        self.reportFailure(retry.need);
+        return;
     }
-    carve(block, need);
-    return block + m_headerSize;
+    self.carve(block, retry.need);
+    retry.payload = block + self.m_headerSize;
 }
 
 int VirtualMemoryManager::FreeFragment(void* payload) {

@@ -102,6 +102,12 @@ class VirtualMemoryManager {
   private:
     class SizeIndex;
     class StartMap;
+    struct Retry {
+        VirtualMemoryManager* pool;
+        size_t need;
+        void* payload;
+    };
+    static void retryAfterCollection(void* retry);
 
     char* end() const { return m_base + m_heapSize; }
     char* usedBlockOf(const void* payload) const;

@@ -4,6 +4,7 @@
 
 #include "runtime/platform/Variant.h"
 #include "runtime/vm/Allocation.h"
+#include "runtime/vm/Monitors.h"
 #include "runtime/vm/RuntimeHooks.h"
 
 namespace kelvra::test {
@@ -17,6 +18,8 @@ protected:
         createMemoryManagers(1 << 20, 1 << 20);
     }
     void TearDown() override {
+        // A monitor slot left by one test must not be found by a new object at the same address.
+        monitorTable().reset();
         destroyMemoryManagers();
         runtimeHooks() = savedHooks_;
         selectVariant(vgaVariant());

@@ -6,14 +6,14 @@
 
 #include "runtime/lang/String.h"
 #include "runtime/vm/ClassTable.h"
+#include "runtime/vm/Monitors.h"
 #include "runtime/vm/Object.h"
 #include "tests/runtime/support/RuntimeFixture.h"
 
 namespace kelvra {
 namespace {
 
-// Hooks that record what the object model asked of the services that come later.
-Object* g_released = nullptr;
+// Counts the stack traces the object model asks for.
 int g_traces = 0;
 
 // The text of a String whose characters all fit in 8 bits.
@@ -28,9 +28,7 @@ class ObjectTest : public test::BothVariantsFixture {
   protected:
     void SetUp() override {
         BothVariantsFixture::SetUp();
-        g_released = nullptr;
         g_traces = 0;
-        runtimeHooks().releaseMonitor = [](Object* o) { g_released = o; };
         runtimeHooks().printStackTrace = [] { ++g_traces; };
     }
     bool vga() const { return GetParam() == &vgaVariant(); }
@@ -74,8 +72,14 @@ TEST_P(ObjectTest, RootOperations) {
     EXPECT_EQ(text, expected);
     EXPECT_EQ(text.find_first_of("ABCDEF"), std::string::npos);
 
+    // destroy frees the object's monitor slot; an object without one is left alone.
+    MonitorEnter(a);
+    MonitorExit(a);
+    ASSERT_GE(MonitorSlotFind(a, false), 0);
     a->destroy();
-    EXPECT_EQ(g_released, a);
+    EXPECT_EQ(MonitorSlotFind(a, false), -1);
+    b->destroy();
+    EXPECT_EQ(MonitorSlotFind(b, false), -1);
 }
 
 TEST_P(ObjectTest, HashCodeFoldsBothHalvesOfTheAddress) {
