@@ -1,4 +1,6 @@
 // kelvra_qvga: 320x240 landscape, single-threaded.
 #include "runtime/platform/Program.h"
 
-int main() { return kelvra::runProgram(kelvra::qvgaVariant()); }
+int main() {
+    return kelvra::runProgram(kelvra::qvgaVariant());
+}

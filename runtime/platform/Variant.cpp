@@ -18,7 +18,9 @@ namespace {
 const Variant* g_current = nullptr;
 }
 
-const Variant& currentVariant() { return g_current ? *g_current : vgaVariant(); }
+const Variant& currentVariant() {
+    return g_current ? *g_current : vgaVariant();
+}
 
 void selectVariant(const Variant& variant) {
     g_current = &variant;

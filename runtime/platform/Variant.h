@@ -7,8 +7,8 @@
 namespace kelvra {
 
 struct Variant {
-    const char* program;        // "kelvra_vga" or "kelvra_qvga"
-    int32_t screenWidth;        // the logical screen
+    const char* program; // "kelvra_vga" or "kelvra_qvga"
+    int32_t screenWidth; // the logical screen
     int32_t screenHeight;
     const ClassLayout& (*classLayout)();
     bool threadObjectsCollectable; // the threaded program never collects Thread objects

@@ -48,8 +48,7 @@ void setDataBlockOwner(void* block, void* ownerAddress);
 void installOutOfMemoryHandler();
 
 // Allocates a T from the object pool and runs its header constructor; null when the pool is full.
-template <class T, class... Args>
-T* newObject(Args&&... args) {
+template <class T, class... Args> T* newObject(Args&&... args) {
     void* memory = allocObject(sizeof(T), 0);
     if (!memory) return nullptr;
     return new (memory) T(std::forward<Args>(args)...);

@@ -37,7 +37,8 @@ void BorrowedShortArray::destroy() {
 
 String* CharArray::toString() {
     int32_t n = 0;
-    while (n < m_length && data()[n] != 0) ++n;
+    while (n < m_length && data()[n] != 0)
+        ++n;
     return newStringFromChars(data(), n);
 }
 
@@ -50,15 +51,33 @@ void setArrayDataOwner(Array* array, void** dataField) {
     if (array->m_data) setDataBlockOwner(array->m_data, dataField);
 }
 
-ObjectArray* newObjectArray(const Class*, int32_t length) { return newObject<ObjectArray>(length); }
-BoolArray* newBooleanArray(int32_t length) { return newObject<BoolArray>(length); }
-ByteArray* newByteArray(int32_t length) { return newObject<ByteArray>(length); }
-CharArray* newCharArray(int32_t length) { return newObject<CharArray>(length); }
-ShortArray* newShortArray(int32_t length) { return newObject<ShortArray>(length); }
-IntArray* newIntArray(int32_t length) { return newObject<IntArray>(length); }
-Long64Array* newLongArray(int32_t length) { return newObject<Long64Array>(length); }
-FloatArray* newFloatArray(int32_t length) { return newObject<FloatArray>(length); }
-DoubleArray* newDoubleArray(int32_t length) { return newObject<DoubleArray>(length); }
+ObjectArray* newObjectArray(const Class*, int32_t length) {
+    return newObject<ObjectArray>(length);
+}
+BoolArray* newBooleanArray(int32_t length) {
+    return newObject<BoolArray>(length);
+}
+ByteArray* newByteArray(int32_t length) {
+    return newObject<ByteArray>(length);
+}
+CharArray* newCharArray(int32_t length) {
+    return newObject<CharArray>(length);
+}
+ShortArray* newShortArray(int32_t length) {
+    return newObject<ShortArray>(length);
+}
+IntArray* newIntArray(int32_t length) {
+    return newObject<IntArray>(length);
+}
+Long64Array* newLongArray(int32_t length) {
+    return newObject<Long64Array>(length);
+}
+FloatArray* newFloatArray(int32_t length) {
+    return newObject<FloatArray>(length);
+}
+DoubleArray* newDoubleArray(int32_t length) {
+    return newObject<DoubleArray>(length);
+}
 
 BorrowedByteArray* newBorrowedByteArray(int8_t* memory, int32_t length) {
     return newObject<BorrowedByteArray>(memory, length);

@@ -10,7 +10,7 @@ namespace kelvra {
 struct Class;
 
 class Array : public Object {
-public:
+  public:
     // The seventh table entry: the size of one element in bytes.
     virtual int32_t elementSize() = 0;
 
@@ -23,7 +23,7 @@ public:
     int32_t m_length = 0;
     void* m_data = nullptr;
 
-protected:
+  protected:
     struct Borrow {};
     // Creates the element block: length x element size bytes, zeroed.
     Array(Cls cls, int32_t length, int32_t elementSize);
@@ -31,16 +31,15 @@ protected:
     Array(Cls cls, int32_t length, void* memory, Borrow);
 };
 
-template <class E, Cls C>
-class TypedArray : public Array {
-public:
+template <class E, Cls C> class TypedArray : public Array {
+  public:
     using Element = E;
     explicit TypedArray(int32_t length) : Array(C, length, static_cast<int32_t>(sizeof(E))) {}
     int32_t elementSize() override { return static_cast<int32_t>(sizeof(E)); }
     E* data() const { return static_cast<E*>(m_data); }
     E& operator[](int32_t i) const { return data()[i]; }
 
-protected:
+  protected:
     TypedArray(int32_t length, E* memory, Borrow b) : Array(C, length, memory, b) {}
 };
 
@@ -55,7 +54,7 @@ using FloatArray = TypedArray<float, Cls::FloatArray>;
 using DoubleArray = TypedArray<double, Cls::DoubleArray>;
 
 class CharArray : public TypedArray<char16_t, Cls::CharArray> {
-public:
+  public:
     using TypedArray::TypedArray;
     // A String of the characters up to the first zero unit or the end.
     String* toString() override;
@@ -63,14 +62,14 @@ public:
 
 // A byte array over a native buffer: destroying it forgets the buffer and frees nothing.
 class BorrowedByteArray : public ByteArray {
-public:
+  public:
     BorrowedByteArray(int8_t* memory, int32_t length) : ByteArray(length, memory, Borrow{}) {}
     void destroy() override;
 };
 
 // A short array over memory such as the display back buffer.
 class BorrowedShortArray : public ShortArray {
-public:
+  public:
     BorrowedShortArray(int16_t* memory, int32_t length) : ShortArray(length, memory, Borrow{}) {}
     void destroy() override;
 };

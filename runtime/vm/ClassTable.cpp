@@ -15,18 +15,22 @@ namespace kelvra {
 ClassTable::ClassTable(const ClassLayout& layout) : m_layout(layout) {
     m_ids.fill(-1);
     m_records.resize(layout.entries.size());
-    for (size_t i = 0; i < layout.entries.size(); ++i) m_ids[static_cast<int>(layout.entries[i].cls)] = int32_t(i);
+    for (size_t i = 0; i < layout.entries.size(); ++i)
+        m_ids[static_cast<int>(layout.entries[i].cls)] = int32_t(i);
     for (size_t i = 0; i < layout.entries.size(); ++i) {
         const ClassLayoutEntry& entry = layout.entries[i];
         Class& record = m_records[i];
         record.name = clsName(entry.cls);
         record.classId = static_cast<uint32_t>(i);
-        record.superId = entry.super == Cls::None ? header::kFreedClassId
-                                                  : static_cast<uint32_t>(m_ids[static_cast<int>(entry.super)]);
+        record.superId = entry.super == Cls::None
+                             ? header::kFreedClassId
+                             : static_cast<uint32_t>(m_ids[static_cast<int>(entry.super)]);
     }
 }
 
-ClassTable::~ClassTable() { freeReferenceFieldTables(); }
+ClassTable::~ClassTable() {
+    freeReferenceFieldTables();
+}
 
 Class* ClassTable::classById(int32_t id) {
     // Record n describes id n, so the scan the device made reduces to a bounds check.
@@ -34,7 +38,9 @@ Class* ClassTable::classById(int32_t id) {
     return &m_records[static_cast<size_t>(id)];
 }
 
-Class* ClassTable::classOf(const Object* object) { return classById(object->classId()); }
+Class* ClassTable::classOf(const Object* object) {
+    return classById(object->classId());
+}
 
 Cls ClassTable::clsOf(int32_t id) const {
     if (id < 0 || id >= count()) return Cls::None;
@@ -89,7 +95,9 @@ ClassTable& classTable() {
     return *table;
 }
 
-void installClassTable(const ClassLayout& layout) { currentTable() = std::make_unique<ClassTable>(layout); }
+void installClassTable(const ClassLayout& layout) {
+    currentTable() = std::make_unique<ClassTable>(layout);
+}
 
 int32_t isSubclassOf(const Class* a, const Class* b) {
     if (!a || !b) return 0;
@@ -109,7 +117,9 @@ int32_t instanceOf(Object* object, int32_t classId) {
     return isSubclassOf(table.classOf(object), table.classById(classId));
 }
 
-int32_t instanceOf(Object* object, Cls cls) { return instanceOf(object, classTable().idOf(cls)); }
+int32_t instanceOf(Object* object, Cls cls) {
+    return instanceOf(object, classTable().idOf(cls));
+}
 
 int32_t Class_isInstance(const Class* record, Object* object) {
     return record ? instanceOf(object, static_cast<int32_t>(record->classId)) : 0;
@@ -121,6 +131,8 @@ Class* Class_forName(String* name) {
     return classTable().forName(text);
 }
 
-String* Class_getName(const Class* record) { return record ? newStringFromBytes(record->name) : nullptr; }
+String* Class_getName(const Class* record) {
+    return record ? newStringFromBytes(record->name) : nullptr;
+}
 
 } // namespace kelvra

@@ -24,7 +24,7 @@ struct Class {
 };
 
 class ClassTable {
-public:
+  public:
     explicit ClassTable(const ClassLayout& layout);
     ~ClassTable();
     ClassTable(const ClassTable&) = delete;
@@ -48,7 +48,7 @@ public:
     void registerReferenceFields(Object* object, void* const* fieldAddresses, int32_t count);
     void freeReferenceFieldTables();
 
-private:
+  private:
     const ClassLayout& m_layout;
     std::vector<Class> m_records;
     std::array<int32_t, kClsCount> m_ids;

@@ -34,7 +34,9 @@ void Object::destroy() {
     releaseMonitorSlot(this);
 }
 
-int32_t Object::equals(Object* other) { return other == this ? 1 : 0; }
+int32_t Object::equals(Object* other) {
+    return other == this ? 1 : 0;
+}
 
 Object* Object::clone() {
     DebugPrintf("clone\n");
@@ -55,6 +57,8 @@ int32_t Object::hashCode() {
     return static_cast<int32_t>(static_cast<uint32_t>(a) ^ static_cast<uint32_t>(a >> 32));
 }
 
-void* Object::getInterface(int32_t) { return nullptr; }
+void* Object::getInterface(int32_t) {
+    return nullptr;
+}
 
 } // namespace kelvra

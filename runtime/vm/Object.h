@@ -25,7 +25,7 @@ constexpr uint32_t fresh(uint32_t classId) {
 } // namespace header
 
 class Object {
-public:
+  public:
     // The header constructor: writes the class id of this program's table for cls.
     explicit Object(Cls cls);
     Object(const Object&) = delete;
@@ -48,15 +48,17 @@ public:
     void setMarkNibble(uint32_t mark);
     void setClassId(uint32_t classId);
 
-protected:
+  protected:
     // Objects are never deleted: the collector runs destroy() and returns the memory to its pool.
     ~Object() = default;
 
-private:
+  private:
     uint32_t m_header = 0;
 };
 
 // The address an object answers for identity and hashing.
-inline uintptr_t addressOf(const Object* object) { return reinterpret_cast<uintptr_t>(object); }
+inline uintptr_t addressOf(const Object* object) {
+    return reinterpret_cast<uintptr_t>(object);
+}
 
 } // namespace kelvra

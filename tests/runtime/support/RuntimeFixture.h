@@ -11,7 +11,7 @@ namespace kelvra::test {
 
 // Small pools keep each test fast; sizes are build settings in the programs.
 class RuntimeFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         savedHooks_ = runtimeHooks();
         selectVariant(vgaVariant());
@@ -25,13 +25,13 @@ protected:
         selectVariant(vgaVariant());
     }
 
-private:
+  private:
     RuntimeHooks savedHooks_;
 };
 
 // Runs a test body under each program's settings.
 class BothVariantsFixture : public RuntimeFixture, public ::testing::WithParamInterface<const Variant*> {
-protected:
+  protected:
     void SetUp() override {
         RuntimeFixture::SetUp();
         selectVariant(*GetParam());
@@ -42,8 +42,9 @@ inline std::string variantName(const ::testing::TestParamInfo<const Variant*>& i
     return info.param->program;
 }
 
-#define KELVRA_BOTH_VARIANTS(Suite)                                                                           \
-    INSTANTIATE_TEST_SUITE_P(Programs, Suite, ::testing::Values(&::kelvra::vgaVariant(), &::kelvra::qvgaVariant()), \
+#define KELVRA_BOTH_VARIANTS(Suite)                                                                          \
+    INSTANTIATE_TEST_SUITE_P(Programs, Suite,                                                                \
+                             ::testing::Values(&::kelvra::vgaVariant(), &::kelvra::qvgaVariant()),           \
                              ::kelvra::test::variantName)
 
 } // namespace kelvra::test

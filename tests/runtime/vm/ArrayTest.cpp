@@ -7,8 +7,8 @@
 #include "runtime/lang/String.h"
 #include "runtime/lang/System.h"
 #include "runtime/vm/Array.h"
-#include "runtime/vm/VirtualMemoryManager.h"
 #include "runtime/vm/ClassTable.h"
+#include "runtime/vm/VirtualMemoryManager.h"
 #include "tests/runtime/support/RuntimeFixture.h"
 
 namespace kelvra {
@@ -70,7 +70,8 @@ TEST_F(ArrayTest, ElementBlocksFollowCompactionAndGoBackWhenDestroyed) {
     ASSERT_NE(dataPool->DefragmentGrow(dataPool->heapSize() - 64 * 1024), nullptr);
     EXPECT_NE(ints->data(), oldPlace);
     EXPECT_TRUE(dataPool->contains(ints->data()));
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ((*ints)[i], i);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ((*ints)[i], i);
     EXPECT_EQ((*refs)[1], ints);
     EXPECT_TRUE(dataPool->checkIntegrity());
 

@@ -14,39 +14,136 @@ namespace {
 
 // The class names of kelvra_vga in class-id order, written out independently of the layout code.
 const char* const kVgaNames[] = {
-"Object", "Class", "String", "StringBuffer", 
-"ObjectArray", "BoolArray", "ByteArray", "CharArray", 
-"ShortArray", "IntArray", "Long64Array", "FloatArray", 
-"DoubleArray", "com_samsung_util_AudioClip", "com_sun_cldc_i18n_uclc_DefaultCaseConverter", "java_io_ByteArrayInputStream", 
-"java_io_ByteArrayOutputStream", "java_io_ConsoleOutputStream", "java_io_DataInputStream", "java_io_DataOutputStream", 
-"java_io_EOFException", "java_io_InputStream", "java_io_IOException", "java_io_OutputStream", 
-"java_io_PrintStream", "java_io_UTFDataFormatException", "java_lang_ArithmeticException", "java_lang_ArrayIndexOutOfBoundsException", 
-"java_lang_ArrayStoreException", "java_lang_Boolean", "java_lang_Character", "java_lang_ClassNotFoundException", 
-"java_lang_Error", "java_lang_Exception", "java_lang_Float", "java_lang_IllegalArgumentException", 
-"java_lang_IllegalStateException", "java_lang_IndexOutOfBoundsException", "java_lang_Integer", "java_lang_InterruptedException", 
-"java_lang_Long", "java_lang_Math", "java_lang_NullPointerException", "java_lang_Runnable", 
-"java_lang_Runtime", "java_lang_RuntimeException", "java_lang_StringDecoder", "java_lang_System", 
-"java_lang_Thread", "java_lang_Throwable", "java_util_Calendar", "java_util_CalendarImpl", 
-"java_util_Date", "java_util_EmptyStackException", "java_util_Enumeration", "java_util_Hashtable_HashtableEnumerator", 
-"java_util_Hashtable", "java_util_HashtableEntry", "java_util_NoSuchElementException", "java_util_Random", 
-"java_util_Stack", "java_util_TaskQueue", "java_util_Timer", "java_util_TimerTask", 
-"java_util_TimerThread", "java_util_TimeZone", "java_util_TimeZoneImpl", "java_util_Vector", 
-"javax_microedition_io_Connection", "javax_microedition_io_ConnectionNotFoundException", "javax_microedition_io_Connector", "javax_microedition_io_ContentConnection", 
-"javax_microedition_io_File", "javax_microedition_io_HttpConnection", "javax_microedition_io_InputConnection", "javax_microedition_io_OutputConnection", 
-"javax_microedition_io_ResourceInputStream", "javax_microedition_io_SocketConnection", "javax_microedition_io_StreamConnection", "javax_microedition_lcdui_Canvas", 
-"javax_microedition_lcdui_Command", "javax_microedition_lcdui_CommandListener", "javax_microedition_lcdui_Display", "javax_microedition_lcdui_Displayable", 
-"javax_microedition_lcdui_Font", "javax_microedition_lcdui_Graphics", "javax_microedition_lcdui_Image", "javax_microedition_lcdui_game_GameCanvas", 
-"javax_microedition_lcdui_game_Sprite", "javax_microedition_media_Control", "javax_microedition_media_Controllable", "javax_microedition_media_Manager", 
-"javax_microedition_media_MediaException", "javax_microedition_media_Player", "javax_microedition_media_PlayerListener", "javax_microedition_media_control_MIDIControl", 
-"javax_microedition_media_control_RateControl", "javax_microedition_media_control_TempoControl", "javax_microedition_media_control_VolumeControl", "javax_microedition_midlet_MIDlet", 
-"javax_microedition_rms_InvalidRecordIDException", "javax_microedition_rms_RecordComparator", "javax_microedition_rms_RecordEnumeration", "javax_microedition_rms_RecordEnumerationImpl", 
-"javax_microedition_rms_RecordFilter", "javax_microedition_rms_RecordListener", "javax_microedition_rms_RecordStore", "javax_microedition_rms_RecordStoreException", 
-"javax_microedition_rms_RecordStoreFullException", "javax_microedition_rms_RecordStoreNotFoundException", "javax_microedition_rms_RecordStoreNotOpenException", "ASprite", 
-"BitmapFont", "cEntity", "cGame_RMS", "cGame", 
-"CL", "CONF", "CT", "EN", 
-"ZRLib", "ZRLibPlayer", "Velkaroth", "HK", 
-"HUD", "IDefines", "IMenus", "MP", 
-"PLAYER", "Vornex", 
+    "Object",
+    "Class",
+    "String",
+    "StringBuffer",
+    "ObjectArray",
+    "BoolArray",
+    "ByteArray",
+    "CharArray",
+    "ShortArray",
+    "IntArray",
+    "Long64Array",
+    "FloatArray",
+    "DoubleArray",
+    "com_samsung_util_AudioClip",
+    "com_sun_cldc_i18n_uclc_DefaultCaseConverter",
+    "java_io_ByteArrayInputStream",
+    "java_io_ByteArrayOutputStream",
+    "java_io_ConsoleOutputStream",
+    "java_io_DataInputStream",
+    "java_io_DataOutputStream",
+    "java_io_EOFException",
+    "java_io_InputStream",
+    "java_io_IOException",
+    "java_io_OutputStream",
+    "java_io_PrintStream",
+    "java_io_UTFDataFormatException",
+    "java_lang_ArithmeticException",
+    "java_lang_ArrayIndexOutOfBoundsException",
+    "java_lang_ArrayStoreException",
+    "java_lang_Boolean",
+    "java_lang_Character",
+    "java_lang_ClassNotFoundException",
+    "java_lang_Error",
+    "java_lang_Exception",
+    "java_lang_Float",
+    "java_lang_IllegalArgumentException",
+    "java_lang_IllegalStateException",
+    "java_lang_IndexOutOfBoundsException",
+    "java_lang_Integer",
+    "java_lang_InterruptedException",
+    "java_lang_Long",
+    "java_lang_Math",
+    "java_lang_NullPointerException",
+    "java_lang_Runnable",
+    "java_lang_Runtime",
+    "java_lang_RuntimeException",
+    "java_lang_StringDecoder",
+    "java_lang_System",
+    "java_lang_Thread",
+    "java_lang_Throwable",
+    "java_util_Calendar",
+    "java_util_CalendarImpl",
+    "java_util_Date",
+    "java_util_EmptyStackException",
+    "java_util_Enumeration",
+    "java_util_Hashtable_HashtableEnumerator",
+    "java_util_Hashtable",
+    "java_util_HashtableEntry",
+    "java_util_NoSuchElementException",
+    "java_util_Random",
+    "java_util_Stack",
+    "java_util_TaskQueue",
+    "java_util_Timer",
+    "java_util_TimerTask",
+    "java_util_TimerThread",
+    "java_util_TimeZone",
+    "java_util_TimeZoneImpl",
+    "java_util_Vector",
+    "javax_microedition_io_Connection",
+    "javax_microedition_io_ConnectionNotFoundException",
+    "javax_microedition_io_Connector",
+    "javax_microedition_io_ContentConnection",
+    "javax_microedition_io_File",
+    "javax_microedition_io_HttpConnection",
+    "javax_microedition_io_InputConnection",
+    "javax_microedition_io_OutputConnection",
+    "javax_microedition_io_ResourceInputStream",
+    "javax_microedition_io_SocketConnection",
+    "javax_microedition_io_StreamConnection",
+    "javax_microedition_lcdui_Canvas",
+    "javax_microedition_lcdui_Command",
+    "javax_microedition_lcdui_CommandListener",
+    "javax_microedition_lcdui_Display",
+    "javax_microedition_lcdui_Displayable",
+    "javax_microedition_lcdui_Font",
+    "javax_microedition_lcdui_Graphics",
+    "javax_microedition_lcdui_Image",
+    "javax_microedition_lcdui_game_GameCanvas",
+    "javax_microedition_lcdui_game_Sprite",
+    "javax_microedition_media_Control",
+    "javax_microedition_media_Controllable",
+    "javax_microedition_media_Manager",
+    "javax_microedition_media_MediaException",
+    "javax_microedition_media_Player",
+    "javax_microedition_media_PlayerListener",
+    "javax_microedition_media_control_MIDIControl",
+    "javax_microedition_media_control_RateControl",
+    "javax_microedition_media_control_TempoControl",
+    "javax_microedition_media_control_VolumeControl",
+    "javax_microedition_midlet_MIDlet",
+    "javax_microedition_rms_InvalidRecordIDException",
+    "javax_microedition_rms_RecordComparator",
+    "javax_microedition_rms_RecordEnumeration",
+    "javax_microedition_rms_RecordEnumerationImpl",
+    "javax_microedition_rms_RecordFilter",
+    "javax_microedition_rms_RecordListener",
+    "javax_microedition_rms_RecordStore",
+    "javax_microedition_rms_RecordStoreException",
+    "javax_microedition_rms_RecordStoreFullException",
+    "javax_microedition_rms_RecordStoreNotFoundException",
+    "javax_microedition_rms_RecordStoreNotOpenException",
+    "ASprite",
+    "BitmapFont",
+    "cEntity",
+    "cGame_RMS",
+    "cGame",
+    "CL",
+    "CONF",
+    "CT",
+    "EN",
+    "ZRLib",
+    "ZRLibPlayer",
+    "Velkaroth",
+    "HK",
+    "HUD",
+    "IDefines",
+    "IMenus",
+    "MP",
+    "PLAYER",
+    "Vornex",
 };
 
 // Superclass ids of kelvra_vga other than Object (0).
@@ -119,14 +216,16 @@ TEST_F(ClassTableTest, QvgaTableRenumbersAndKeepsSuperclasses) {
         {Cls::Velkaroth, 113},
         {Cls::Vornex, 116},
     };
-    for (auto [cls, id] : ids) EXPECT_EQ(table.idOf(cls), id) << clsName(cls);
+    for (auto [cls, id] : ids)
+        EXPECT_EQ(table.idOf(cls), id) << clsName(cls);
     EXPECT_EQ(table.idOf(Cls::ZRLib), -1);
     EXPECT_EQ(table.idOf(Cls::java_util_Timer), -1);
     EXPECT_EQ(table.classById(55)->superId, 0u);
-    EXPECT_EQ(table.classById(111)->superId, 75u);  // cGame extends the Canvas itself
-    EXPECT_EQ(table.classById(61)->superId, 64u);   // Stack extends Vector
+    EXPECT_EQ(table.classById(111)->superId, 75u); // cGame extends the Canvas itself
+    EXPECT_EQ(table.classById(61)->superId, 64u);  // Stack extends Vector
     EXPECT_EQ(table.forName("java.util.Timer"), nullptr);
-    for (int id = 0; id < table.count(); ++id) EXPECT_EQ(table.forName(table.classById(id)->name)->classId, uint32_t(id));
+    for (int id = 0; id < table.count(); ++id)
+        EXPECT_EQ(table.forName(table.classById(id)->name)->classId, uint32_t(id));
 }
 
 TEST_F(ClassTableTest, ForNameMatchesWholeNamesOnly) {
@@ -144,11 +243,11 @@ TEST_F(ClassTableTest, ForNameMatchesWholeNamesOnly) {
 
 // An object that answers one interface id, as classes with an interface sub-object do.
 class Answering : public Object {
-public:
+  public:
     Answering(Cls cls, int32_t interfaceId) : Object(cls), interfaceId_(interfaceId) {}
     void* getInterface(int32_t id) override { return id == interfaceId_ ? &interfaceId_ : nullptr; }
 
-private:
+  private:
     int32_t interfaceId_;
 };
 
@@ -170,7 +269,8 @@ TEST_F(ClassTableTest, InstanceOfWalksSuperclassesAndAsksInterfaces) {
     EXPECT_EQ(instanceOf(thread, 43), 1);
     EXPECT_EQ(instanceOf(aioobe, 45), 1); // RuntimeException
     EXPECT_EQ(instanceOf(aioobe, 22), 0); // not an IOException
-    for (Object* o : {plain, stack, game}) EXPECT_EQ(instanceOf(o, 0), 1);
+    for (Object* o : {plain, stack, game})
+        EXPECT_EQ(instanceOf(o, 0), 1);
     EXPECT_EQ(Class_isInstance(classTable().classById(79), game), 1);
     EXPECT_EQ(Class_isInstance(classTable().classById(67), plain), 0);
     EXPECT_EQ(isSubclassOf(classTable().classById(27), classTable().classById(49)), 1);
@@ -201,7 +301,9 @@ TEST_F(ClassTableTest, FirstRegistrationOfReferenceFieldsWins) {
     registerReferenceFields(b, fieldsB, 1);
     Class* record = classTable().classById(67);
     ASSERT_EQ(record->refCount, 2);
-    auto offset = [a](void* field) { return int32_t(static_cast<char*>(field) - reinterpret_cast<char*>(a)); };
+    auto offset = [a](void* field) {
+        return int32_t(static_cast<char*>(field) - reinterpret_cast<char*>(a));
+    };
     EXPECT_EQ(record->refOffsets[0], offset(&a->first));
     EXPECT_EQ(record->refOffsets[1], offset(&a->second));
 
