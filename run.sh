@@ -11,6 +11,12 @@ esac
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVRA_TESTS=OFF -DKELVRA_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc)" --target "kelvra_$variant" kelvra-data
 # The program's data folder; only data.bar is replaced there, saved records stay.
-data_root=${KELVRA_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}}
+if [ -n "${KELVRA_HOME:-}" ]; then
+  data_root=$KELVRA_HOME
+elif [[ "${XDG_DATA_HOME:-}" == /* ]]; then
+  data_root=$XDG_DATA_HOME
+else
+  data_root=$HOME/.local/share
+fi
 ./build/tools/kelvra-data "$data_root/quellmar/kelvra" >/dev/null
 exec "./build/builds/kelvra_$variant"
