@@ -1,6 +1,6 @@
 // kelvra_qvga: 320x240 landscape, single-threaded.
-#include "runtime/platform/Program.h"
+#include "classlib/vm/LibraryServices.h"
 
 int main() {
-    return kelvra::runProgram(kelvra::qvgaVariant());
+    return kelvra::runProgram(kelvra::qvgaVariant(), kelvra::libraryServices());
 }

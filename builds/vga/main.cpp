@@ -1,6 +1,6 @@
 // kelvra_vga: 480x640 portrait, threaded.
-#include "runtime/platform/Program.h"
+#include "classlib/vm/LibraryServices.h"
 
 int main() {
-    return kelvra::runProgram(kelvra::vgaVariant());
+    return kelvra::runProgram(kelvra::vgaVariant(), kelvra::libraryServices());
 }
