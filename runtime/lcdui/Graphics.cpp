@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "runtime/lcdui/Checks.h"
 #include "runtime/vm/Allocation.h"
@@ -23,12 +24,21 @@ int32_t wrapSub(int32_t a, int32_t b) {
     return static_cast<int32_t>(uint32_t(a) - uint32_t(b));
 }
 
-// Opaque fill of a rectangle already inside the surface; each row is one fill that the compiler turns
-// into wide stores.
+// Opaque fill of a rectangle already inside the surface. Narrow rows are filled in place (the compiler
+// turns the fill into wide stores); wide ones copy the first row, which the library's memcpy does with
+// wider stores than a 16-bit fill gets on the baseline instruction set.
 void fillRect16(const pixels::Surface& s, int32_t x, int32_t y, int32_t width, int32_t height,
                 uint16_t value) {
-    for (int32_t j = 0; j < height; ++j)
-        std::fill_n(s.row(y + j) + x, width, value);
+    constexpr int32_t kCopyRowsFrom = 64;
+    uint16_t* first = s.row(y) + x;
+    std::fill_n(first, width, value);
+    for (int32_t j = 1; j < height; ++j) {
+        uint16_t* row = s.row(y + j) + x;
+        if (width >= kCopyRowsFrom)
+            std::memcpy(row, first, size_t(width) * sizeof(uint16_t));
+        else
+            std::fill_n(row, width, value);
+    }
 }
 
 // Cohen-Sutherland outcodes against a W x H rectangle at the origin.

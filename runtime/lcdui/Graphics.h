@@ -103,12 +103,17 @@ class javax_microedition_lcdui_Graphics : public Object {
     void drawRegion(javax_microedition_lcdui_Image* source, int32_t xSrc, int32_t ySrc, int32_t width,
                     int32_t height, int32_t transform, int32_t xDest, int32_t yDest, int32_t anchor);
     // Copies a region of ARGB ints (row j of it starts at offset + j * scanlength): stored as ARGB4444
-    // into an ARGB4444 target, blended by alpha with processAlpha, else stored opaque. A clipped region
-    // that would read outside the array prints "drawRGB length" and draws nothing.
+    // into an ARGB4444 target, blended by alpha with processAlpha, else stored opaque. A null array prints
+    // "drawRGB rgbData"; of the clipped region, only the rows that lie wholly inside the array are drawn.
     void drawRGB(IntArray* rgbData, int32_t offset, int32_t scanlength, int32_t x, int32_t y, int32_t width,
                  int32_t height, bool processAlpha);
 
-    // ---- Text: the font natives define these ----
+    // ---- Text (Font.cpp), always in the one system font and the colour's RGB ----
+    // The text box (its width by the font's cell height) is placed from (x, y) by the anchor without the
+    // translation and is not cut by the clip, only by the target's edges; an anchor without a horizontal
+    // bit puts it at the left edge, one without a vertical bit at the top, and anchor 0 means TOP | LEFT.
+    // Only the glyphs' pixels are written. A null or empty text or a range outside it draws nothing;
+    // none of these ever prints.
     void drawString(String* str, int32_t x, int32_t y, int32_t anchor);
     void drawSubstring(String* str, int32_t offset, int32_t length, int32_t x, int32_t y, int32_t anchor);
     void drawChar(char16_t character, int32_t x, int32_t y, int32_t anchor);

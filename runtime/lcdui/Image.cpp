@@ -192,7 +192,8 @@ Image* Image::createImage(ByteArray* data, int32_t offset, int32_t length) {
     if (!image) return nullptr;
     // Read after the allocation, which may have moved the array's block.
     const auto* bytes = reinterpret_cast<const uint8_t*>(data->data()) + offset;
-    if (!decodePngPixels(bytes, static_cast<size_t>(length), type, image->surface())) return nullptr;
+    // A decoding error has been reported; the image keeps the header's size and what was decoded.
+    decodePngPixels(bytes, static_cast<size_t>(length), type, image->surface());
     if (type == kRgb565) image->detectColourKey();
     return image;
 }
@@ -213,11 +214,12 @@ Image* Image::createRGBImage(IntArray* rgb, int32_t width, int32_t height, bool 
     if (width <= 0 || height <= 0) {
         reportCheck("createRGBImage width, height");
         usable = false;
-    } else if (rgb && rgb->m_length < int64_t{width} * height) {
-        reportCheck("createRGBImage length");
-        usable = false;
     }
     if (!usable) return nullptr;
+    // A short array still makes the image; only the ints it holds are drawn, the rest stay as made.
+    const int64_t wanted = int64_t{width} * height;
+    const int64_t present = std::min<int64_t>(rgb->m_length, wanted);
+    if (present < wanted) reportCheck("createRGBImage length");
 
     // Partial alpha anywhere in the array, magenta aside, needs ARGB4444.
     bool translucent = false;
@@ -232,16 +234,23 @@ Image* Image::createRGBImage(IntArray* rgb, int32_t width, int32_t height, bool 
     if (!image) return nullptr;
     Graphics* g = Graphics::create(image);
     if (!g) return nullptr;
+    // The whole rows first, then what there is of the next one.
+    const auto fullRows = static_cast<int32_t>(present / width);
+    const auto rest = static_cast<int32_t>(present % width);
+    auto draw = [&](bool alpha) {
+        g->drawRGB(rgb, 0, width, 0, 0, width, fullRows, alpha);
+        if (rest > 0) g->drawRGB(rgb, fullRows * width, width, 0, fullRows, rest, 1, alpha);
+    };
     if (!processAlpha) {
-        g->drawRGB(rgb, 0, width, 0, 0, width, height, false);
+        draw(false);
     } else if (!translucent) {
         // Every pixel starts as the key; ints of alpha 0 are skipped and stay transparent.
         g->setColor(0xFF00FF);
         g->fillRect(0, 0, width, height);
-        g->drawRGB(rgb, 0, width, 0, 0, width, height, true);
+        draw(true);
         image->detectColourKey();
     } else {
-        g->drawRGB(rgb, 0, width, 0, 0, width, height, true);
+        draw(true);
     }
     return image;
 }

@@ -33,7 +33,8 @@ class javax_microedition_lcdui_Image : public Object {
     javax_microedition_lcdui_Image();
 
     // The three table slots after Object's: a new Graphics over the image (an immutable image prints
-    // "!mutable" and still gets one; null when the object pool is full), then the size.
+    // "!mutable", followed by the stack trace only in the program that checks its runtime arguments,
+    // and still gets one; null when the object pool is full), then the size.
     virtual javax_microedition_lcdui_Graphics* getGraphics();
     virtual int32_t getWidth();
     virtual int32_t getHeight();
@@ -51,8 +52,10 @@ class javax_microedition_lcdui_Image : public Object {
                                                        int32_t y, int32_t width, int32_t height,
                                                        int32_t transform);
     // createImage(byte[],int,int): an immutable image decoded from the PNG in data[offset, offset+length).
-    // Bad data (outside the array, no header, out-of-range size, any decoding error) prints a message
-    // and gives null.
+    // A range outside the array, data without a readable header or a header size that cannot be had
+    // prints a message and gives null. Once the header is read, a decoding error (truncated or corrupt
+    // data) prints its reason and still gives the image of the header's size: the rows libpng decoded,
+    // the rest 0.
     static javax_microedition_lcdui_Image* createImage(ByteArray* data, int32_t offset, int32_t length);
     static javax_microedition_lcdui_Image* createImageFromBytes(ByteArray* data, int32_t offset,
                                                                 int32_t length);
@@ -61,8 +64,9 @@ class javax_microedition_lcdui_Image : public Object {
     static javax_microedition_lcdui_Image* createImage(String* name);
     // createRGBImage: an immutable image of width x height ARGB ints: RGB565 when processAlpha is false,
     // keyed RGB565 when every int is opaque or fully transparent (or magenta), ARGB4444 otherwise.
-    // A null array, a size below 1 or an array shorter than width x height prints its message and
-    // gives null.
+    // A null array or a size below 1 prints its message and gives null. An array shorter than
+    // width x height prints "createRGBImage length" and makes the image all the same, drawing only the
+    // ints it holds; the pixels past them stay black (transparent when processAlpha).
     static javax_microedition_lcdui_Image* createRGBImage(IntArray* rgb, int32_t width, int32_t height,
                                                           bool processAlpha);
 

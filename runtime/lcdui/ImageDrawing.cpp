@@ -226,22 +226,23 @@ void Graphics::drawRGB(IntArray* rgbData, int32_t offset, int32_t scanlength, in
     const int64_t x0 = int64_t{x} + m_translateX, y0 = int64_t{y} + m_translateY;
     int64_t cx = x0, cy = y0, w = width, h = height;
     if (!clipRectToGraphics(clipWithin(s), cx, cy, w, h)) return;
-    // Every row of the clipped region must lie inside the array.
-    using Wide = __int128;
-    const Wide first = Wide(offset) + Wide(cy - y0) * scanlength + (cx - x0);
-    const Wide last = first + Wide(h - 1) * scanlength;
-    if (std::min(first, last) < 0 || std::max(first, last) + w > rgbData->m_length) {
-        reportCheck("drawRGB length");
-        return;
-    }
     void (*convert)(const uint32_t*, uint16_t*, int32_t) = pixels::copyArgbTo565;
     if (m_target->m_pixelType == Image::kArgb4444)
         convert = pixels::storeArgbAs4444;
     else if (processAlpha)
         convert = pixels::blendArgbTo565;
-    const auto* src = reinterpret_cast<const uint32_t*>(rgbData->data()) + static_cast<ptrdiff_t>(first);
-    for (int64_t j = 0; j < h; ++j)
-        convert(src + j * scanlength, s.row(static_cast<int32_t>(cy + j)) + cx, static_cast<int32_t>(w));
+    // Only the rows that lie wholly inside the array are drawn: the caller's promise to pass enough ints
+    // is not trusted. Indices are wide, so no offset or scan length can wrap.
+    using Wide = __int128;
+    const Wide first = Wide(offset) + Wide(cy - y0) * scanlength + (cx - x0);
+    const Wide length = rgbData->m_length;
+    const auto* ints = reinterpret_cast<const uint32_t*>(rgbData->data());
+    for (int64_t j = 0; j < h; ++j) {
+        const Wide start = first + Wide(j) * scanlength;
+        if (start < 0 || start + w > length) continue;
+        convert(ints + static_cast<ptrdiff_t>(start), s.row(static_cast<int32_t>(cy + j)) + cx,
+                static_cast<int32_t>(w));
+    }
 }
 
 } // namespace kelvra

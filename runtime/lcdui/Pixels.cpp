@@ -4,13 +4,13 @@ namespace kelvra::pixels {
 
 void copyArgbTo565(const uint32_t* source, uint16_t* target, int32_t count) {
     for (int32_t i = 0; i < count; ++i)
-        target[i] = rgb888To565(source[i]);
+        target[i] = argbHalvesTo565(source[i]);
 }
 
 void copyArgbTo565Keyed(const uint32_t* source, uint16_t* target, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t word = source[i];
-        target[i] = word == kColourKey ? target[i] : rgb888To565(word);
+        target[i] = word == kColourKey ? target[i] : argbHalvesTo565(word);
     }
 }
 
@@ -20,8 +20,12 @@ void blendArgbTo565(const uint32_t* source, uint16_t* target, int32_t count) {
 }
 
 void storeArgbAs4444(const uint32_t* source, uint16_t* target, int32_t count) {
-    for (int32_t i = 0; i < count; ++i)
-        target[i] = argbTo4444(source[i]);
+    for (int32_t i = 0; i < count; ++i) {
+        const auto low = static_cast<uint16_t>(source[i]);
+        const auto high = static_cast<uint16_t>(source[i] >> 16);
+        target[i] = static_cast<uint16_t>((high & 0xF000) | ((high << 4) & 0x0F00) | ((low >> 8) & 0x00F0) |
+                                          ((low >> 4) & 0x000F));
+    }
 }
 
 void copy565To888(const uint16_t* source, uint32_t* target, int32_t count) {

@@ -49,33 +49,55 @@ constexpr uint32_t argb4444ToArgb(uint16_t p) {
            uint32_t(kExpand4[(p >> 4) & 0xF]) << 8 | kExpand4[p & 0xF];
 }
 
+// The blends below work on each field moved down to its low bits: with d the target field, s the source
+// field and a the alpha (0..255), Y = d * 256 + (s - d) * a is the new field times 256, and Y >> 8 is
+// exactly d + ((s - d) * a >> 8) with an arithmetic shift. Every term fits 16 bits, so loops over these
+// run eight pixels per 128-bit step.
+
 // An ARGB4444 source pixel over an RGB565 target pixel. Each source nibble is placed at the top of its
-// RGB565 field and blended in place; alpha 15 still lets 1/256 of the target through.
+// RGB565 field (red and blue nibbles times 2, green times 4, the low bits not refilled) and blended in
+// place with alpha nibble x 17; alpha 15 still lets 1/256 of the target through (0xFFFF over black
+// gives 0xEF7D).
 inline uint16_t blendArgb4444(uint16_t target, uint16_t source) {
-    const int32_t a = (source >> 12) * 17;
-    const int32_t d = target;
-    const int32_t sr = ((source >> 8) & 0xF) << 12;
-    const int32_t sg = ((source >> 4) & 0xF) << 7;
-    const int32_t sb = (source & 0xF) << 1;
-    const int32_t dr = d & 0xF800, dg = d & 0x07E0, db = d & 0x001F;
-    const int32_t r = (dr + (((sr - dr) * a) >> 8)) & 0xF800;
-    const int32_t g = (dg + (((sg - dg) * a) >> 8)) & 0x07E0;
-    const int32_t b = (db + (((sb - db) * a) >> 8)) & 0x001F;
-    return static_cast<uint16_t>(r | g | b);
+    const auto a = static_cast<int16_t>((source >> 12) * 17);
+    const auto sr = static_cast<int16_t>((source >> 7) & 0x1E);
+    const auto sg = static_cast<int16_t>((source >> 2) & 0x3C);
+    const auto sb = static_cast<int16_t>((source << 1) & 0x1E);
+    const auto dr = static_cast<int16_t>(target >> 11);
+    const auto dg = static_cast<int16_t>((target >> 5) & 0x3F);
+    const auto db = static_cast<int16_t>(target & 0x1F);
+    const auto r = static_cast<int16_t>(static_cast<int16_t>((dr << 8) + (sr - dr) * a) >> 8);
+    const auto g = static_cast<int16_t>(static_cast<int16_t>((dg << 8) + (sg - dg) * a) >> 8);
+    const auto b = static_cast<int16_t>(static_cast<int16_t>((db << 8) + (sb - db) * a) >> 8);
+    return static_cast<uint16_t>(r << 11 | g << 5 | b);
 }
 
-// An ARGB int over an RGB565 target pixel: alpha 255 stores, alpha 0 keeps the target, anything
-// between blends the truncated 5-6-5 fields.
+// An ARGB int over an RGB565 target pixel: alpha 255 stores the truncated colour, alpha 0 keeps the
+// target, anything between blends the truncated 5-6-5 fields (0x80FFFFFF over black gives 0x7BEF).
+// The int is read as two 16-bit halves, so the whole computation stays in 16-bit lanes.
 inline uint16_t blendArgbTo565(uint16_t target, uint32_t argb) {
-    const int32_t a = static_cast<int32_t>(argb >> 24);
-    if (a == 255) return rgb888To565(argb);
-    if (a == 0) return target;
-    const int32_t sr = (argb >> 19) & 0x1F, sg = (argb >> 10) & 0x3F, sb = (argb >> 3) & 0x1F;
-    const int32_t dr = target >> 11, dg = (target >> 5) & 0x3F, db = target & 0x1F;
-    const int32_t r = dr + (((sr - dr) * a) >> 8);
-    const int32_t g = dg + (((sg - dg) * a) >> 8);
-    const int32_t b = db + (((sb - db) * a) >> 8);
-    return static_cast<uint16_t>(r << 11 | g << 5 | b);
+    const auto low = static_cast<uint16_t>(argb);        // green, blue
+    const auto high = static_cast<uint16_t>(argb >> 16); // alpha, red
+    const auto a = static_cast<int16_t>(high >> 8);
+    const auto sr = static_cast<int16_t>((high >> 3) & 0x1F);
+    const auto sg = static_cast<int16_t>((low >> 10) & 0x3F);
+    const auto sb = static_cast<int16_t>((low >> 3) & 0x1F);
+    const auto dr = static_cast<int16_t>(target >> 11);
+    const auto dg = static_cast<int16_t>((target >> 5) & 0x3F);
+    const auto db = static_cast<int16_t>(target & 0x1F);
+    const auto r = static_cast<int16_t>(static_cast<int16_t>((dr << 8) + (sr - dr) * a) >> 8);
+    const auto g = static_cast<int16_t>(static_cast<int16_t>((dg << 8) + (sg - dg) * a) >> 8);
+    const auto b = static_cast<int16_t>(static_cast<int16_t>((db << 8) + (sb - db) * a) >> 8);
+    const auto blended = static_cast<uint16_t>(r << 11 | g << 5 | b);
+    const auto opaque = static_cast<uint16_t>(sr << 11 | sg << 5 | sb);
+    return a == 255 ? opaque : a == 0 ? target : blended;
+}
+
+// 0x??RRGGBB as RGB565 from its two 16-bit halves: the same value as rgb888To565, in 16-bit lanes.
+inline uint16_t argbHalvesTo565(uint32_t argb) {
+    const auto low = static_cast<uint16_t>(argb);
+    const auto high = static_cast<uint16_t>(argb >> 16);
+    return static_cast<uint16_t>(((high << 8) & 0xF800) | ((low >> 5) & 0x07E0) | ((low >> 3) & 0x1F));
 }
 
 // Row converters from ARGB ints: count pixels from source into consecutive target pixels.

@@ -25,23 +25,30 @@ uint32_t readBigEndian32(const uint8_t* p) {
 
 enum class RowFormat { Rgb, RgbaKeyed, Rgba4444 };
 
+// One row of libpng's output into the target's pixels. Indexed loops with selects, no pointer steps or
+// branches per pixel, so the compiler vectorises them.
 void convertRow(RowFormat format, const uint8_t* src, uint16_t* dst, int32_t width) {
     switch (format) {
     case RowFormat::Rgb:
-        for (int32_t i = 0; i < width; ++i, src += 3)
-            dst[i] = static_cast<uint16_t>((src[0] >> 3) << 11 | (src[1] >> 2) << 5 | (src[2] >> 3));
+        for (int32_t i = 0; i < width; ++i) {
+            const uint8_t* p = src + 3 * i;
+            dst[i] = static_cast<uint16_t>((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3));
+        }
         break;
     case RowFormat::RgbaKeyed:
         // Partial alpha counts as opaque: only alpha 0 becomes the key.
-        for (int32_t i = 0; i < width; ++i, src += 4)
-            dst[i] = src[3] == 0
-                         ? pixels::kColourKey
-                         : static_cast<uint16_t>((src[0] >> 3) << 11 | (src[1] >> 2) << 5 | (src[2] >> 3));
+        for (int32_t i = 0; i < width; ++i) {
+            const uint8_t* p = src + 4 * i;
+            const auto rgb = static_cast<uint16_t>((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3));
+            dst[i] = p[3] == 0 ? pixels::kColourKey : rgb;
+        }
         break;
     case RowFormat::Rgba4444:
-        for (int32_t i = 0; i < width; ++i, src += 4)
-            dst[i] = static_cast<uint16_t>((src[3] >> 4) << 12 | (src[0] >> 4) << 8 | (src[1] >> 4) << 4 |
-                                           (src[2] >> 4));
+        for (int32_t i = 0; i < width; ++i) {
+            const uint8_t* p = src + 4 * i;
+            dst[i] =
+                static_cast<uint16_t>((p[3] >> 4) << 12 | (p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4));
+        }
         break;
     }
 }

@@ -32,8 +32,10 @@ bool readPngHeader(const uint8_t* data, size_t length, PngHeader& header);
 // Decodes the PNG into the target, whose size must be the PNG's: with an alpha channel from tRNS a
 // pixel of alpha 0 becomes the colour key and any other is opaque RGB565; for pixelType 2 an alpha
 // channel is stored as ARGB4444; otherwise RGB565, all by truncation. Grey becomes RGB, 16-bit
-// samples keep their high byte, interlaced images are decoded. Prints the reason and answers false
-// on any error, the target then holding whatever rows were converted.
+// samples keep their high byte, interlaced images are decoded. The bytes per pixel of a row are libpng's
+// channel count, never guessed from the colour type. Prints the reason and answers false on any error,
+// the target then holding the rows converted before it (none for an interlaced image, whose rows are
+// final only after the last pass); the other rows are not written.
 bool decodePngPixels(const uint8_t* data, size_t length, int32_t pixelType, const pixels::Surface& target);
 
 } // namespace kelvra

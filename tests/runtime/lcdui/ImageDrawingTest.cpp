@@ -1,3 +1,4 @@
+#include <climits>
 #include <vector>
 
 #include "tests/runtime/lcdui/LcduiFixture.h"
@@ -248,17 +249,31 @@ TEST_F(ImageDrawingTest, DrawRgbClipsTheSourceWithTheDestination) {
     EXPECT_EQ(pixelAt(c.image, 0, 1), 0x001F);
 }
 
-TEST_F(ImageDrawingTest, DrawRgbNeverReadsOutsideTheArray) {
-    Canvas c = whiteOnBlack(4, 4);
+TEST_F(ImageDrawingTest, DrawRgbDrawsOnlyTheRowsTheArrayHolds) {
+    // Three ints: rows of two hold one whole row and half of another.
     IntArray* rgb = ints({0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
-    EXPECT_EQ(printed([&] { c.g->drawRGB(rgb, 0, 2, 0, 0, 2, 2, false); }), "drawRGB length\n<trace>\n");
-    EXPECT_EQ(printed([&] { c.g->drawRGB(rgb, -1, 1, 0, 0, 1, 1, false); }), "drawRGB length\n<trace>\n");
-    EXPECT_EQ(printed([&] { c.g->drawRGB(rgb, 0, -1, 0, 0, 1, 2, false); }), "drawRGB length\n<trace>\n");
+    struct Case {
+        int32_t offset, scan, x, y, w, h;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, 2, 0, 0, 2, 2, "##..\n....\n....\n....\n"},
+        {-1, 1, 0, 0, 1, 3, "....\n#...\n#...\n....\n"}, // the row before the array is left out
+        {2, -1, 0, 0, 1, 4, "#...\n#...\n#...\n....\n"}, // upward rows, the fourth one before it
+        {0, 1, 0, 0, 3, 2, "###.\n....\n....\n....\n"},  // the second row would run past the end
+        {0, 2, 0, 3, 2, 2, "....\n....\n....\n##..\n"},  // the clip leaves the row that fits
+        {INT32_MAX, INT32_MAX, 0, 0, 2, 3, "....\n....\n....\n....\n"},
+        {0, INT32_MIN, 0, 0, 1, 3, "#...\n....\n....\n....\n"},
+    };
+    for (const Case& k : cases) {
+        Canvas c = whiteOnBlack(4, 4);
+        // Nothing is reported: the array's length is not a checked argument.
+        EXPECT_EQ(printed([&] { c.g->drawRGB(rgb, k.offset, k.scan, k.x, k.y, k.w, k.h, false); }), "");
+        EXPECT_EQ(picture(c.image), k.expected) << k.offset << " " << k.scan;
+    }
+    Canvas c = whiteOnBlack(4, 4);
     EXPECT_EQ(printed([&] { c.g->drawRGB(nullptr, 0, 2, 0, 0, 2, 2, false); }), "drawRGB rgbData\n<trace>\n");
     EXPECT_EQ(picture(c.image).find('#'), std::string::npos);
-    // What the clip leaves is all that must fit: one row here.
-    EXPECT_EQ(printed([&] { c.g->drawRGB(rgb, 0, 2, 0, 3, 2, 2, false); }), "");
-    EXPECT_EQ(picture(c.image), "....\n....\n....\n##..\n");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "runtime/vm/ClassTable.h"
@@ -173,21 +174,48 @@ TEST_F(ImageTest, RgbImagesChooseTheirTypeByAlpha) {
     EXPECT_EQ(plain->m_pixelType, Image::kRgb565);
 }
 
-TEST_F(ImageTest, UnusableRgbArgumentsGiveNull) {
+TEST_F(ImageTest, UnusableRgbArgumentsGiveNullAndAShortArrayDrawsWhatItHolds) {
     Image* result = reinterpret_cast<Image*>(1);
     EXPECT_EQ(printed([&] { result = Image::createRGBImage(nullptr, 2, 2, true); }),
               "createRGBImage rgbData\n<trace>\n");
     EXPECT_EQ(result, nullptr);
-    EXPECT_EQ(printed([&] {
-                  result = Image::createRGBImage(ints({1, 2}), 0, 2, false);
-              }),
-              "createRGBImage width, height\n<trace>\n");
+    EXPECT_EQ(printed([&] { result = Image::createRGBImage(nullptr, 0, 2, true); }),
+              "createRGBImage rgbData\n<trace>\ncreateRGBImage width, height\n<trace>\n");
     EXPECT_EQ(result, nullptr);
-    EXPECT_EQ(printed([&] {
-                  result = Image::createRGBImage(ints({1, 2, 3}), 2, 2, false);
-              }),
-              "createRGBImage length\n<trace>\n");
-    EXPECT_EQ(result, nullptr);
+    for (auto [w, h] : {std::pair{0, 2}, std::pair{2, -1}}) {
+        EXPECT_EQ(printed([&] {
+                      result = Image::createRGBImage(ints({1, 2}), w, h, false);
+                  }),
+                  "createRGBImage width, height\n<trace>\n");
+        EXPECT_EQ(result, nullptr);
+    }
+
+    // Three ints for 2 x 2: one whole row and half of the next; the missing pixel stays as made.
+    const uint32_t red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF;
+    struct Case {
+        bool processAlpha;
+        std::vector<uint32_t> rgb, expected;
+        int32_t type;
+    };
+    const Case cases[] = {
+        {false, {red, green, blue}, {red, green, blue, 0xFF000000}, Image::kRgb565},
+        {true, {red, green, blue}, {red, green, blue, 0x00000000}, Image::kKeyed565},
+        {true, {red, 0x80FFFFFF, blue}, {red, 0x88FFFFFF, blue, 0x00000000}, Image::kArgb4444},
+    };
+    for (const Case& k : cases) {
+        IntArray* rgb = newIntArray(3);
+        std::copy(k.rgb.begin(), k.rgb.end(), reinterpret_cast<uint32_t*>(rgb->data()));
+        EXPECT_EQ(printed([&] { result = Image::createRGBImage(rgb, 2, 2, k.processAlpha); }),
+                  "createRGBImage length\n<trace>\n");
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->m_pixelType, k.type);
+        EXPECT_EQ(rgbOf(result), k.expected);
+    }
+    // Fewer ints than one row.
+    result = nullptr;
+    printed([&] { result = Image::createRGBImage(ints({red}), 3, 1, false); });
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(rgbOf(result), (std::vector<uint32_t>{red, 0xFF000000, 0xFF000000}));
 }
 
 TEST_F(ImageTest, ImpossibleSizesGiveNullInsteadOfOverflowing) {

@@ -1,6 +1,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <optional>
@@ -166,6 +167,14 @@ TEST_F(PngTest, AlphaChannelsBecomeArgb4444) {
     ASSERT_NE(grey, nullptr);
     EXPECT_EQ(grey->m_pixelType, Image::kArgb4444);
     EXPECT_EQ(pixelsOf(grey), (std::vector<uint16_t>{0x4888}));
+
+    // Sixteen bits per sample with alpha: the high bytes.
+    PngPlan deep =
+        pngPlan(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {0x12, 0xFF, 0x34, 0x00, 0x56, 0xAB, 0xC0, 0x01});
+    Image* deepImage = decode(encodePng(deep));
+    ASSERT_NE(deepImage, nullptr);
+    EXPECT_EQ(deepImage->m_pixelType, Image::kArgb4444);
+    EXPECT_EQ(pixelsOf(deepImage), (std::vector<uint16_t>{0xC135}));
 }
 
 TEST_F(PngTest, PalettesAndGreyExpandToRgb) {
@@ -222,6 +231,11 @@ TEST_F(PngTest, InterlacedOddWidthImagesDecodeRowByRow) {
         auto* raw = reinterpret_cast<uint16_t*>(image->getPixelArray()->data());
         for (int y = 0; y < plan.height; ++y)
             EXPECT_EQ(raw[y * 10 + 9], 0);
+        // getRGB reads each row from its own padded start.
+        IntArray* argb = newIntArray(plan.width * plan.height);
+        image->getRGB(argb, 0, plan.width, 0, 0, plan.width, plan.height);
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(uint32_t((*argb)[int32_t(i)]), pixels::rgb565ToArgb(expected[i])) << i;
     }
 }
 
@@ -239,37 +253,116 @@ TEST_F(PngTest, DecodesFromAnOffsetAndNeedsNoEndChunk) {
     EXPECT_EQ(pixelsOf(image), (std::vector<uint16_t>{0x07E0}));
 }
 
-TEST_F(PngTest, BadDataGivesNullWithTheReason) {
-    PngPlan plan = pngPlan(16, 16);
-    plan.interlaced = true;
-    for (int i = 0; i < 16 * 16 * 3; ++i)
-        plan.samples.push_back(uint8_t(i * 7));
-    const std::vector<uint8_t> good = encodePng(plan);
-    const size_t ihdr = findChunk(good, "IHDR");
+// An RGB image of noise (so truncating the compressed data cuts it part way down) and its pixels.
+struct NoisePng {
+    std::vector<uint8_t> data;
+    std::vector<uint16_t> expected;
+};
+
+NoisePng noisePng(int width, int height, bool interlaced) {
+    PngPlan plan = pngPlan(width, height);
+    plan.interlaced = interlaced;
+    NoisePng out;
+    uint32_t seed = 12345;
+    for (int i = 0; i < width * height; ++i) {
+        uint8_t rgb[3];
+        for (uint8_t& c : rgb) {
+            seed = seed * 1103515245u + 12345u;
+            c = uint8_t(seed >> 16);
+        }
+        plan.samples.insert(plan.samples.end(), rgb, rgb + 3);
+        out.expected.push_back(uint16_t((rgb[0] >> 3) << 11 | (rgb[1] >> 2) << 5 | (rgb[2] >> 3)));
+    }
+    out.data = encodePng(plan);
+    return out;
+}
+
+// The number of leading rows equal to the expected ones, when every row after them is 0; -1 otherwise.
+int decodedRows(Image* image, const std::vector<uint16_t>& expected) {
+    const std::vector<uint16_t> got = pixelsOf(image);
+    const int32_t width = image->getWidth();
+    int rows = 0;
+    while (rows < image->getHeight() &&
+           std::equal(got.begin() + rows * width, got.begin() + (rows + 1) * width,
+                      expected.begin() + rows * width))
+        ++rows;
+    for (size_t i = size_t(rows) * size_t(width); i < got.size(); ++i)
+        if (got[i] != 0) return -1;
+    return rows;
+}
+
+TEST_F(PngTest, DataCutOrDamagedAfterTheHeaderStillGivesTheHeadersSize) {
+    // Large enough that libpng reads the compressed data in more than one piece.
+    const NoisePng noise = noisePng(64, 64, false);
+    const std::vector<uint8_t>& good = noise.data;
     const size_t idat = findChunk(good, "IDAT");
+    const size_t afterHeader = findChunk(good, "IHDR") + 8 + 13 + 4;
 
     struct Case {
         const char* name;
         std::vector<uint8_t> data;
-        const char* message; // the whole output, or a prefix when it ends in ": "
+        int minRows, maxRows; // how many leading rows may have been decoded
     };
     std::vector<Case> cases;
-    cases.push_back(
-        {"truncated in the image data", {good.begin(), good.begin() + long(idat) + 30}, "createImage PNG: "});
+    cases.push_back({"cut in the image data", {good.begin(), good.begin() + long(idat) + 10000}, 1, 63});
+    cases.push_back({"cut after the header", {good.begin(), good.begin() + long(afterHeader)}, 0, 0});
     {
         std::vector<uint8_t> bad = good;
-        bad[idat + 8 + 10] ^= 0x55; // the CRC no longer matches
-        cases.push_back({"damaged chunk", bad, "createImage PNG: "});
-        bad = good;
         bad[idat + 8] ^= 0x55; // the compressed stream's header
         fixCrc(bad, idat);     // under a matching CRC
-        cases.push_back({"damaged data", bad, "createImage PNG: "});
+        cases.push_back({"damaged data", bad, 0, 0});
+        bad = good;
+        bad[0] = 'X'; // the signature is not checked by the header scan, but libpng refuses it
+        cases.push_back({"not a PNG signature", bad, 0, 0});
+        bad = good;
+        bad[findChunk(good, "IEND") - 1] ^= 0x55; // the last data chunk's CRC
+        cases.push_back({"damaged chunk", bad, 0, 64});
     }
-    {
-        std::vector<uint8_t> bad = good;
-        bad[0] = 'X';
-        cases.push_back({"not a PNG signature", bad, "createImage PNG: "});
+    for (const Case& k : cases) {
+        Image* image = nullptr;
+        const std::string text = printed([&] { image = decode(k.data); });
+        EXPECT_TRUE(text.starts_with("createImage PNG: ") && text.ends_with("\n<trace>\n"))
+            << k.name << ": " << text;
+        ASSERT_NE(image, nullptr) << k.name;
+        EXPECT_EQ(image->getWidth(), 64) << k.name;
+        EXPECT_EQ(image->getHeight(), 64) << k.name;
+        EXPECT_FALSE(image->isMutable());
+        const int rows = decodedRows(image, noise.expected);
+        EXPECT_GE(rows, k.minRows) << k.name;
+        EXPECT_LE(rows, k.maxRows) << k.name;
     }
+
+    // An interlaced image's rows are final only after the last pass: cut short, it stays 0.
+    const NoisePng interlaced = noisePng(64, 64, true);
+    Image* image = nullptr;
+    printed([&] {
+        image = decode({interlaced.data.begin(),
+                        interlaced.data.begin() + long(findChunk(interlaced.data, "IDAT")) + 10000});
+    });
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(decodedRows(image, interlaced.expected), 0);
+
+    // Cut short with an alpha channel: the rows not decoded are transparent black.
+    PngPlan rgba = pngPlan(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 255, 4, 5, 6, 255});
+    const std::vector<uint8_t> small = encodePng(rgba);
+    printed([&] { image = decode({small.begin(), small.begin() + long(findChunk(small, "IDAT")) + 8}); });
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->m_pixelType, Image::kArgb4444);
+    EXPECT_EQ(pixelsOf(image), (std::vector<uint16_t>{0, 0}));
+}
+
+TEST_F(PngTest, WithoutAReadableHeaderOrWithAnImpossibleSizeTheResultIsNull) {
+    PngPlan plan = pngPlan(16, 16);
+    plan.samples.resize(16 * 16 * 3, 0x42);
+    const std::vector<uint8_t> good = encodePng(plan);
+    const size_t ihdr = findChunk(good, "IHDR");
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> data;
+        const char* message;
+    };
+    std::vector<Case> cases;
     {
         std::vector<uint8_t> huge = good;
         huge[ihdr + 8] = 0x00, huge[ihdr + 9] = 0x01, huge[ihdr + 10] = 0x86,
@@ -295,22 +388,15 @@ TEST_F(PngTest, BadDataGivesNullWithTheReason) {
         bad.insert(bad.end(), good.begin() + 8, good.end());
         cases.push_back({"oversized chunk", bad, "createImage PNG header\n<trace>\n"});
     }
-
     for (const Case& k : cases) {
         Image* image = reinterpret_cast<Image*>(1);
-        const std::string text = printed([&] { image = decode(k.data); });
+        EXPECT_EQ(printed([&] { image = decode(k.data); }), k.message) << k.name;
         EXPECT_EQ(image, nullptr) << k.name;
-        const std::string message = k.message;
-        if (message.ends_with(": ")) {
-            EXPECT_TRUE(text.starts_with(message) && text.ends_with("\n<trace>\n")) << k.name << ": " << text;
-        } else {
-            EXPECT_EQ(text, message) << k.name;
-        }
     }
 }
 
 TEST_F(PngTest, RangesOutsideTheArrayAreRefused) {
-    const std::vector<uint8_t> png = encodePng(pngPlan(1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}));
+    const std::vector<uint8_t> png = encodePng(pngPlan(1, 1, PNG_COLOR_TYPE_RGB, 8, {0xFF, 0xFF, 0xFF}));
     ByteArray* data = bytesOf(png);
     const int32_t n = int32_t(png.size());
     for (auto [offset, length] : {std::pair{-1, n}, std::pair{1, n}, std::pair{0, -1}, std::pair{n, 1}}) {
@@ -321,11 +407,11 @@ TEST_F(PngTest, RangesOutsideTheArrayAreRefused) {
     }
     EXPECT_EQ(printed([] { Image::createImage(static_cast<ByteArray*>(nullptr), 0, 0); }),
               "createImage data\n<trace>\n");
-    // The decoder itself never reads past the length it is given.
-    EXPECT_EQ(printed([&] {
-                  EXPECT_EQ(Image::createImage(data, 0, n - 20), nullptr);
-              }).rfind("createImage PNG: ", 0),
-              0u);
+    // The decoder itself never reads past the length it is given: the image data lies beyond it here.
+    Image* cut = nullptr;
+    EXPECT_EQ(printed([&] { cut = Image::createImage(data, 0, n - 20); }).rfind("createImage PNG: ", 0), 0u);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(pixelsOf(cut), (std::vector<uint16_t>{0}));
 }
 
 } // namespace

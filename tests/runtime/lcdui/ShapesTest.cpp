@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "tests/runtime/lcdui/LcduiFixture.h"
 
@@ -194,6 +196,35 @@ TEST_F(ShapesTest, TrianglesReachingFarOutsideTheClipKeepTheirEdges) {
     for (int y = 0; y < 40; ++y)
         if (y < 20 || y >= 32) expected.replace(size_t(y) * 41, 40, std::string(40, '.'));
     EXPECT_EQ(picture(cut.image), expected);
+}
+
+TEST_F(ShapesTest, EveryShapeIsTranslatedAndThenCutByTheClip) {
+    // Each shape drawn translated by (3, 2) under a clip must be its untranslated picture moved by
+    // (3, 2), with every pixel outside the clip left alone. (A slanted line is not: it is rasterised from
+    // its clipped end points, see LinesAreClippedAtTheLastPixelInside.)
+    const std::pair<const char*, std::function<void(Graphics*)>> shapes[] = {
+        {"fillRect", [](Graphics* g) { g->fillRect(1, 1, 12, 9); }},
+        {"drawRect", [](Graphics* g) { g->drawRect(1, 1, 12, 9); }},
+        {"drawRoundRect", [](Graphics* g) { g->drawRoundRect(0, 0, 14, 12, 8, 8); }},
+        {"fillRoundRect", [](Graphics* g) { g->fillRoundRect(0, 0, 14, 12, 8, 8); }},
+        {"drawArc", [](Graphics* g) { g->drawArc(0, 0, 13, 11, 0, 360); }},
+        {"fillArc", [](Graphics* g) { g->fillArc(0, 0, 13, 11, 90, 270); }},
+        {"fillTriangle", [](Graphics* g) { g->fillTriangle(7, 0, 0, 12, 14, 9); }},
+    };
+    for (const auto& [name, draw] : shapes) {
+        Canvas reference = whiteOnBlack(20, 16);
+        draw(reference.g);
+        Canvas moved = whiteOnBlack(20, 16);
+        moved.g->translate(3, 2);
+        moved.g->setClip(2, 1, 8, 9); // absolute (5, 3) to (13, 12)
+        draw(moved.g);
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 20; ++x) {
+                const bool inside = x >= 5 && x < 13 && y >= 3 && y < 12;
+                const uint16_t expected = inside ? pixelAt(reference.image, x - 3, y - 2) : 0;
+                ASSERT_EQ(pixelAt(moved.image, x, y), expected) << name << " at " << x << "," << y;
+            }
+    }
 }
 
 } // namespace
