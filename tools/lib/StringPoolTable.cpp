@@ -1,5 +1,7 @@
 #include "tools/lib/StringPoolTable.h"
 
+#include "tools/lib/ModifiedUtf8.h"
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -112,23 +114,6 @@ int32_t parseNumber(std::string_view field, int32_t expected, std::string_view s
     return number;
 }
 
-// Modified UTF-8 as the runtime's readUTF takes it: U+0000 as C0 80, units up to U+07FF in two
-// bytes, the rest (surrogates included, one by one) in three.
-void appendModifiedUtf8(std::vector<uint8_t>& out, std::u16string_view text) {
-    for (char16_t unit : text) {
-        if (unit >= 0x0001 && unit <= 0x007F) {
-            out.push_back(static_cast<uint8_t>(unit));
-        } else if (unit <= 0x07FF) {
-            out.push_back(static_cast<uint8_t>(0xC0 | (unit >> 6)));
-            out.push_back(static_cast<uint8_t>(0x80 | (unit & 0x3F)));
-        } else {
-            out.push_back(static_cast<uint8_t>(0xE0 | (unit >> 12)));
-            out.push_back(static_cast<uint8_t>(0x80 | ((unit >> 6) & 0x3F)));
-            out.push_back(static_cast<uint8_t>(0x80 | (unit & 0x3F)));
-        }
-    }
-}
-
 class ByteReader {
   public:
     explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
@@ -155,43 +140,12 @@ class ByteReader {
     size_t pos_ = 0;
 };
 
-std::u16string decodeModifiedUtf8(std::span<const uint8_t> bytes, size_t index) {
-    auto bad = [index]() {
-        return StringPoolError("constants.bin: string " + std::to_string(index) + " is not modified UTF-8");
-    };
-    auto trail = [&](size_t at) -> char16_t {
-        if (at >= bytes.size() || (bytes[at] & 0xC0) != 0x80) throw bad();
-        return static_cast<char16_t>(bytes[at] & 0x3F);
-    };
-    std::u16string out;
-    for (size_t i = 0; i < bytes.size();) {
-        const uint8_t lead = bytes[i];
-        switch (lead >> 4) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-            out.push_back(lead);
-            i += 1;
-            break;
-        case 12:
-        case 13:
-            out.push_back(static_cast<char16_t>((lead & 0x1F) << 6 | trail(i + 1)));
-            i += 2;
-            break;
-        case 14:
-            out.push_back(static_cast<char16_t>((lead & 0x0F) << 12 | trail(i + 1) << 6 | trail(i + 2)));
-            i += 3;
-            break;
-        default:
-            throw bad();
-        }
-    }
-    return out;
+// The runtime's readUTF rules: U+0000 as C0 80, units up to U+07FF in two bytes, the rest in three.
+std::u16string decodePoolString(std::span<const uint8_t> bytes, size_t index) {
+    std::optional<std::u16string> text = decodeModifiedUtf8(bytes);
+    if (!text)
+        throw StringPoolError("constants.bin: string " + std::to_string(index) + " is not modified UTF-8");
+    return *text;
 }
 
 } // namespace
@@ -280,7 +234,7 @@ std::vector<std::u16string> readConstantsBin(std::span<const uint8_t> bytes) {
     std::vector<std::u16string> strings;
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t length = reader.read(2, "string length");
-        strings.push_back(decodeModifiedUtf8(reader.take(length, "string"), static_cast<size_t>(i)));
+        strings.push_back(decodePoolString(reader.take(length, "string"), static_cast<size_t>(i)));
     }
     if (!reader.atEnd()) throw StringPoolError("constants.bin: bytes after the last string");
     return strings;
