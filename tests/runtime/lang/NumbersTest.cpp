@@ -6,25 +6,16 @@
 #include "runtime/lang/String.h"
 #include "runtime/lang/StringCText.h"
 #include "runtime/vm/RuntimeHooks.h"
-#include "tests/runtime/support/RuntimeFixture.h"
+#include "tests/runtime/support/StringHelpers.h"
 
 namespace kelvra {
 namespace {
 
-int g_traces = 0;
+using test::g_traces;
+using test::S;
+using test::units;
 
-class NumbersTest : public test::RuntimeFixture {
-  protected:
-    void SetUp() override {
-        RuntimeFixture::SetUp();
-        g_traces = 0;
-        runtimeHooks().printStackTrace = [] { ++g_traces; };
-    }
-};
-
-String* S(const std::u16string& text) {
-    return String::initFromUnits(text.data(), 0, static_cast<int32_t>(text.size()));
-}
+class NumbersTest : public test::TraceCountingFixture {};
 
 std::string text(String* s) {
     if (!s) return "<null>";

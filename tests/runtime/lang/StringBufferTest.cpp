@@ -6,29 +6,16 @@
 #include "runtime/lang/StringBuffer.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/VirtualMemoryManager.h"
-#include "tests/runtime/support/RuntimeFixture.h"
+#include "tests/runtime/support/StringHelpers.h"
 
 namespace kelvra {
 namespace {
 
-int g_traces = 0;
+using test::g_traces;
+using test::S;
+using test::units;
 
-class StringBufferTest : public test::RuntimeFixture {
-  protected:
-    void SetUp() override {
-        RuntimeFixture::SetUp();
-        g_traces = 0;
-        runtimeHooks().printStackTrace = [] { ++g_traces; };
-    }
-};
-
-String* S(const std::u16string& text) {
-    return String::initFromUnits(text.data(), 0, static_cast<int32_t>(text.size()));
-}
-
-std::u16string units(String* s) {
-    return s ? std::u16string(s->chars(), size_t(s->length())) : u"<null>";
-}
+class StringBufferTest : public test::TraceCountingFixture {};
 
 std::u16string text(StringBuffer* b) {
     return std::u16string(b->units(), static_cast<size_t>(b->length()));

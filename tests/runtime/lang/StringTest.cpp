@@ -11,30 +11,16 @@
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/ClassTable.h"
 #include "runtime/vm/VirtualMemoryManager.h"
-#include "tests/runtime/support/RuntimeFixture.h"
+#include "tests/runtime/support/StringHelpers.h"
 
 namespace kelvra {
 namespace {
 
-int g_traces = 0;
+using test::g_traces;
+using test::S;
+using test::units;
 
-class StringTest : public test::RuntimeFixture {
-  protected:
-    void SetUp() override {
-        RuntimeFixture::SetUp();
-        g_traces = 0;
-        runtimeHooks().printStackTrace = [] { ++g_traces; };
-    }
-};
-
-String* S(const std::u16string& text) {
-    return String::initFromUnits(text.data(), 0, static_cast<int32_t>(text.size()));
-}
-
-std::u16string units(String* s) {
-    if (!s) return u"<null>";
-    return std::u16string(s->chars(), static_cast<size_t>(s->length()));
-}
+class StringTest : public test::TraceCountingFixture {};
 
 ByteArray* bytesOf(const std::vector<uint8_t>& bytes) {
     ByteArray* array = newByteArray(static_cast<int32_t>(bytes.size()));
