@@ -1,0 +1,10 @@
+#include "runtime/io/NetworkSettings.h"
+
+namespace kelvra {
+
+NetworkSettings& networkSettings() {
+    static NetworkSettings settings;
+    return settings;
+}
+
+} // namespace kelvra
