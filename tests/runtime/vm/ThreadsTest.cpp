@@ -99,10 +99,10 @@ TEST_P(StoppedThreadTest, ObjectsOnlyOnAnotherThreadsStackSurviveACollectionStar
     if (hold.stop == Stop::OnContendedMonitor || hold.stop == Stop::InObjectWait)
         std::this_thread::sleep_for(std::chrono::milliseconds(20)); // let it block
 
+    // Captured until the worker has ended: its "is awake" line may come after the collections return.
     testing::internal::CaptureStdout();
     collect();
     collect();
-    const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(GcNode::destroyed, 0);
 
     hold.release = true;
@@ -117,6 +117,7 @@ TEST_P(StoppedThreadTest, ObjectsOnlyOnAnotherThreadsStackSurviveACollectionStar
         hold.released.notify_all();
     }
     joinParked(worker);
+    const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(hold.sumAfter, (int64_t{1000} << 32) + 999 * 1000 / 2);
 
     // Only a thread stopped in Thread.sleep/yield announces it.
