@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "host/HostLog.h"
 
@@ -223,7 +224,37 @@ int openRegular(const std::string& path, int flags) {
     return fd;
 }
 
+struct FaultInjection {
+    std::mutex lock;
+    std::function<bool(FileOp)> injector;
+};
+
+FaultInjection& faultInjection() {
+    static FaultInjection* injection = new FaultInjection;
+    return *injection;
+}
+
+// Whether the test seam makes this call fail (errno is then EIO).
+bool injectedFault(FileOp op) {
+    FaultInjection& injection = faultInjection();
+    std::function<bool(FileOp)> injector;
+    {
+        std::lock_guard lock(injection.lock);
+        if (!injection.injector) return false;
+        injector = injection.injector;
+    }
+    if (!injector(op)) return false;
+    errno = EIO;
+    return true;
+}
+
 } // namespace
+
+void setFileFaultInjector(std::function<bool(FileOp)> injector) {
+    FaultInjection& injection = faultInjection();
+    std::lock_guard lock(injection.lock);
+    injection.injector = std::move(injector);
+}
 
 void reloadFileEnvironment() {
     FileEnvironment& env = environment();
@@ -266,6 +297,7 @@ std::optional<std::string> diskPathOf(std::string_view devicePath) {
 }
 
 std::FILE* openFile(std::string_view devicePath, FileMode mode) {
+    if (mode != FileMode::Read && injectedFault(FileOp::OpenForWriting)) return nullptr;
     std::optional<Mapping> mapping = map(devicePath);
     if (!mapping) {
         errno = ENOENT;
@@ -306,6 +338,7 @@ bool deleteFile(std::string_view devicePath) {
 }
 
 bool renameFile(std::string_view fromDevicePath, std::string_view toDevicePath) {
+    if (injectedFault(FileOp::Rename)) return false;
     std::optional<Mapping> from = map(fromDevicePath);
     std::optional<Mapping> to = map(toDevicePath);
     return from && to && ::rename(from->diskPath.c_str(), to->diskPath.c_str()) == 0;
@@ -319,13 +352,25 @@ bool makeFolder(std::string_view devicePath) {
     return ::stat(mapping->diskPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool writeFile(std::FILE* file, const void* data, size_t size) {
+    if (!file) return false;
+    if (injectedFault(FileOp::Write)) {
+        std::fwrite(data, 1, size / 2, file);
+        errno = EIO;
+        return false;
+    }
+    return size == 0 || std::fwrite(data, 1, size, file) == size;
+}
+
 bool syncFile(std::FILE* file) {
     if (!file) return false;
+    if (injectedFault(FileOp::Sync)) return false;
     if (std::fflush(file) != 0) return false;
     return ::fsync(fileno(file)) == 0;
 }
 
 bool syncFolder(std::string_view folderDevicePath) {
+    if (injectedFault(FileOp::Sync)) return false;
     std::optional<Mapping> mapping = map(folderDevicePath);
     if (!mapping) return false;
     int fd = ::open(mapping->diskPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -15,6 +15,7 @@
 // path is ever handed to a shell.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,9 +60,23 @@ bool deleteFile(std::string_view devicePath);
 bool renameFile(std::string_view fromDevicePath, std::string_view toDevicePath);
 // Creates the folder (mode 0700); true when it exists afterwards as a folder.
 bool makeFolder(std::string_view devicePath);
+// Writes all size bytes at the stream's position; false when any could not be written.
+bool writeFile(std::FILE* file, const void* data, size_t size);
 // Flushes the stream and makes its data durable.
 bool syncFile(std::FILE* file);
 // Makes the entries of a folder durable (after a create or rename inside it).
 bool syncFolder(std::string_view folderDevicePath);
+
+// ---- Test seam: make chosen file calls fail ----
+enum class FileOp {
+    OpenForWriting, // openFile in any mode but Read
+    Write,          // writeFile
+    Sync,           // syncFile and syncFolder
+    Rename,         // renameFile
+};
+// The injector is asked before each such call; when it answers true the call fails with EIO as if the
+// system refused it (a failed write first writes half of its bytes, as a full disk would). An empty
+// function removes it. Only tests install one.
+void setFileFaultInjector(std::function<bool(FileOp)> injector);
 
 } // namespace kelvra::host
