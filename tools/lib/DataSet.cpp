@@ -1,5 +1,6 @@
 #include "tools/lib/DataSet.h"
 
+#include "tools/lib/PackWriter.h"
 #include "tools/lib/StringPoolTable.h"
 
 #include <fstream>
@@ -59,6 +60,9 @@ const EntryKinds& builtinEntryKinds() {
         {"file", fileKind},
         {"string-pool", stringPoolKind},
         {"properties", propertiesKind},
+        {"pack", packKind},
+        {"text-pack", textPackKind},
+        {"byte-strings", byteStringsKind},
     };
     return kinds;
 }

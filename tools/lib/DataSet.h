@@ -53,6 +53,8 @@ using EntryKinds = std::map<std::string, EntryKind, std::less<>>;
 // "file": the source's bytes as they are.
 // "string-pool": "/constants.bin" made from a string pool table.
 // "properties": an application property file ("Key: Value" lines), checked, stored as it is.
+// "pack", "text-pack", "byte-strings": resource packs, text packs and byte-string tables from JSON
+// sources (tools/lib/PackWriter.h).
 const EntryKinds& builtinEntryKinds();
 
 std::vector<ManifestEntry> parseManifest(std::string_view json, const std::filesystem::path& baseFolder,
