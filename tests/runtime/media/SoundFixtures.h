@@ -51,19 +51,19 @@ struct WavSpec {
 };
 
 // A canonical 44-byte header and the PCM. dataSize overrides the header's data size.
-inline Bytes wavFile(const WavSpec& spec, const Bytes& pcm, std::optional<uint32_t> dataSize = {}) {
+inline Bytes wavFile(const WavSpec& wav, const Bytes& pcm, std::optional<uint32_t> dataSize = {}) {
     Bytes b(44);
     std::memcpy(&b[0], "RIFF", 4);
     putLe32(b, 4, static_cast<uint32_t>(36 + pcm.size()));
     std::memcpy(&b[8], "WAVEfmt ", 8);
     putLe32(b, 16, 16);
     putLe16(b, 20, 1);
-    putLe16(b, 22, spec.channels);
-    putLe32(b, 24, spec.rate);
-    const auto blockAlign = static_cast<uint16_t>(spec.channels * spec.bits / 8);
-    putLe32(b, 28, spec.rate * blockAlign);
+    putLe16(b, 22, wav.channels);
+    putLe32(b, 24, wav.rate);
+    const auto blockAlign = static_cast<uint16_t>(wav.channels * wav.bits / 8);
+    putLe32(b, 28, wav.rate * blockAlign);
     putLe16(b, 32, blockAlign);
-    putLe16(b, 34, spec.bits);
+    putLe16(b, 34, wav.bits);
     std::memcpy(&b[36], "data", 4);
     putLe32(b, 40, dataSize.value_or(static_cast<uint32_t>(pcm.size())));
     b.insert(b.end(), pcm.begin(), pcm.end());

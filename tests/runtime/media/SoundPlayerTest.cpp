@@ -253,7 +253,7 @@ TEST_F(SoundPlayerTest, TheHeadersDataSizeIsHeldToTheDataThatIsThere) {
 
 TEST_F(SoundPlayerTest, DurationComesFromTheDataSizeAndTheWholeFormat) {
     struct Case {
-        WavSpec spec;
+        WavSpec wav;
         size_t bytes;
         int64_t micros;
     };
@@ -264,10 +264,10 @@ TEST_F(SoundPlayerTest, DurationComesFromTheDataSizeAndTheWholeFormat) {
         {{1, 16, 0}, 200, 0}, // no byte rate
     };
     for (const Case& c : cases) {
-        SoundPlayerWAVE* p = wave(wavFile(c.spec, Bytes(c.bytes, 0x80)));
+        SoundPlayerWAVE* p = wave(wavFile(c.wav, Bytes(c.bytes, 0x80)));
         p->realize();
-        EXPECT_EQ(p->getDuration(), c.micros) << c.spec.channels << " " << c.spec.bits << " " << c.spec.rate;
-        EXPECT_EQ(p->getState(), c.spec.rate ? P::REALIZED : P::UNREALIZED);
+        EXPECT_EQ(p->getDuration(), c.micros) << c.wav.channels << " " << c.wav.bits << " " << c.wav.rate;
+        EXPECT_EQ(p->getState(), c.wav.rate ? P::REALIZED : P::UNREALIZED);
     }
 }
 
