@@ -545,29 +545,26 @@ String* String::concat(String* other) {
     return s;
 }
 
-String* String::replace(char16_t oldUnit, char16_t newUnit) {
-    if (oldUnit == newUnit || indexOf(oldUnit, 0) < 0) return this;
+// The units are read after the allocation, which may have moved them.
+template <class Map> String* String::mapUnits(Map map) {
     String* s = allocate(length());
     if (!s) return nullptr;
     for (int32_t i = 0; i < s->length(); ++i)
-        s->m_chars[i] = m_chars[i] == oldUnit ? newUnit : m_chars[i];
+        s->m_chars[i] = map(m_chars[i]);
     return s;
+}
+
+String* String::replace(char16_t oldUnit, char16_t newUnit) {
+    if (oldUnit == newUnit || indexOf(oldUnit, 0) < 0) return this;
+    return mapUnits([=](char16_t u) { return u == oldUnit ? newUnit : u; });
 }
 
 String* String::toLowerCase() {
-    String* s = allocate(length());
-    if (!s) return nullptr;
-    for (int32_t i = 0; i < s->length(); ++i)
-        s->m_chars[i] = foldAscii(m_chars[i]);
-    return s;
+    return mapUnits(foldAscii);
 }
 
 String* String::toUpperCase() {
-    String* s = allocate(length());
-    if (!s) return nullptr;
-    for (int32_t i = 0; i < s->length(); ++i)
-        s->m_chars[i] = upperAscii(m_chars[i]);
-    return s;
+    return mapUnits(upperAscii);
 }
 
 String* String::trim() {

@@ -133,6 +133,8 @@ class String : public Object {
     // the object pool is full. A failed separate block leaves the empty string.
     static String* allocate(int32_t length, bool separate = false);
     static String* fromLatin1(const char* text, int32_t n);
+    // A new String of this one's length with every unit passed through map.
+    template <class Map> String* mapUnits(Map map);
 };
 
 // A new String from the object's toString through its table; a null object is reported and gives null.
