@@ -1,6 +1,6 @@
 // kelvra_qvga: 320x240 landscape, single-threaded.
-#include "classlib/vm/LibraryServices.h"
+#include "game/flow/GameServices.h"
 
 int main() {
-    return kelvra::runProgram(kelvra::qvgaVariant(), kelvra::libraryServices());
+    return kelvra::runProgram(kelvra::qvgaVariant(), kelvra::gameServices());
 }

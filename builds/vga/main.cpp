@@ -1,6 +1,6 @@
 // kelvra_vga: 480x640 portrait, threaded.
-#include "classlib/vm/LibraryServices.h"
+#include "game/flow/GameServices.h"
 
 int main() {
-    return kelvra::runProgram(kelvra::vgaVariant(), kelvra::libraryServices());
+    return kelvra::runProgram(kelvra::vgaVariant(), kelvra::gameServices());
 }

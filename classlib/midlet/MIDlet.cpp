@@ -5,6 +5,7 @@
 #include "classlib/util/Hashtable.h"
 #include "classlib/vm/StaticClass.h"
 #include "runtime/lang/String.h"
+#include "runtime/platform/ProcessShell.h"
 #include "runtime/vm/ClassTable.h"
 #include "runtime/vm/Exceptions.h"
 
@@ -37,6 +38,15 @@ String* javax_microedition_midlet_MIDlet::getAppProperty(String* key) {
         if (value) return static_cast<String*>(value);
     }
     return String::initFromCString(kPropertyValueEmpty);
+}
+
+void javax_microedition_midlet_MIDlet::notifyDestroyed() {
+    kelvra::notifyDestroyed();
+}
+
+int32_t javax_microedition_midlet_MIDlet::platformRequest(String* url) {
+    if (!url) return 0;
+    return kelvra::platformRequest(std::u16string_view(url->chars(), static_cast<size_t>(url->length())));
 }
 
 String* readAppJad() {

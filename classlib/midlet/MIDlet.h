@@ -29,6 +29,11 @@ class javax_microedition_midlet_MIDlet : public Object {
     // The value stored for the key; a new "PROPERTY VALUE EMPTY" for a key that is not there.
     String* getAppProperty(String* key);
 
+    // The program ends: the main loop stops at its next pass.
+    void notifyDestroyed();
+    // Opens the URL in the browser; when the browser started, the program ends (exit code 0). Answers 0.
+    int32_t platformRequest(String* url);
+
     java_util_Hashtable* properties = nullptr;
 
   protected:

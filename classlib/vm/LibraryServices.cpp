@@ -1,5 +1,8 @@
 #include "classlib/vm/LibraryServices.h"
 
+#include "classlib/midlet/MIDlet.h"
+#include "classlib/rms/RecordStore.h"
+#include "classlib/vm/StaticClass.h"
 #include "classlib/vm/StaticInitialiser.h"
 
 namespace kelvra {
@@ -7,9 +10,21 @@ namespace kelvra {
 ProgramServices libraryServices() {
     ProgramServices services;
     services.initialiseStatics = [](std::string& why) {
+        // The library's classes that the object factory builds once they are registered.
+        registerRecordStoreCreators();
         StaticInitResult result = StaticInitialiser();
         if (!result) why = result.message;
         return result.ok;
+    };
+    services.releaseStatics = [] { clearStaticClass(); };
+    services.startApp = [](Object* midlet) {
+        static_cast<javax_microedition_midlet_MIDlet*>(midlet)->startApp();
+    };
+    services.pauseApp = [](Object* midlet) {
+        static_cast<javax_microedition_midlet_MIDlet*>(midlet)->pauseApp();
+    };
+    services.destroyApp = [](Object* midlet, int32_t unconditional) {
+        static_cast<javax_microedition_midlet_MIDlet*>(midlet)->destroyApp(unconditional);
     };
     return services;
 }

@@ -1,35 +1,46 @@
 #include "runtime/platform/Program.h"
 
-#include "runtime/lang/Thread.h"
-#include "runtime/platform/Debug.h"
+#include "host/Instance.h"
+#include "host/Messages.h"
+#include "runtime/platform/ProcessShell.h"
 #include "runtime/vm/Allocation.h"
-#include "runtime/vm/ClassTable.h"
-#include "runtime/vm/ObjectManager.h"
+#include "runtime/vm/VmContext.h"
 
 namespace kelvra {
 
-// For now the program brings up what the runtime has (class table, pools, collector, the GUI thread,
-// the static block) and takes it down again; the window, the Application and the game follow.
-int runProgram(const Variant& variant, const ProgramServices& services) {
+int runProgram(const Variant& variant, const ProgramServices& services, const ProgramSettings& settings) {
     selectVariant(variant);
-    installOutOfMemoryHandler();
-    createMemoryManagers();
-    int exitCode = 0;
-    {
-        ObjectManager objects;
-        registerGuiThread();
-        DebugPrintf("%s: %d classes, object pool %zu bytes, data pool %zu bytes\n", variant.program,
-                    classTable().count(), kObjectPoolSize, kDataPoolSize);
-        std::string why;
-        if (services.initialiseStatics && !services.initialiseStatics(why)) {
-            DebugPrintf("%s: start-up stopped: %s\n", variant.program, why.c_str());
-            exitCode = 1;
-        }
-        objects.gc(2); // the last collection frees every object
-        unregisterGuiThread();
+    resetPlatformState();
+    PlatformState& state = platformState();
+    state.services = services;
+    state.settings = settings;
+    state.logicalWidth = variant.screenWidth;
+    state.logicalHeight = variant.screenHeight;
+    state.programFolder = getProgramFolder();
+
+    // The single-instance test comes before the log is reopened: a second start must not empty the
+    // running instance's log.
+    state.instanceLock = host::InstanceLock::tryAcquire();
+    if (!state.instanceLock) {
+        host::askRunningInstanceToComeForward();
+        return 0;
     }
-    destroyMemoryManagers();
-    classTable().freeReferenceFieldTables();
+    if (settings.debugLog) openDebugLog();
+
+    installOutOfMemoryHandler();
+    if (!InitInstance(host::SW_SHOW)) {
+        resetPlatformState();
+        return -1;
+    }
+    VmContext& vm = getVmContext();
+    vm.running = true;
+    int exitCode = startPlatform(vm);
+    if (exitCode == 0 && !state.shutDownDone) {
+        RunMainLoop(vm);
+        ShutdownPlatform();
+        exitCode = state.exitCode;
+    }
+    resetPlatformState();
     return exitCode;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -6,14 +7,38 @@
 
 namespace kelvra {
 
+class Object;
+
 // What the layers above the runtime contribute to start-up; the program's entry point fills it.
 struct ProgramServices {
     // Fills the static block (class initialisers, the string pool). False stops start-up, with the
     // reason in the argument.
     std::function<bool(std::string& why)> initialiseStatics;
+    // Clears the static block at the end of a run.
+    std::function<void()> releaseStatics;
+
+    // The game's MIDlet: a new object from the object pool with its constructor run (null stops
+    // start-up), and its three lifecycle operations.
+    std::function<Object*()> createMidlet;
+    std::function<void(Object* midlet)> startApp;
+    std::function<void(Object* midlet)> pauseApp;
+    std::function<void(Object* midlet, int32_t unconditional)> destroyApp;
 };
 
-// Starts the chosen program and runs it until it ends; the process exit code.
-int runProgram(const Variant& variant, const ProgramServices& services = {});
+// The settings a run is started with; the programs use the defaults, tests change them.
+struct ProgramSettings {
+    // "GDI", "DDRAW" or "AUTO".
+    std::u16string displayMode = u"GDI";
+    // Standard output goes to "log.txt" in the program folder.
+    bool debugLog = true;
+    // The orientation guard runs in every main-loop pass.
+    bool orientationCheck = true;
+};
+
+// Starts the chosen program and runs it until it ends; the process exit code: 0 after a normal run and
+// when another instance runs, -1 when the window, the display or the runtime cannot be started, the
+// quit message's code when the window is closed that way.
+int runProgram(const Variant& variant, const ProgramServices& services = {},
+               const ProgramSettings& settings = {});
 
 } // namespace kelvra

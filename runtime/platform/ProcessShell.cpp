@@ -1,0 +1,283 @@
+#include "runtime/platform/ProcessShell.h"
+
+#include <cstring>
+
+#include "host/Browser.h"
+#include "host/Clock.h"
+#include "host/Files.h"
+#include "host/Instance.h"
+#include "host/Language.h"
+#include "host/Messages.h"
+#include "host/Power.h"
+#include "host/Screen.h"
+#include "host/Shell.h"
+#include "host/Window.h"
+#include "runtime/lang/Thread.h"
+#include "runtime/lcdui/Image.h"
+#include "runtime/platform/Application.h"
+#include "runtime/platform/Debug.h"
+#include "runtime/platform/DisplayBackend.h"
+#include "runtime/platform/InputMapping.h"
+#include "runtime/platform/PlatformMessages.h"
+#include "runtime/vm/Allocation.h"
+#include "runtime/vm/VmContext.h"
+
+namespace kelvra {
+
+using namespace host;
+
+namespace {
+
+// How long the shut-down waits for the game's threads to leave their loops after destroyApp.
+constexpr uint32_t kThreadEndWaitMs = 3000;
+
+// Lets the other registered threads run to their end (GUI thread's part of the shut-down): it sleeps
+// through Thread.sleep, so a collection a game thread starts meanwhile is not held up by us.
+bool waitForOtherThreads(VmContext& vm) {
+    const uint32_t start = tickCount();
+    while (ThreadSlotCount(vm) > 1) {
+        if (tickCount() - start > kThreadEndWaitMs) return false;
+        java_lang_Thread::sleep(5);
+    }
+    return true;
+}
+
+} // namespace
+
+PlatformState& platformState() {
+    static PlatformState state;
+    return state;
+}
+
+void resetPlatformState() {
+    PlatformState& state = platformState();
+    state.window.reset();
+    state.instanceLock.reset();
+    state = PlatformState{};
+}
+
+std::string getProgramFolder() {
+    std::string path = kProgramPath;
+    return path.substr(0, path.rfind('\\') + 1);
+}
+
+bool openDebugLog() {
+    PlatformState& state = platformState();
+    const std::optional<std::string> disk = diskPathOf(state.programFolder + "log.txt");
+    if (!disk) return false;
+    if (state.logFile) {
+        std::fflush(state.logFile);
+        state.logFile = nullptr;
+    }
+    state.logFile = std::freopen(disk->c_str(), "w+", stdout);
+    return state.logFile != nullptr;
+}
+
+bool InitInstance(int32_t showCommand) {
+    PlatformState& state = platformState();
+    WindowOptions options;
+    options.title = kWindowTitle;
+    options.proc = &MainWndProc;
+    options.visible = true;
+    state.window = Window::create(std::move(options));
+    if (!state.window) return false;
+    Window& window = *state.window;
+    window.setForeground();
+    const bool fullScreen =
+        shellFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
+    DebugPrintf("InitInstance: SHFullscreen returned %d.\n", fullScreen ? 1 : 0);
+    window.show(showCommand);
+    return true;
+}
+
+int32_t startPlatform(VmContext& vm) {
+    PlatformState& state = platformState();
+    if (!openDisplay(vm, state.window.get(), state.settings.displayMode, state.logicalWidth,
+                     state.logicalHeight)) {
+        ShutdownPlatform();
+        return -1;
+    }
+    LocalizedPlatformMessages(primaryLanguage(userDefaultUILanguage()));
+    if (!StartRuntime(vm)) {
+        ShutdownPlatform();
+        return -1;
+    }
+    state.application = vm.application;
+    if (!PumpMessages()) return state.exitCode;
+    state.window->setForeground();
+    shellFullScreen(*state.window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
+    return 0;
+}
+
+bool StartRuntime(VmContext& vm) {
+    PlatformState& state = platformState();
+    vm.isPocketPC = isPocketPC() != 0;
+    // The GUI thread takes slot 0 at once; its Thread object follows when the pools exist.
+    if (registerCurrentThread(nullptr, 0) < 0) {
+        DebugPrintf("StartRuntime: the thread table has no room for the GUI thread\n");
+        return false;
+    }
+    vm.stopTheWorld = false;
+    vm.lastCollectionTick = tickCount();
+
+    auto* app = new Application(state.services);
+    vm.application = app;
+    std::string why;
+    const bool initialised = app->init(why);
+    if (java_lang_Thread* thread = java_lang_Thread::create()) {
+        thread->setCollectable(false);
+        const int32_t slot = ThreadSlotOfId(vm, currentThreadId());
+        std::lock_guard lock(vm.threadTableLock);
+        if (slot >= 0) vm.threads[slot].thread = thread;
+    }
+    if (!initialised) {
+        DebugPrintf("StartRuntime: start-up stopped: %s\n", why.c_str());
+        return false;
+    }
+    vm.backBuffer = vm.displayBackend ? vm.displayBackend->backBuffer() : nullptr;
+    auto* screen = newObject<javax_microedition_lcdui_Image>();
+    if (!screen || !screen->initOverBuffer(state.logicalWidth, state.logicalHeight, vm.backBuffer)) {
+        DebugPrintf("StartRuntime: no screen image\n");
+        return false;
+    }
+    // The back buffer starts as a fresh mutable image does.
+    if (javax_microedition_lcdui_Image* blank =
+            javax_microedition_lcdui_Image::createImage(state.logicalWidth, state.logicalHeight)) {
+        const pixels::Surface from = blank->surface();
+        const pixels::Surface to = screen->surface();
+        if (!from.empty() && !to.empty() && from.pitch == to.pitch && from.height == to.height)
+            std::memcpy(to.pixels, from.pixels,
+                        static_cast<size_t>(from.pitch) * static_cast<size_t>(from.height) * 2);
+    }
+    if (!app->createScreenGraphics(screen)) return false;
+    if (!app->startApp()) {
+        DebugPrintf("StartRuntime: no MIDlet to start\n");
+        return false;
+    }
+    return true;
+}
+
+bool mainLoopPass(VmContext& vm) {
+    PlatformState& state = platformState();
+    PowerQueueRead();
+    if (state.instanceLock && state.instanceLock->pollFrontRequests() > 0 && state.window)
+        state.window->setForeground();
+    if (!PumpMessages()) return false;
+    if (vm.visible && state.settings.orientationCheck) OrientationCheck();
+    sleepMs(5);
+    java_lang_Thread::sleep(5);
+    return true;
+}
+
+void RunMainLoop(VmContext& vm) {
+    while (vm.running) {
+        if (!mainLoopPass(vm)) return;
+    }
+    StopRuntime(vm);
+}
+
+void StopRuntime(VmContext& vm) {
+    vm.running = false;
+    if (Application* app = vm.application) {
+        // The game's threads are let run out of their loops after destroyApp instead of being frozen
+        // where they stand, so that freeing the pools never pulls memory from under a running thread.
+        app->close([&vm] { return waitForOtherThreads(vm); });
+        delete app;
+        vm.application = nullptr;
+        platformState().application = nullptr;
+        unregisterCurrentThread();
+    }
+    if (vm.displayBackend) {
+        vm.displayBackend->close();
+        delete vm.displayBackend;
+        vm.displayBackend = nullptr;
+    }
+    vm.backBuffer = nullptr;
+}
+
+void ShutdownPlatform() {
+    PlatformState& state = platformState();
+    if (state.shutDownDone) return;
+    PowerNotifyStop();
+    StopRuntime(getVmContext());
+    DisplayOrientationSet(state.savedOrientation);
+    if (state.logFile) {
+        std::fflush(state.logFile);
+        state.logFile = nullptr;
+    }
+    showTaskBar(false);
+    showTaskBar(true);
+    invalidateAllWindows();
+    state.shutDownDone = true;
+}
+
+uint32_t DisplayOrientationGet() {
+    return displayOrientation();
+}
+
+void DisplayOrientationSet(uint32_t orientation) {
+    setDisplayOrientation(orientation);
+}
+
+int32_t OrientationCheck() {
+    PlatformState& state = platformState();
+    Application* app = state.application;
+    if (DisplayOrientationGet() == state.wantedOrientation) {
+        if (app && app->paused()) app->resume();
+        return 1;
+    }
+    if (app && !app->paused()) app->pause();
+    PlatformMessageDraw();
+    DisplayOrientationSet(state.wantedOrientation);
+    return 0;
+}
+
+void PlatformMessageDraw() {
+    PlatformState& state = platformState();
+    if (!state.window) return;
+    const int32_t width = getSystemMetrics(SM_CXSCREEN);
+    const int32_t height = getSystemMetrics(SM_CYSCREEN);
+    Window& window = *state.window;
+    window.moveWindow(0, 0, width, height);
+    window.fillRect({0, 0, width, height}, 0x000000);
+    window.drawText(getPlatformMessage(kWaitNoticeMessage), {0, height / 2, width, height - height / 2},
+                    0xFF0000);
+    window.present();
+}
+
+void PowerNotifySetup() {
+    if (powerNotificationsRequested()) return;
+    requestPowerNotifications(PBT_TRANSITION);
+}
+
+void PowerNotifyStop() {
+    if (powerNotificationsRequested()) stopPowerNotifications();
+}
+
+void PowerQueueRead() {
+    Application* app = platformState().application;
+    PowerBroadcast broadcast;
+    while (readPowerNotification(broadcast)) {
+        if (broadcast.message != PBT_TRANSITION) continue;
+        if (broadcast.flags & POWER_STATE_ON) {
+            if (app && app->paused()) app->resume();
+        } else if (broadcast.flags & (POWER_STATE_IDLE | POWER_STATE_SUSPEND | POWER_STATE_UNATTENDED)) {
+            if (app && !app->paused()) app->pause();
+        }
+    }
+}
+
+void notifyDestroyed() {
+    getVmContext().running = false;
+}
+
+int32_t platformRequest(std::u16string_view url) {
+    if (startBrowser(url) == 0) return 0;
+    // The call comes from the game thread: the GUI thread sees the cleared flag at its next pass and
+    // takes the runtime and the window down there.
+    platformState().exitCode = 0;
+    getVmContext().running = false;
+    return 0;
+}
+
+} // namespace kelvra

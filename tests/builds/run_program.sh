@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs a whole program headless over a fresh data set: start-up, main loop, repaints, frame dumps and
+# the shut-down on the quit timer; then a second start while the first runs; then, when xvfb-run is
+# there, once more in a real (virtual) X window.
+# usage: run_program.sh KELVRA_DATA PROGRAM
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+data_tool=$1
+program=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; [ -f "$log" ] && cat "$log"; exit 1; }
+
+home=$work/home
+frames=$work/frames
+mkdir -p "$home" "$frames"
+"$data_tool" "$home/quellmar/kelvra" >/dev/null || fail "kelvra-data could not build the data set"
+log=$home/quellmar/kelvra/log.txt
+
+# 1. Headless run ended by the quit timer.
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$home KELVRA_FRAME_DUMP=$frames \
+  KELVRA_QUIT_AFTER_MS=3000 timeout 60 "$program"
+rc=$?
+[ $rc -eq 0 ] || fail "exit code $rc"
+count=$(find "$frames" -name 'frame*.png' | wc -l)
+[ "$count" -gt 5 ] || fail "only $count frames"
+expected=("InitInstance: SHFullscreen returned 1." "ApplicationImpl::openDisplay(GDI): Using GDI display type."
+  "new MemoryManagers" "new ObjectManager" "new StaticClass" "Application::init" "m_screenGraphics"
+  "Application::startApp" "Application::close" "Application::destoryMIDlet")
+line=0
+for text in "${expected[@]}"; do
+  found=$(grep -n -F -x -- "$text" "$log" | head -1 | cut -d: -f1)
+  [ -n "$found" ] || fail "log lacks '$text'"
+  [ "$found" -gt "$line" ] || fail "'$text' out of order"
+  line=$found
+done
+
+# 2. A second start while the first runs: it exits 0 at once and leaves the first one's log alone.
+rm -f "$log"
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$home KELVRA_QUIT_AFTER_MS=4000 \
+  timeout 60 "$program" &
+first=$!
+for _ in $(seq 1 200); do grep -q -F "Application::startApp" "$log" 2>/dev/null && break; sleep 0.05; done
+grep -q -F "Application::startApp" "$log" || fail "the first instance did not start"
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$home KELVRA_QUIT_AFTER_MS=4000 timeout 30 "$program"
+rc=$?
+[ $rc -eq 0 ] || fail "the second instance exited with $rc"
+grep -q -F "Application::startApp" "$log" || fail "the second instance emptied the log"
+[ "$(grep -c -F "InitInstance" "$log")" -eq 1 ] || fail "the second instance started a window"
+wait $first
+rc=$?
+[ $rc -eq 0 ] || fail "the first instance exited with $rc"
+grep -q -F "Application::close" "$log" || fail "the first instance did not close"
+
+# 3. A real window under a virtual X server.
+if command -v xvfb-run >/dev/null 2>&1; then
+  rm -f "$frames"/*
+  env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
+    LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp:print_suppressions=0" KELVRA_HOME=$home KELVRA_FRAME_DUMP=$frames \
+    KELVRA_QUIT_AFTER_MS=3000 timeout 60 xvfb-run -a "$program"
+  rc=$?
+  [ $rc -eq 0 ] || fail "exit code $rc under xvfb-run"
+  count=$(find "$frames" -name 'frame*.png' | wc -l)
+  [ "$count" -gt 5 ] || fail "only $count frames under xvfb-run"
+else
+  echo "xvfb-run not installed: the X window run is skipped"
+fi
+echo "ok"

@@ -1,0 +1,401 @@
+// The process shell with the real window under the dummy video driver: start-up, the window procedure,
+// power, orientation, the display back ends and the end of a run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/Browser.h"
+#include "host/Files.h"
+#include "host/Gain.h"
+#include "host/Power.h"
+#include "host/Screen.h"
+#include "host/Surfaces.h"
+#include "host/Window.h"
+#include "runtime/lcdui/Canvas.h"
+#include "runtime/platform/Application.h"
+#include "runtime/platform/DisplayBackend.h"
+#include "runtime/platform/InputMapping.h"
+#include "runtime/platform/PlatformMessages.h"
+#include "runtime/platform/ProcessShell.h"
+#include "runtime/vm/Allocation.h"
+#include "runtime/vm/VmContext.h"
+
+namespace kelvra {
+namespace {
+
+using namespace host;
+
+std::vector<std::string>& calls() {
+    static std::vector<std::string> list;
+    return list;
+}
+
+class FakeMidlet : public Object {
+  public:
+    FakeMidlet() : Object(Cls::Velkaroth) {}
+};
+
+class RecordingCanvas : public javax_microedition_lcdui_Canvas {
+  public:
+    RecordingCanvas() : javax_microedition_lcdui_Canvas(Cls::cGame) {}
+    void keyPressed(int32_t code) override { calls().push_back("keyPressed " + std::to_string(code)); }
+    void keyReleased(int32_t code) override { calls().push_back("keyReleased " + std::to_string(code)); }
+    void pointerPressed(int32_t x, int32_t y) override { record("pointerPressed", x, y); }
+    void pointerReleased(int32_t x, int32_t y) override { record("pointerReleased", x, y); }
+    void pointerDragged(int32_t x, int32_t y) override { record("pointerDragged", x, y); }
+    void showNotify() override { calls().push_back("showNotify"); }
+    void hideNotify() override { calls().push_back("hideNotify"); }
+    void paint(javax_microedition_lcdui_Graphics*) override { calls().push_back("paint"); }
+
+  private:
+    static void record(const char* what, int32_t x, int32_t y) {
+        calls().push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
+    }
+};
+
+ProgramServices fakeServices() {
+    ProgramServices services;
+    services.createMidlet = []() -> Object* { return newObject<FakeMidlet>(); };
+    // Like the game's MIDlet: the first startApp makes the canvas current.
+    services.startApp = [](Object*) {
+        calls().push_back("startApp");
+        Application* app = getApplication();
+        if (!app->current()) app->setCurrent(newObject<RecordingCanvas>());
+    };
+    services.pauseApp = [](Object*) { calls().push_back("pauseApp"); };
+    services.destroyApp = [](Object*, int32_t unconditional) {
+        calls().push_back("destroyApp " + std::to_string(unconditional));
+    };
+    return services;
+}
+
+class ShellTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        selectVariant(vgaVariant());
+        calls().clear();
+        setDisplayOrientation(DMDO_0);
+        setProcessGain(0xFFFFFFFF);
+        stopPowerNotifications();
+    }
+    void TearDown() override {
+        if (platformState().window && !platformState().shutDownDone) ShutdownPlatform();
+        resetPlatformState();
+        setScreenSizeForTesting(0, 0);
+        setDisplayOrientation(DMDO_0);
+        stopPowerNotifications();
+        setDirectDisplayAvailable(true);
+        getVmContext().running = true;
+    }
+
+    // Brings the program up to its main loop.
+    void start(std::u16string displayMode = u"GDI", bool orientationCheck = true) {
+        resetPlatformState();
+        PlatformState& state = platformState();
+        state.services = fakeServices();
+        state.settings.debugLog = false;
+        state.settings.displayMode = std::move(displayMode);
+        state.settings.orientationCheck = orientationCheck;
+        state.programFolder = getProgramFolder();
+        ASSERT_TRUE(InitInstance(SW_SHOW));
+        getVmContext().running = true;
+        ASSERT_EQ(startPlatform(getVmContext()), 0);
+        pump();
+        calls().clear();
+    }
+    static void pump(int passes = 2) {
+        for (int i = 0; i < passes; ++i)
+            if (!mainLoopPass(getVmContext())) return;
+    }
+    static Window& window() { return *platformState().window; }
+    static Application& app() { return *platformState().application; }
+};
+
+TEST(KeyMapping, VirtualKeysToCodes) {
+    struct Case {
+        uint32_t key;
+        int32_t code;
+    } cases[] = {{VK_RETURN, -999}, {VK_LEFT, -999}, {VK_DOWN, -999}, {VK_0, -999},  {VK_9, -999},
+                 {VK_F8, -999},     {VK_F9, -999},   {VK_F1, -6},     {VK_F2, -7},   {VK_A, 'A'},
+                 {VK_Z, 'Z'},       {VK_SPACE, ' '}, {VK_F3, 0x72},   {VK_F6, 0x75}, {VK_ESCAPE, 0x1B}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MapVirtualKeyToGameKey(c.key), c.code) << c.key;
+}
+
+TEST(PlatformMessages, LanguagesAndBounds) {
+    LocalizedPlatformMessages(7);
+    EXPECT_STREQ(getPlatformMessage(6), "Bitte warten");
+    LocalizedPlatformMessages(22);
+    EXPECT_STREQ(getPlatformMessage(6), "Aguarde");
+    LocalizedPlatformMessages(12);
+    EXPECT_STREQ(getPlatformMessage(6), "Merci de patienter");
+    LocalizedPlatformMessages(5);
+    EXPECT_STREQ(getPlatformMessage(6), "Please wait");
+    LocalizedPlatformMessages(0x11);
+    EXPECT_STREQ(getPlatformMessage(6), "Please wait");
+    EXPECT_STREQ(getPlatformMessage(2), "Notice");
+    EXPECT_STREQ(getPlatformMessage(7), "NULL");
+    EXPECT_STREQ(getPlatformMessage(-1), "NULL");
+}
+
+TEST_F(ShellTest, StartUpShowsTheCanvasAndRepaintsOnlyWhileVisible) {
+    start();
+    ASSERT_NE(app().current(), nullptr);
+    EXPECT_TRUE(getVmContext().visible);
+    auto* canvas = static_cast<javax_microedition_lcdui_Canvas*>(app().current());
+    EXPECT_EQ(canvas->getWidth(), 480);
+    EXPECT_EQ(canvas->getHeight(), 640);
+    const uint64_t before = window().presentedFrameCount();
+    canvas->repaint();
+    EXPECT_EQ(window().presentedFrameCount(), before + 1);
+    EXPECT_EQ(calls(), std::vector<std::string>{"paint"});
+
+    window().injectFocus(false);
+    pump();
+    EXPECT_FALSE(getVmContext().visible);
+    const uint64_t hidden = window().presentedFrameCount();
+    calls().clear();
+    canvas->repaint();
+    EXPECT_EQ(window().presentedFrameCount(), hidden);
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(ShellTest, KeysReachTheCanvasExceptSystemAndVolumeKeys) {
+    start();
+    for (uint32_t key : {VK_F1, VK_F2, VK_0 + 5, VK_ESCAPE, VK_VOLUMEUP}) {
+        window().injectKey(key, true);
+        window().injectKey(key, false);
+    }
+    pump();
+    // The system key's release hands it to the shell with the game minimised, which takes the focus.
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"keyPressed -6", "keyReleased -6", "keyPressed -7", "keyReleased -7",
+                                        "keyPressed -999", "keyReleased -999", "pauseApp", "hideNotify"}));
+    EXPECT_TRUE(window().isMinimized());
+}
+
+TEST_F(ShellTest, VolumeKeysStepTheProcessGainWithinLimits) {
+    start();
+    struct Case {
+        uint32_t key, before, after;
+    } cases[] = {{VK_VOLUMEUP, 0xE665E664, 0xFFFFFFFD},
+                 {VK_VOLUMEUP, 0xE6650000, 0xFFFF1999},
+                 {VK_VOLUMEDOWN, 0x19991A00, 0x00000067},
+                 {VK_VOLUMEDOWN, 0x00001999, 0x00000000}};
+    for (const Case& c : cases) {
+        setProcessGain(c.before);
+        window().injectKey(c.key, true);
+        window().injectKey(c.key, false);
+        pump();
+        EXPECT_EQ(processGain(), c.after) << std::hex << c.before;
+        EXPECT_EQ(getVmContext().volume, c.after);
+    }
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(ShellTest, StylusIsScaledFromASmallerDevice) {
+    setScreenSizeForTesting(240, 320);
+    start();
+    window().injectStylus(StylusAction::Down, 10, 21);
+    window().injectStylus(StylusAction::Move, 120, 160);
+    window().injectStylus(StylusAction::Up, 239, 319);
+    pump();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"pointerPressed 20,42", "pointerDragged 240,320",
+                                                 "pointerReleased 478,638"}));
+}
+
+TEST_F(ShellTest, FocusLossPausesAndSwallowsTheNextRelease) {
+    start();
+    window().injectFocus(false);
+    pump();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"pauseApp", "hideNotify"}));
+    EXPECT_FALSE(app().paused());
+    EXPECT_FALSE(powerNotificationsRequested());
+
+    calls().clear();
+    window().injectFocus(true);
+    pump();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"startApp", "showNotify"}));
+    EXPECT_TRUE(powerNotificationsRequested());
+
+    calls().clear();
+    window().injectStylus(StylusAction::Down, 5, 6);
+    window().injectStylus(StylusAction::Move, 7, 8);
+    window().injectStylus(StylusAction::Up, 9, 10);
+    window().injectStylus(StylusAction::Down, 1, 2);
+    window().injectStylus(StylusAction::Up, 3, 4);
+    pump();
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"pointerPressed 5,6", "pointerPressed 1,2", "pointerReleased 3,4"}));
+}
+
+TEST_F(ShellTest, PowerBroadcastsPauseAndResumeOnce) {
+    // The orientation guard resumes a paused game in every pass while the orientation is right.
+    start(u"GDI", false);
+    ASSERT_TRUE(powerNotificationsRequested());
+    struct Step {
+        uint32_t flags;
+        std::vector<std::string> expected;
+        bool paused;
+    } steps[] = {{POWER_STATE_IDLE, {"pauseApp", "hideNotify"}, true},
+                 {POWER_STATE_SUSPEND, {}, true},
+                 {POWER_STATE_ON, {"startApp", "showNotify"}, false},
+                 {POWER_STATE_ON, {}, false},
+                 {POWER_STATE_UNATTENDED, {"pauseApp", "hideNotify"}, true},
+                 {POWER_STATE_ON, {"startApp", "showNotify"}, false}};
+    for (const Step& step : steps) {
+        calls().clear();
+        ASSERT_TRUE(postPowerBroadcast(PBT_TRANSITION, step.flags));
+        pump(1);
+        EXPECT_EQ(calls(), step.expected) << std::hex << step.flags;
+        EXPECT_EQ(app().paused(), step.paused) << std::hex << step.flags;
+    }
+}
+
+TEST_F(ShellTest, WrongOrientationShowsTheWaitNoticeAndResumes) {
+    start();
+    setDisplayOrientation(DMDO_90);
+    EXPECT_EQ(OrientationCheck(), 0);
+    EXPECT_TRUE(app().paused());
+    EXPECT_EQ(calls(), (std::vector<std::string>{"pauseApp", "hideNotify"}));
+    EXPECT_EQ(displayOrientation(), DMDO_0);
+    Frame notice = window().lastPresentedFrame();
+    ASSERT_EQ(notice.width, 480);
+    bool redBelow = false, redAbove = false;
+    for (int32_t y = 0; y < notice.height; ++y)
+        for (int32_t x = 0; x < notice.width; ++x)
+            if ((notice.at(x, y) & 0xFF0000) > 0x800000 && (notice.at(x, y) & 0xFFFF) < 0x4040)
+                (y >= notice.height / 2 ? redBelow : redAbove) = true;
+    EXPECT_TRUE(redBelow);
+    EXPECT_FALSE(redAbove);
+    EXPECT_EQ(notice.at(10, 10) & 0xFFFFFF, 0u);
+
+    calls().clear();
+    pump();
+    EXPECT_FALSE(app().paused());
+    EXPECT_EQ(calls(), (std::vector<std::string>{"startApp", "showNotify"}));
+}
+
+TEST_F(ShellTest, QuitMessageEndsTheRunWithItsExitCode) {
+    start();
+    window().postQuitMessage(3);
+    EXPECT_FALSE(mainLoopPass(getVmContext()));
+    EXPECT_EQ(platformState().exitCode, 3);
+    EXPECT_TRUE(platformState().shutDownDone);
+    EXPECT_EQ(getVmContext().application, nullptr);
+    EXPECT_EQ(getVmContext().displayBackend, nullptr);
+    EXPECT_EQ(calls(), std::vector<std::string>{"destroyApp 1"});
+    ShutdownPlatform(); // a second call does nothing
+    EXPECT_EQ(calls().size(), 1u);
+}
+
+TEST_F(ShellTest, DdrawDisplayPresentsItsBackSurface) {
+    start(u"DDRAW");
+    ASSERT_NE(getVmContext().displayBackend, nullptr);
+    EXPECT_EQ(getVmContext().displayBackend->backBufferRowBytes(), 960);
+    auto* canvas = static_cast<javax_microedition_lcdui_Canvas*>(app().current());
+    const uint64_t before = window().presentedFrameCount();
+    canvas->repaint();
+    EXPECT_EQ(window().presentedFrameCount(), before + 1);
+
+    // Lost surfaces are restored before the next present, over the same back-buffer memory.
+    auto* display = static_cast<DisplayDDraw*>(getVmContext().displayBackend);
+    uint16_t* const pixels = display->backBuffer();
+    display->surfaces()->loseSurfaces();
+    canvas->repaint();
+    EXPECT_EQ(window().presentedFrameCount(), before + 2);
+    EXPECT_EQ(display->backBuffer(), pixels);
+    EXPECT_FALSE(display->surfaces()->back().isLost());
+}
+
+TEST_F(ShellTest, DisplayModesPrintTheirLines) {
+    ASSERT_TRUE(InitInstance(SW_SHOW));
+    VmContext& vm = getVmContext();
+    struct Case {
+        const char16_t* mode;
+        bool direct;
+        int32_t result;
+        const char* text;
+    } cases[] = {
+        {u"GDI", true, 1, "\nApplicationImpl::openDisplay(GDI): Using GDI display type.\n\n"},
+        {u"DDRAW", true, 1, "openDisplay(DDRAW): Using DDRAW display type.\n"},
+        {u"DDRAW", false, 0, "openDisplay(DDRAW): Could not create a DDRAW display type.\n"},
+        {u"AUTO", true, 1, "\nApplicationImpl::openDisplay(AUTO): Using DDRAW display type.\n\n"},
+        {u"AUTO", false, 1,
+         "\nApplicationImpl::openDisplay(AUTO): Could not create a DDRAW display type.\n\n"
+         "\nApplicationImpl::openDisplay(AUTO): Using GDI display type.\n\n"},
+        {u"gdi", true, 0, "\nApplicationImpl::openDisplay(): Display type invalid.\n\n"},
+    };
+    for (const Case& c : cases) {
+        setDirectDisplayAvailable(c.direct);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(openDisplay(vm, platformState().window.get(), c.mode, 480, 640), c.result);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.text);
+        if (c.result) {
+            EXPECT_NE(vm.displayBackend->backBuffer(), nullptr);
+        }
+    }
+    delete vm.displayBackend;
+    vm.displayBackend = nullptr;
+}
+
+TEST_F(ShellTest, UnknownDisplayModeFailsTheStart) {
+    const std::string home = ::testing::TempDir() + "kelvra-shell-home";
+    std::filesystem::create_directories(home);
+    setenv("KELVRA_HOME", home.c_str(), 1);
+    reloadFileEnvironment();
+    ProgramSettings settings;
+    settings.debugLog = false;
+    settings.displayMode = u"VGA";
+    ::testing::internal::CaptureStdout();
+    const int exitCode = runProgram(vgaVariant(), fakeServices(), settings);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    unsetenv("KELVRA_HOME");
+    reloadFileEnvironment();
+    EXPECT_EQ(exitCode, -1);
+    EXPECT_NE(out.find("\nApplicationImpl::openDisplay(): Display type invalid.\n"), std::string::npos);
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(ShellTest, PlatformRequestStartsTheBrowserAndEndsTheRun) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "kelvra-browser-stub";
+    fs::create_directories(dir);
+    const fs::path record = dir / "args.txt";
+    fs::remove(record);
+    {
+        std::ofstream stub(dir / "stub-open");
+        stub << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << record.string() << ".tmp'\nmv '"
+             << record.string() << ".tmp' '" << record.string() << "'\n";
+    }
+    fs::permissions(dir / "stub-open", fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+    setBrowserCommandForTesting("stub-open");
+
+    start();
+    // Refused: not http(s); the program keeps running.
+    EXPECT_EQ(platformRequest(u"file:///etc/passwd"), 0);
+    EXPECT_TRUE(getVmContext().running);
+    EXPECT_EQ(platformRequest(u"https://example.com/a?b=1;c"), 0);
+    EXPECT_FALSE(getVmContext().running);
+    EXPECT_EQ(platformState().exitCode, 0);
+    RunMainLoop(getVmContext());
+    EXPECT_EQ(getVmContext().application, nullptr);
+
+    for (int i = 0; i < 200 && !fs::exists(record); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(record);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "1|https://example.com/a?b=1;c");
+    setBrowserCommandForTesting(nullptr);
+    setenv("PATH", oldPath.c_str(), 1);
+}
+
+} // namespace
+} // namespace kelvra
