@@ -1,5 +1,8 @@
 #include "runtime/platform/ProcessShell.h"
 
+#include "host/TextCodec.h"
+#include "runtime/io/BusyIndicator.h"
+
 #include <cstring>
 
 #include "host/Browser.h"
@@ -103,10 +106,23 @@ int32_t startPlatform(VmContext& vm) {
         return -1;
     }
     state.application = vm.application;
+    // The threaded program shows a busy indicator on the window while an HTTP request runs.
+    if (currentVariant().multithreaded) setBusyIndicatorPainter(&paintBusyIndicator);
     if (!PumpMessages()) return state.exitCode;
     state.window->setForeground();
     shellFullScreen(*state.window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
     return 0;
+}
+
+void paintBusyIndicator(const BusyIndicatorFrame& frame) {
+    host::Window* window = platformState().window.get();
+    if (!window || !frame.text) return;
+    // The frame's colour is the device's 0x00BBGGRR; the window takes 0xRRGGBB.
+    const uint32_t rgb = (frame.colour & 0xFF) << 16 | (frame.colour & 0xFF00) | (frame.colour >> 16 & 0xFF);
+    const int32_t width = window->clientWidth() - 2 * frame.x;
+    window->drawText(host::utf8FromUtf16(std::u16string_view(frame.text, size_t(frame.length))),
+                     {frame.x, frame.y, width > 0 ? width : window->clientWidth(), 40}, rgb);
+    window->present();
 }
 
 bool StartRuntime(VmContext& vm) {

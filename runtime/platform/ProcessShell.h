@@ -19,6 +19,7 @@ class InstanceLock;
 
 struct VmContext;
 class Application;
+struct BusyIndicatorFrame;
 
 inline constexpr const char* kWindowClassName = "QuellmarClass";
 inline constexpr const char* kWindowTitle = "Quellmar - Kelvra";
@@ -71,6 +72,8 @@ bool InitInstance(int32_t showCommand);
 int32_t startPlatform(VmContext& vm);
 
 bool StartRuntime(VmContext& vm);
+// Draws one frame of the HTTP busy indicator on the window picture (any thread).
+void paintBusyIndicator(const BusyIndicatorFrame& frame);
 // Passes until the running flag clears, then StopRuntime.
 void RunMainLoop(VmContext& vm);
 // One pass of the main loop. False when a quit message ended the run (already shut down).

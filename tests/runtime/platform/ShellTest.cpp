@@ -16,6 +16,7 @@
 #include "host/Screen.h"
 #include "host/Surfaces.h"
 #include "host/Window.h"
+#include "runtime/io/BusyIndicator.h"
 #include "runtime/lcdui/Canvas.h"
 #include "runtime/platform/Application.h"
 #include "runtime/platform/DisplayBackend.h"
@@ -279,6 +280,25 @@ TEST_F(ShellTest, WrongOrientationShowsTheWaitNoticeAndResumes) {
     pump();
     EXPECT_FALSE(app().paused());
     EXPECT_EQ(calls(), (std::vector<std::string>{"startApp", "showNotify"}));
+}
+
+TEST_F(ShellTest, TheBusyIndicatorDrawsOnTheWindowOfTheThreadedProgram) {
+    start();
+    ASSERT_EQ(busyIndicatorPainter(), &paintBusyIndicator);
+    const uint64_t before = window().presentedFrameCount();
+    busyIndicatorPainter()(busyIndicatorFrame(0, kBusyIndicatorX, kBusyIndicatorY));
+    EXPECT_EQ(window().presentedFrameCount(), before + 1);
+    // The text is drawn from the indicator's position down, nowhere above it.
+    const Frame frame = window().lastPresentedFrame();
+    bool litAbove = false, litBelow = false;
+    for (int32_t y = 0; y < frame.height; ++y)
+        for (int32_t x = 0; x < frame.width; ++x) {
+            const bool lit = frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)] != 0;
+            (y < kBusyIndicatorY ? litAbove : litBelow) |= lit;
+        }
+    EXPECT_TRUE(litBelow);
+    EXPECT_FALSE(litAbove);
+    setBusyIndicatorPainter(nullptr);
 }
 
 TEST_F(ShellTest, QuitMessageEndsTheRunWithItsExitCode) {
