@@ -3,6 +3,7 @@
 #include "classlib/vm/LibraryServices.h"
 #include "game/flow/TestMidlet.h"
 #include "gamelib/core/ZRLib.h"
+#include "gamelib/sprite/ASprite.h"
 
 namespace kelvra {
 
@@ -10,6 +11,7 @@ ProgramServices gameServices() {
     ProgramServices services = libraryServices();
     // The game library's statics join the static block before it is initialised.
     installGameLibrary();
+    registerSpriteCreators();
     // Until the game's own MIDlet exists, a small test MIDlet keeps its contract.
     services.createMidlet = &createTestMidlet;
     return services;

@@ -1,0 +1,546 @@
+#include "tools/lib/SpriteWriter.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace kelvra::tools {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void fail(const std::string& what) {
+    throw SpriteError("sprite: " + what);
+}
+
+void check(bool ok, const std::string& what) {
+    if (!ok) fail(what);
+}
+
+void u8(Bytes& out, int v, const char* what) {
+    check(v >= 0 && v <= 255, std::string(what) + " " + std::to_string(v) + " does not fit a byte");
+    out.push_back(uint8_t(v));
+}
+void s8(Bytes& out, int v, const char* what) {
+    check(v >= -128 && v <= 127, std::string(what) + " " + std::to_string(v) + " does not fit a signed byte");
+    out.push_back(uint8_t(v));
+}
+void le16(Bytes& out, int v, const char* what, bool isSigned) {
+    const bool fits = isSigned ? v >= -32768 && v <= 32767 : v >= 0 && v <= 65535;
+    check(fits, std::string(what) + " " + std::to_string(v) + " does not fit 16 bits");
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+void le32(Bytes& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+void count16(Bytes& out, size_t n, const char* what) {
+    check(n <= 32767, std::string("too many ") + what);
+    le16(out, int(n), what, true);
+}
+
+int kindByte(int kind) {
+    static constexpr int bytes[8] = {0x00, 0xFF, 0xFE, 0xFC, 0xFB, 0xFD, 0xFA, 0xF9};
+    check(kind >= 0 && kind < 8, "unknown module kind " + std::to_string(kind));
+    return bytes[kind];
+}
+
+int indexWidth(int colours) {
+    int b = 0;
+    while ((1 << b) < colours)
+        ++b;
+    return b;
+}
+
+bool fitsByte(int v, bool isSigned) {
+    return isSigned ? v >= -128 && v <= 127 : v >= 0 && v <= 255;
+}
+
+} // namespace
+
+uint16_t colour5515(uint32_t argb) {
+    const uint32_t r = (argb >> 19) & 0x1F, g = (argb >> 11) & 0x1F, b = (argb >> 3) & 0x1F;
+    return uint16_t(((argb >> 24) ? 0x8000 : 0) | (r << 10) | (g << 5) | b);
+}
+
+uint32_t fitSpriteFlags(const SpriteSource& s) {
+    uint32_t flags = s.flags;
+    for (const auto& m : s.modules) {
+        if (m.width > 255 || m.height > 255) flags |= 0x10;
+        if (m.pixels.size() > 32767) flags |= 0x80;
+    }
+    auto frameValue = [&](int v, bool isSigned) {
+        if (!fitsByte(v, isSigned)) flags |= 0x400;
+    };
+    for (const auto& fm : s.fmodules) {
+        frameValue(fm.x, true);
+        frameValue(fm.y, true);
+    }
+    for (const auto& r : s.rectTable)
+        for (int i = 0; i < 4; ++i)
+            frameValue(r[i], i < 2);
+    if (!(flags & 0x1000))
+        for (const auto& f : s.frames)
+            for (int i = 0; i < 4; ++i)
+                frameValue(f.rect[i], i < 2);
+    for (const auto& af : s.aframes)
+        if (!fitsByte(af.x, true) || !fitsByte(af.y, true)) flags |= 0x40000;
+    return flags;
+}
+
+std::vector<uint8_t> encodeSprite(const SpriteSource& s) {
+    const uint32_t flags = s.flags;
+    const bool size16 = flags & 0x10, position = flags & 0x20, frame16 = flags & 0x400,
+               table = flags & 0x8000, aframe16 = flags & 0x40000, length32 = flags & 0x80;
+    Bytes out{0, 0};
+    le32(out, flags);
+
+    count16(out, s.modules.size(), "modules");
+    for (const auto& m : s.modules) {
+        out.push_back(uint8_t(kindByte(m.kind)));
+        if (m.kind == 0 && position) {
+            le16(out, m.x, "module x", true);
+            le16(out, m.y, "module y", true);
+        }
+        if (m.kind != 0 && m.kind != 5) le32(out, m.colour);
+        if (m.kind == 6 || m.kind == 7) {
+            check(m.params.size() == 4, "a triangle needs four points");
+        } else {
+            if (size16) {
+                le16(out, m.width, "module width", false);
+                le16(out, m.height, "module height", false);
+            } else {
+                u8(out, m.width, "module width");
+                u8(out, m.height, "module height");
+            }
+            if (m.kind == 3 || m.kind == 4) check(m.params.size() == 2, "an arc needs start and arc angles");
+        }
+        if (m.kind == 0) check(int64_t{m.width} * m.height <= 8192, "an image module above 8192 pixels");
+        for (int v : m.params)
+            le16(out, v, "module parameter", true);
+    }
+
+    auto frameValue = [&](int v, bool isSigned, const char* what) {
+        if (frame16)
+            le16(out, v, what, isSigned);
+        else if (isSigned)
+            s8(out, v, what);
+        else
+            u8(out, v, what);
+    };
+    count16(out, s.fmodules.size(), "frame modules");
+    for (const auto& fm : s.fmodules) {
+        check(fm.index >= 0 && fm.index < 1024, "frame-module index " + std::to_string(fm.index));
+        check(fm.flags >= 0 && fm.flags < 0x40, "frame-module flags " + std::to_string(fm.flags));
+        out.push_back(uint8_t(fm.index));
+        frameValue(fm.x, true, "frame-module x");
+        frameValue(fm.y, true, "frame-module y");
+        out.push_back(uint8_t(fm.flags | ((fm.index >> 8) << 6)));
+    }
+
+    if (table) {
+        count16(out, s.rectTable.size(), "rectangles");
+        for (const auto& r : s.rectTable)
+            for (int i = 0; i < 4; ++i)
+                frameValue(r[i], i < 2, "rectangle value");
+    }
+    count16(out, s.frames.size(), "frames");
+    for (const auto& f : s.frames) {
+        u8(out, f.count, "frame-module count");
+        le16(out, f.first, "first frame module", true);
+        if (table) {
+            check(f.rectCount >= 0 && f.rectCount <= 127, "rectangle count " + std::to_string(f.rectCount));
+            out.push_back(uint8_t(f.rectCount));
+        }
+    }
+    if (!(flags & 0x1000))
+        for (const auto& f : s.frames)
+            for (int i = 0; i < 4; ++i)
+                frameValue(f.rect[i], i < 2, "frame rectangle value");
+
+    count16(out, s.aframes.size(), "aframes");
+    for (const auto& af : s.aframes) {
+        check(af.frame >= 0 && af.frame < 1024, "aframe frame " + std::to_string(af.frame));
+        check(af.flags >= 0 && af.flags < 0x10, "aframe flags " + std::to_string(af.flags));
+        out.push_back(uint8_t(af.frame));
+        u8(out, af.time, "aframe duration");
+        if (aframe16) {
+            le16(out, af.x, "aframe x", true);
+            le16(out, af.y, "aframe y", true);
+        } else {
+            s8(out, af.x, "aframe x");
+            s8(out, af.y, "aframe y");
+        }
+        out.push_back(uint8_t(af.flags | ((af.frame >> 8) << 6)));
+    }
+
+    count16(out, s.anims.size(), "animations");
+    for (const auto& a : s.anims) {
+        u8(out, a.count, "aframe count");
+        out.push_back(0);
+        le16(out, a.first, "first aframe", true);
+    }
+
+    if ((flags & kSpriteImageData) && !s.modules.empty()) {
+        const int colours = s.coloursPerPalette ? s.coloursPerPalette
+                                                : (s.palettes.empty() ? 0 : int(s.palettes.front().size()));
+        check(colours >= 1 && colours <= 256, "colours per palette " + std::to_string(colours));
+        check(s.palettes.size() <= 16, "more than 16 palettes");
+        le16(out, s.paletteFormat, "palette format", false);
+        out.push_back(uint8_t(s.palettes.size()));
+        out.push_back(uint8_t(colours == 256 ? 0 : colours));
+        for (const auto& p : s.palettes) {
+            check(int(p.size()) == colours, "a palette of another size");
+            for (uint16_t c : p)
+                le16(out, c, "colour", false);
+        }
+        le16(out, s.pixelFormat, "pixel format", false);
+        for (const auto& m : s.modules) {
+            if (length32) {
+                check(m.pixels.size() <= size_t(std::numeric_limits<int32_t>::max()), "pixel data too long");
+                le32(out, uint32_t(m.pixels.size()));
+            } else {
+                le16(out, int(m.pixels.size()), "pixel length", true);
+            }
+            out.insert(out.end(), m.pixels.begin(), m.pixels.end());
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> packPixels(int format, const std::vector<uint8_t>& indices, int colours,
+                                const std::vector<uint8_t>* alphas) {
+    Bytes out;
+    const size_t n = indices.size();
+    auto packed = [&](int bits) {
+        const int perByte = 8 / bits;
+        for (size_t i = 0; i < n; i += size_t(perByte)) {
+            int b = 0;
+            for (int j = 0; j < perByte; ++j) {
+                const int v = i + size_t(j) < n ? indices[i + size_t(j)] : 0;
+                check(v < (1 << bits),
+                      "index " + std::to_string(v) + " needs more than " + std::to_string(bits) + " bits");
+                b |= v << ((perByte - 1 - j) * bits);
+            }
+            out.push_back(uint8_t(b));
+        }
+    };
+    // Runs of equal indices: (start, length).
+    auto runs = [&](size_t maxRun) {
+        std::vector<std::pair<size_t, size_t>> r;
+        for (size_t i = 0; i < n;) {
+            size_t j = i + 1;
+            while (j < n && indices[j] == indices[i] && j - i < maxRun)
+                ++j;
+            r.push_back({i, j - i});
+            i = j;
+        }
+        return r;
+    };
+    // 0x56F2 and 0xA256's colour pass: runs of two or more as (length, index), others as literals.
+    auto literalsAndRuns = [&] {
+        const auto r = runs(127);
+        std::vector<uint8_t> literal;
+        auto flush = [&] {
+            for (size_t i = 0; i < literal.size(); i += 127) {
+                const size_t k = std::min<size_t>(127, literal.size() - i);
+                out.push_back(uint8_t(128 + k));
+                out.insert(out.end(), literal.begin() + long(i), literal.begin() + long(i + k));
+            }
+            literal.clear();
+        };
+        for (auto [start, length] : r) {
+            if (length >= 2) {
+                flush();
+                out.push_back(uint8_t(length));
+                out.push_back(indices[start]);
+            } else {
+                literal.push_back(indices[start]);
+            }
+        }
+        flush();
+    };
+    switch (format) {
+    case 0x1600:
+        packed(4);
+        break;
+    case 0x0400:
+        packed(2);
+        break;
+    case 0x0200:
+        packed(1);
+        break;
+    case 0x64F0: {
+        const int width = indexWidth(colours);
+        check(width < 8, "0x64F0 needs fewer than 256 colours");
+        const size_t maxRun = size_t(1) << (8 - width);
+        for (auto [start, length] : runs(maxRun)) {
+            check(indices[start] < colours, "index outside the palette");
+            out.push_back(uint8_t(((length - 1) << width) | indices[start]));
+        }
+        break;
+    }
+    case 0x27F1:
+        for (auto [start, length] : runs(127)) {
+            if (length == 1 && indices[start] <= 127) {
+                out.push_back(indices[start]);
+            } else {
+                out.push_back(uint8_t(128 + length));
+                out.push_back(indices[start]);
+            }
+        }
+        break;
+    case 0x56F2:
+        literalsAndRuns();
+        break;
+    case 0xA256: {
+        check(alphas && alphas->size() == n, "0xA256 needs one alpha per pixel");
+        literalsAndRuns();
+        for (size_t i = 0; i < n;) {
+            size_t j = i + 1;
+            while (j < n && (*alphas)[j] == (*alphas)[i] && j - i < 255)
+                ++j;
+            if (j - i >= 3 || (*alphas)[i] == 254) {
+                out.push_back(254);
+                out.push_back(uint8_t(j - i));
+                out.push_back((*alphas)[i]);
+            } else {
+                for (size_t k = i; k < j; ++k)
+                    out.push_back((*alphas)[k]);
+            }
+            i = j;
+        }
+        break;
+    }
+    default:
+        fail("unknown pixel format " + std::to_string(format));
+    }
+    return out;
+}
+
+int choosePixelFormat(const std::vector<std::vector<uint8_t>>& modules, int colours, bool needsAlpha) {
+    if (needsAlpha) return 0xA256;
+    std::vector<int> formats{0x27F1, 0x56F2};
+    if (colours <= 2) formats.push_back(0x0200);
+    if (colours <= 4) formats.push_back(0x0400);
+    if (colours <= 16) formats.push_back(0x1600);
+    if (colours < 256) formats.push_back(0x64F0);
+    int best = 0;
+    size_t bestSize = std::numeric_limits<size_t>::max();
+    for (int format : formats) {
+        size_t size = 0;
+        try {
+            for (const auto& m : modules)
+                size += packPixels(format, m, colours).size();
+        } catch (const SpriteError&) {
+            continue;
+        }
+        if (size < bestSize) {
+            best = format;
+            bestSize = size;
+        }
+    }
+    check(best != 0, "no pixel format holds these indices");
+    return best;
+}
+
+} // namespace kelvra::tools
+
+namespace kelvra::tools {
+
+namespace {
+
+constexpr int kStripPixels = 8192;
+
+// Where a piece (sx, sy, sw, sh) of a w x h module lands once the module is drawn with its own flags:
+// flips first, then the quarter turn clockwise.
+std::pair<int, int> piecePlace(int flags, int w, int h, int sx, int sy, int sw, int sh) {
+    if (flags & 1) sx = w - sx - sw;
+    if (flags & 2) sy = h - sy - sh;
+    if (flags & 4) return {h - sy - sh, sx};
+    return {sx, sy};
+}
+
+} // namespace
+
+SpriteSource buildSpriteFromSheet(const SheetImage& sheet, SpriteSource d) {
+    check(sheet.width >= 0 && sheet.height >= 0 &&
+              sheet.argb.size() == size_t(sheet.width) * size_t(sheet.height),
+          "sheet size does not match its pixels");
+    // Cut the image modules into strips; pieces[m] lists (new module, first row, rows).
+    struct Piece {
+        int module, row, rows;
+    };
+    std::vector<std::vector<Piece>> pieces(d.modules.size());
+    std::vector<SpriteModule> modules;
+    for (size_t m = 0; m < d.modules.size(); ++m) {
+        const SpriteModule& src = d.modules[m];
+        if (src.kind != 0 || int64_t{src.width} * src.height <= kStripPixels) {
+            pieces[m].push_back({int(modules.size()), 0, src.height});
+            modules.push_back(src);
+            continue;
+        }
+        check(src.width <= kStripPixels, "an image module wider than 8192 pixels");
+        const int rows = kStripPixels / src.width;
+        for (int row = 0; row < src.height; row += rows) {
+            SpriteModule strip = src;
+            strip.y = src.y + row;
+            strip.height = std::min(rows, src.height - row);
+            pieces[m].push_back({int(modules.size()), row, strip.height});
+            modules.push_back(strip);
+        }
+    }
+    check(modules.size() <= 1024, "more than 1024 modules after cutting");
+
+    // Frame modules that place a cut module become one per strip, still consecutive per frame.
+    std::vector<SpriteFModule> fmodules;
+    std::vector<int> newFirst(d.fmodules.size() + 1, 0);
+    for (size_t k = 0; k < d.fmodules.size(); ++k) {
+        newFirst[k] = int(fmodules.size());
+        const SpriteFModule& fm = d.fmodules[k];
+        if (fm.flags & 0x10) {
+            fmodules.push_back(fm);
+            continue;
+        }
+        check(fm.index >= 0 && size_t(fm.index) < d.modules.size(), "frame module names a missing module");
+        const SpriteModule& src = d.modules[size_t(fm.index)];
+        for (const Piece& p : pieces[size_t(fm.index)]) {
+            auto [px, py] = piecePlace(fm.flags, src.width, src.height, 0, p.row, src.width, p.rows);
+            fmodules.push_back({p.module, fm.x + px, fm.y + py, fm.flags});
+        }
+    }
+    newFirst[d.fmodules.size()] = int(fmodules.size());
+    for (SpriteFrame& f : d.frames) {
+        if (f.count <= 0) continue;
+        check(f.first >= 0 && size_t(f.first) + size_t(f.count) <= d.fmodules.size(),
+              "frame names missing frame modules");
+        const int first = newFirst[size_t(f.first)];
+        f.count = newFirst[size_t(f.first + f.count)] - first;
+        f.first = first;
+        check(f.count <= 255, "a frame of more than 255 frame modules after cutting");
+    }
+
+    // One palette of the sheet's colours; transparent pixels share the colour key.
+    std::vector<uint16_t> palette;
+    std::vector<std::vector<uint8_t>> indices(modules.size()), alphas(modules.size());
+    bool needsAlpha = false;
+    auto indexOf = [&](uint16_t colour) {
+        auto it = std::find(palette.begin(), palette.end(), colour);
+        if (it != palette.end()) return int(it - palette.begin());
+        check(palette.size() < 256, "more than 256 colours in the sheet");
+        palette.push_back(colour);
+        return int(palette.size() - 1);
+    };
+    for (size_t m = 0; m < modules.size(); ++m) {
+        SpriteModule& mod = modules[m];
+        if (mod.kind != 0) continue;
+        check(mod.x >= 0 && mod.y >= 0 && mod.x + mod.width <= sheet.width &&
+                  mod.y + mod.height <= sheet.height,
+              "module rectangle outside the sheet");
+        for (int y = 0; y < mod.height; ++y)
+            for (int x = 0; x < mod.width; ++x) {
+                const uint32_t argb = sheet.argb[size_t(mod.y + y) * size_t(sheet.width) + size_t(mod.x + x)];
+                const uint32_t alpha = argb >> 24;
+                needsAlpha |= alpha != 0 && alpha != 0xFF;
+                const uint16_t colour = alpha ? uint16_t(colour5515(argb) | 0x8000) : uint16_t(0x7C1F);
+                indices[m].push_back(uint8_t(indexOf(colour)));
+                alphas[m].push_back(uint8_t(alpha));
+            }
+    }
+    if (palette.empty()) palette.push_back(0x7C1F);
+    const int colours = int(palette.size());
+    std::vector<std::vector<uint8_t>> imageIndices;
+    for (size_t m = 0; m < modules.size(); ++m)
+        if (modules[m].kind == 0) imageIndices.push_back(indices[m]);
+    d.pixelFormat = choosePixelFormat(imageIndices, colours, needsAlpha);
+    for (size_t m = 0; m < modules.size(); ++m)
+        modules[m].pixels = modules[m].kind == 0 ? packPixels(d.pixelFormat, indices[m], colours, &alphas[m])
+                                                 : std::vector<uint8_t>{};
+    d.modules = std::move(modules);
+    d.fmodules = std::move(fmodules);
+    d.palettes = {palette};
+    d.coloursPerPalette = colours;
+    d.paletteFormat = 0x5515;
+    d.flags |= kSpriteImageData;
+    d.flags = fitSpriteFlags(d);
+    return d;
+}
+
+} // namespace kelvra::tools
+
+namespace kelvra::tools {
+
+SpriteFont buildSpriteFont(const SpriteFontSource& font) {
+    check(font.glyphs.size() <= 1022, "more than 1022 glyphs");
+    SpriteSource s;
+    SpriteModule marker;
+    marker.kind = 5;
+    s.modules = {marker};
+    s.fmodules = {
+        {0, 0, -font.ascent, 0}, {0, 0, font.descent, 0}, {0, 0, font.descent + font.lineSpacing, 0}};
+    s.frames = {{3, 0, 0, {}}};
+    std::vector<std::vector<uint8_t>> indices;
+    auto addGlyph = [&](const FontGlyph& g) {
+        check(g.coverage.size() == size_t(g.width) * size_t(g.height), "glyph bitmap size");
+        SpriteFrame frame{1, int(s.fmodules.size()), 0, {}};
+        s.fmodules.push_back({0, g.advance, 0, 0});
+        if (g.width > 0 && g.height > 0) {
+            s.fmodules.push_back({int(s.modules.size()), g.left, -g.top, 0});
+            frame.count = 2;
+            std::vector<uint8_t> bits;
+            for (uint8_t c : g.coverage)
+                bits.push_back(c >= 128 ? 1 : 0);
+            s.modules.push_back(SpriteModule{0, 0, 0, g.width, g.height, 0, {}, {}});
+            indices.push_back(bits);
+        }
+        s.frames.push_back(frame);
+    };
+    addGlyph(font.unknown);
+    for (const FontGlyph& g : font.glyphs)
+        addGlyph(g);
+    check(s.modules.size() <= 1024, "more than 1024 modules");
+
+    const int buckets = font.buckets > 0 ? font.buckets : std::max(1, int(font.glyphs.size() / 4));
+    check(buckets <= 32767, "too many buckets");
+    std::vector<std::vector<std::pair<int, int>>> table(static_cast<size_t>(buckets));
+    for (size_t i = 0; i < font.glyphs.size(); ++i) {
+        const int code = font.glyphs[i].code;
+        check(code >= 0 && code <= 65535, "character code " + std::to_string(code));
+        auto& bucket = table[size_t(code % buckets)];
+        for (const auto& pair : bucket)
+            check(pair.first != code, "character " + std::to_string(code) + " given twice");
+        bucket.push_back({code, int(i) + 2});
+    }
+    SpriteFont out;
+    out.charMap.push_back(int16_t(buckets));
+    for (int b = 0; b < buckets; ++b) {
+        // An empty bucket still needs a first pair: its own index, which no character of it can be.
+        const auto first = table[size_t(b)].empty() ? std::pair<int, int>{b, 1} : table[size_t(b)].front();
+        out.charMap.push_back(int16_t(uint16_t(first.first)));
+        out.charMap.push_back(int16_t(first.second));
+    }
+    for (int b = 0; b < buckets; ++b) {
+        const auto& bucket = table[size_t(b)];
+        if (bucket.size() < 2) continue;
+        out.charMap.push_back(int16_t(b));
+        out.charMap.push_back(int16_t(bucket.size() - 1));
+        for (size_t k = 1; k < bucket.size(); ++k) {
+            out.charMap.push_back(int16_t(uint16_t(bucket[k].first)));
+            out.charMap.push_back(int16_t(bucket[k].second));
+        }
+    }
+
+    s.palettes = {{0x7C1F, 0xFFFF}};
+    s.coloursPerPalette = 2;
+    s.pixelFormat = indices.empty() ? 0x0200 : choosePixelFormat(indices, 2, false);
+    for (size_t m = 1, k = 0; m < s.modules.size(); ++m, ++k)
+        s.modules[m].pixels = packPixels(s.pixelFormat, indices[k], 2);
+    s.flags = kSpriteImageData;
+    s.flags = fitSpriteFlags(s);
+    out.sprite = std::move(s);
+    return out;
+}
+
+} // namespace kelvra::tools
