@@ -30,25 +30,6 @@ void throwWith(Cls cls, int32_t literal) {
     throwNew(cls, StringLiteralPool(literal));
 }
 
-// The Thread constructor registers the Thread's reference fields under this object's class id before
-// the TimerThread constructor runs, and the first registration of a class wins. Left so, the
-// collector would not see queue; the table is replaced once by one that lists it too.
-std::mutex timerThreadFieldsLock;
-
-void registerTimerThreadFields(java_util_TimerThread* thread) {
-    std::lock_guard guard(timerThreadFieldsLock);
-    void* const fields[] = {&thread->target, &thread->queue};
-    constexpr int32_t kFieldCount = 2;
-    Class* record = classTable().classOf(thread);
-    if (!record) return;
-    if (record->refOffsets && record->refCount < kFieldCount) {
-        free(record->refOffsets);
-        record->refOffsets = nullptr;
-        record->refCount = 0;
-    }
-    registerReferenceFields(thread, fields, kFieldCount);
-}
-
 } // namespace
 
 bool timerClassesAvailable(const char* caller) {
@@ -178,7 +159,9 @@ std::atomic<int32_t> java_util_TimerThread::s_idleSlice{kDefaultIdleSlice};
 
 java_util_TimerThread::java_util_TimerThread(java_util_TaskQueue* queue)
     : java_lang_Thread(Cls::java_util_TimerThread, nullptr), queue(queue) {
-    registerTimerThreadFields(this);
+    // Thread registers only for its own class: the complete list is registered here.
+    void* const fields[] = {&this->target, &this->queue};
+    registerReferenceFields(this, fields, 2);
 }
 
 java_util_TimerThread* java_util_TimerThread::create(java_util_TaskQueue* queue) {

@@ -59,7 +59,7 @@ java_lang_Thread::java_lang_Thread(Object* target) : java_lang_Thread(Cls::java_
 
 java_lang_Thread::java_lang_Thread(Cls cls, Object* target) : Object(cls) {
     void* const fields[] = {&this->target};
-    registerReferenceFields(this, fields, 1);
+    registerReferenceFieldsOf(Cls::java_lang_Thread, this, fields, 1);
     priority = kDefaultPriority;
     // A new thread inherits its creator's priority.
     if (java_lang_Thread* creator = currentThread()) priority = creator->getPriority();

@@ -125,6 +125,10 @@ int32_t Class_isInstance(const Class* record, Object* object) {
     return record ? instanceOf(object, static_cast<int32_t>(record->classId)) : 0;
 }
 
+void registerReferenceFieldsOf(Cls owner, Object* object, void* const* fieldAddresses, int32_t count) {
+    if (object->classId() == classTable().idOf(owner)) registerReferenceFields(object, fieldAddresses, count);
+}
+
 Class* Class_forName(String* name) {
     if (!name) return nullptr;
     std::string text = toCText(name);

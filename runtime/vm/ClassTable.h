@@ -74,4 +74,9 @@ inline void registerReferenceFields(Object* object, void* const* fieldAddresses,
     classTable().registerReferenceFields(object, fieldAddresses, count);
 }
 
+// For a constructor that subclasses run too: registers only when the object is of class owner
+// itself. The first registration of a class wins, so a subclass that adds reference fields registers
+// its complete list (the base's fields included) in its own constructor.
+void registerReferenceFieldsOf(Cls owner, Object* object, void* const* fieldAddresses, int32_t count);
+
 } // namespace kelvra

@@ -315,6 +315,12 @@ TEST_F(ClassTableTest, FirstRegistrationOfReferenceFieldsWins) {
     EXPECT_EQ(classTable().classById(52)->refCount, 0);
     EXPECT_NE(classTable().classById(52)->refOffsets, nullptr);
 
+    // A base constructor registering for its own class leaves a subclass's table to the subclass.
+    Object* stack = newObject<Object>(Cls::java_util_Stack);
+    void* const baseFields[] = {&a->first};
+    registerReferenceFieldsOf(Cls::java_util_Vector, stack, baseFields, 1);
+    EXPECT_EQ(classTable().classById(60)->refOffsets, nullptr);
+
     classTable().freeReferenceFieldTables();
     EXPECT_EQ(record->refOffsets, nullptr);
     EXPECT_EQ(record->refCount, 0);
