@@ -1,5 +1,7 @@
 #include "host/SdlVideo.h"
 
+#include <cstdio>
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -32,6 +34,12 @@ bool acquireSdlVideo() {
             hostLog("Window: the desktop's video could not be started: %s", SDL_GetError());
             return false;
         }
+        // Without a display SDL falls back to a driver that shows nothing: say so where a person
+        // starting the game will see it (standard output may already be the log file).
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (headlessDriver(driver) && !headlessDriver(std::getenv("SDL_VIDEODRIVER")))
+            std::fprintf(stderr, "kelvra: no display found; running without a window (video driver %s)\n",
+                         driver ? driver : "none");
     }
     ++g_users;
     return true;
