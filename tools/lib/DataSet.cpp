@@ -1,6 +1,8 @@
 #include "tools/lib/DataSet.h"
 
 #include "tools/lib/PackWriter.h"
+#include "tools/lib/SpriteFontRender.h"
+#include "tools/lib/SpriteWriter.h"
 #include "tools/lib/StringPoolTable.h"
 
 #include <fstream>
@@ -63,6 +65,8 @@ const EntryKinds& builtinEntryKinds() {
         {"pack", packKind},
         {"text-pack", textPackKind},
         {"byte-strings", byteStringsKind},
+        {"sprite", spriteKind},
+        {"sprite-font", spriteFontKind},
     };
     return kinds;
 }

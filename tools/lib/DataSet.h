@@ -55,6 +55,8 @@ using EntryKinds = std::map<std::string, EntryKind, std::less<>>;
 // "properties": an application property file ("Key: Value" lines), checked, stored as it is.
 // "pack", "text-pack", "byte-strings": resource packs, text packs and byte-string tables from JSON
 // sources (tools/lib/PackWriter.h).
+// "sprite", "sprite-font": a pack holding a sprite made from a PNG sheet and its JSON description, or
+// a sprite font rendered with FreeType and its character map (tools/lib/SpriteWriter.h).
 const EntryKinds& builtinEntryKinds();
 
 std::vector<ManifestEntry> parseManifest(std::string_view json, const std::filesystem::path& baseFolder,

@@ -1,6 +1,7 @@
 #include "tools/lib/SpriteWriter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <string>
 
@@ -541,6 +542,193 @@ SpriteFont buildSpriteFont(const SpriteFontSource& font) {
     s.flags = fitSpriteFlags(s);
     out.sprite = std::move(s);
     return out;
+}
+
+} // namespace kelvra::tools
+
+#include "tools/lib/PackWriter.h"
+#include "tools/lib/PngSheet.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace kelvra::tools {
+namespace {
+
+using Json = nlohmann::json;
+
+int intField(const Json& object, const char* key, int fallback, int low, int high, const std::string& where) {
+    const auto it = object.find(key);
+    if (it == object.end()) return fallback;
+    if (!it->is_number_integer()) throw SpriteError(where + ": \"" + key + "\" must be an integer");
+    const int64_t v = it->get<int64_t>();
+    if (v < low || v > high)
+        throw SpriteError(where + ": \"" + key + "\" " + std::to_string(v) + " is outside " +
+                          std::to_string(low) + ".." + std::to_string(high));
+    return int(v);
+}
+
+const Json& arrayField(const Json& object, const char* key, const std::string& where) {
+    static const Json empty = Json::array();
+    const auto it = object.find(key);
+    if (it == object.end()) return empty;
+    if (!it->is_array()) throw SpriteError(where + ": \"" + key + "\" must be an array");
+    return *it;
+}
+
+void requireObject(const Json& value, const std::string& where) {
+    if (!value.is_object()) throw SpriteError(where + " must be a JSON object");
+}
+
+// 0xAARRGGBB as a number or as a "0x..." / "#..." hexadecimal string.
+uint32_t colourField(const Json& object, const std::string& where) {
+    const auto it = object.find("colour");
+    if (it == object.end()) return 0xFF000000u;
+    if (it->is_number_unsigned()) {
+        if (it->get<uint64_t>() > 0xFFFFFFFFu) throw SpriteError(where + ": \"colour\" above 0xFFFFFFFF");
+        return uint32_t(it->get<uint64_t>());
+    }
+    if (it->is_string()) {
+        std::string text = it->get<std::string>();
+        if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0)
+            text.erase(0, 2);
+        else if (text.rfind('#', 0) == 0)
+            text.erase(0, 1);
+        const bool hex =
+            !text.empty() && text.size() <= 8 &&
+            std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(uint8_t(c)); });
+        if (hex) return uint32_t(std::stoul(text, nullptr, 16));
+    }
+    throw SpriteError(where + ": \"colour\" must be 0xAARRGGBB, as a number or a hexadecimal string");
+}
+
+constexpr int kMaxOffset = 32767;
+constexpr int kMaxIndex = 1023;
+
+} // namespace
+
+SpriteSource parseSpriteDescription(const Json& d, const std::string& where) {
+    requireObject(d, where);
+    SpriteSource s;
+    s.flags = uint32_t(intField(d, "flags", 0, 0, 0x7FFFFFFF, where)) & ~kSpriteImageData;
+
+    const Json& modules = arrayField(d, "modules", where);
+    if (modules.size() > size_t(kMaxIndex) + 1) throw SpriteError(where + ": more than 1024 modules");
+    for (size_t i = 0; i < modules.size(); ++i) {
+        const std::string at = where + ": module " + std::to_string(i);
+        requireObject(modules[i], at);
+        SpriteModule m;
+        m.kind = intField(modules[i], "kind", 0, 0, 7, at);
+        m.width = intField(modules[i], "width", 0, 0, 65535, at);
+        m.height = intField(modules[i], "height", 0, 0, 65535, at);
+        if (m.kind == 0) {
+            m.x = intField(modules[i], "x", 0, 0, 65535, at);
+            m.y = intField(modules[i], "y", 0, 0, 65535, at);
+        } else {
+            m.colour = colourField(modules[i], at);
+            for (const Json& p : arrayField(modules[i], "params", at)) {
+                if (!p.is_number_integer() || p.get<int64_t>() < -kMaxOffset - 1 ||
+                    p.get<int64_t>() > kMaxOffset)
+                    throw SpriteError(at + ": \"params\" are 16-bit integers");
+                m.params.push_back(p.get<int>());
+            }
+            const size_t wanted = m.kind == 3 || m.kind == 4 ? 2 : m.kind >= 6 ? 4 : 0;
+            if (m.params.size() != wanted)
+                throw SpriteError(at + ": kind " + std::to_string(m.kind) + " takes " +
+                                  std::to_string(wanted) + " params");
+        }
+        s.modules.push_back(std::move(m));
+    }
+
+    const Json& frames = arrayField(d, "frames", where);
+    if (frames.size() > size_t(kMaxIndex) + 1) throw SpriteError(where + ": more than 1024 frames");
+    bool anyRect = false;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const std::string at = where + ": frame " + std::to_string(i);
+        requireObject(frames[i], at);
+        SpriteFrame f;
+        f.first = int(s.fmodules.size());
+        const Json& parts = arrayField(frames[i], "modules", at);
+        for (size_t k = 0; k < parts.size(); ++k) {
+            const std::string pat = at + ", frame module " + std::to_string(k);
+            requireObject(parts[k], pat);
+            const bool nested = parts[k].contains("frame");
+            if (nested == parts[k].contains("module"))
+                throw SpriteError(pat + " names either a \"module\" or a \"frame\"");
+            SpriteFModule fm;
+            fm.x = intField(parts[k], "x", 0, -kMaxOffset - 1, kMaxOffset, pat);
+            fm.y = intField(parts[k], "y", 0, -kMaxOffset - 1, kMaxOffset, pat);
+            fm.flags = intField(parts[k], "flags", 0, 0, 0x0F, pat);
+            if (nested) {
+                fm.index = intField(parts[k], "frame", 0, 0, int(frames.size()) - 1, pat);
+                fm.flags |= 0x10;
+            } else {
+                fm.index = intField(parts[k], "module", 0, 0, int(s.modules.size()) - 1, pat);
+            }
+            s.fmodules.push_back(fm);
+        }
+        f.count = int(parts.size());
+        if (const auto rect = frames[i].find("rect"); rect != frames[i].end()) {
+            if (!rect->is_array() || rect->size() != 4 ||
+                !std::all_of(rect->begin(), rect->end(), [](const Json& v) { return v.is_number_integer(); }))
+                throw SpriteError(at + ": \"rect\" is [x, y, width, height]");
+            for (size_t k = 0; k < 4; ++k)
+                f.rect[k] = (*rect)[k].get<int>();
+            anyRect = true;
+        }
+        s.frames.push_back(f);
+    }
+    if (!anyRect) s.flags |= 0x1000;
+
+    const Json& anims = arrayField(d, "animations", where);
+    for (size_t i = 0; i < anims.size(); ++i) {
+        const std::string at = where + ": animation " + std::to_string(i);
+        if (!anims[i].is_array()) throw SpriteError(at + " must be an array of animation frames");
+        SpriteAnim a{int(anims[i].size()), int(s.aframes.size())};
+        for (size_t k = 0; k < anims[i].size(); ++k) {
+            const std::string aat = at + ", frame " + std::to_string(k);
+            requireObject(anims[i][k], aat);
+            if (!anims[i][k].contains("frame")) throw SpriteError(aat + ": \"frame\" is missing");
+            SpriteAFrame af;
+            af.frame = intField(anims[i][k], "frame", 0, 0, int(frames.size()) - 1, aat);
+            af.time = intField(anims[i][k], "time", 1, 0, 255, aat);
+            af.x = intField(anims[i][k], "x", 0, -kMaxOffset - 1, kMaxOffset, aat);
+            af.y = intField(anims[i][k], "y", 0, -kMaxOffset - 1, kMaxOffset, aat);
+            af.flags = intField(anims[i][k], "flags", 0, 0, 0x0F, aat);
+            s.aframes.push_back(af);
+        }
+        s.anims.push_back(a);
+    }
+    return s;
+}
+
+SpriteSource loadSpriteDescription(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw SpriteError("cannot open " + file.string());
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Json d;
+    try {
+        d = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    } catch (const Json::parse_error& error) {
+        throw SpriteError(file.string() + ": not valid JSON: " + error.what());
+    }
+    SpriteSource description = parseSpriteDescription(d, file.string());
+    SheetImage sheet;
+    if (const auto it = d.find("sheet"); it != d.end()) {
+        if (!it->is_string()) throw SpriteError(file.string() + ": \"sheet\" must be a path");
+        sheet = readPngSheet(file.parent_path() / it->get<std::string>());
+    } else if (std::any_of(description.modules.begin(), description.modules.end(),
+                           [](const SpriteModule& m) { return m.kind == 0; })) {
+        throw SpriteError(file.string() + ": image modules need a \"sheet\"");
+    }
+    return buildSpriteFromSheet(sheet, std::move(description));
+}
+
+std::vector<BuiltEntry> spriteKind(const ManifestEntry& entry) {
+    PackWriter writer;
+    writer.addStored(encodeSprite(loadSpriteDescription(entry.source)));
+    // One sub-file: the separator is never used.
+    return writer.build(entry.name, u"");
 }
 
 } // namespace kelvra::tools

@@ -12,6 +12,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "tools/lib/DataSet.h"
+
 namespace kelvra::tools {
 
 class SpriteError : public std::runtime_error {
@@ -131,5 +135,24 @@ struct SpriteFont {
 // the count of its further pairs and those pairs. Throws SpriteError for more than 1022 glyphs, a repeated
 // code or a code outside 0..65535.
 SpriteFont buildSpriteFont(const SpriteFontSource& font);
+
+// A sprite description read from JSON; image modules name rectangles of the sheet:
+//   { "sheet": "hero.png",                      (PNG, relative to the description; no image modules: none)
+//     "flags": 0,                                (further flag bits; the width bits are added as needed)
+//     "modules": [ { "x": 0, "y": 0, "width": 16, "height": 16 },                      (an image)
+//                  { "kind": 2, "width": 4, "height": 4, "colour": "0xFFFF0000", "params": [] } ],
+//     "frames": [ { "modules": [ { "module": 0, "x": 0, "y": 0, "flags": 0 },
+//                                { "frame": 1, "x": 2, "y": 3 } ],              (a nested frame)
+//                   "rect": [0, 0, 16, 16] } ],
+//     "animations": [ [ { "frame": 0, "time": 2, "x": 0, "y": 0, "flags": 0 } ] ] }
+// When no frame gives "rect" the rectangles are left to the loader (flag 0x1000); otherwise a frame
+// without one gets (0, 0, 0, 0). Throws SpriteError for a malformed description, naming `where`.
+SpriteSource parseSpriteDescription(const nlohmann::json& description, const std::string& where);
+
+// The sprite of a description file: its sheet read, cut and packed by buildSpriteFromSheet.
+SpriteSource loadSpriteDescription(const std::filesystem::path& file);
+
+// The "sprite" entry kind: a pack of one stored entry, the sprite of the source description.
+std::vector<BuiltEntry> spriteKind(const ManifestEntry& entry);
 
 } // namespace kelvra::tools
