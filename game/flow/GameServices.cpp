@@ -5,6 +5,7 @@
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/sound/SoundChannels.h"
 #include "gamelib/sprite/ASprite.h"
+#include "gamelib/sprite/AnimationPlayer.h"
 
 namespace kelvra {
 
@@ -14,6 +15,9 @@ ProgramServices gameServices() {
     installGameLibrary();
     registerSpriteCreators();
     installSoundChannels();
+    registerAnimationPlayerCreators();
+    // A ZRLibPlayer's own run is the sound channels' worker loop.
+    animationPlayerStatics().worker = [](ZRLibPlayer*) { SoundWorkerRun(); };
     // Until the game's own MIDlet exists, a small test MIDlet keeps its contract.
     services.createMidlet = &createTestMidlet;
     return services;

@@ -122,7 +122,7 @@ class ASprite : public Object {
     int32_t findModuleParameters(int32_t module) const;
     int32_t getModuleKind(int32_t module) const { return (*m_moduleKinds)[module]; }
 
-    // ---- Measuring (SpriteBounds.cpp); with g null nothing is drawn ----
+    // ---- Painting (SpritePaint.cpp) and measuring (SpriteBounds.cpp); with g null nothing is drawn ----
     void paintModule(javax_microedition_lcdui_Graphics* g, int32_t module, int32_t x, int32_t y,
                      int32_t flags);
     void paintFModule(javax_microedition_lcdui_Graphics* g, int32_t frame, int32_t i, int32_t x, int32_t y,
@@ -133,6 +133,16 @@ class ASprite : public Object {
     IntArray* getFrameMarkersDefault(int32_t frame) const {
         return getFrameMarkers(frame, nullptr, false, -1);
     }
+
+    // ---- Frame caches (SpritePaint.cpp): per palette, per frame, prebuilt pixels or images. Nothing in
+    // the library fills them. ----
+    IntArray* getFramePixels(int32_t frame, int32_t palette) const;
+    javax_microedition_lcdui_Image* getFrameImage(int32_t frame, int32_t palette) const;
+    bool hasFrameImage(int32_t frame, int32_t palette) const;
+    // Paints the frame's prebuilt picture at the frame rectangle, mirrored the way frame-module offsets
+    // are; false when neither cache holds the frame for the current palette.
+    bool drawFrameModules(javax_microedition_lcdui_Graphics* g, int32_t frame, int32_t x, int32_t y,
+                          int32_t flags);
 
     // ---- Module images, palettes and caches (SpriteImages.cpp) ----
     bool buildModuleRgb(ByteArray* pixels, int32_t offset, int32_t width, int32_t height);
@@ -160,6 +170,29 @@ class ASprite : public Object {
     static void allocCacheBanks(int32_t n);
     static void allocCacheBank(int32_t bank, int32_t capacity);
     static void freeCacheBank(int32_t bank);
+
+    // ---- Sprite fonts (SpriteFont.cpp) ----
+    // Builds the character map from map (bucket count B, B first pairs (code, frame), then extension
+    // records: bucket, count n, n pairs) and computes the metrics. A map that is null, has no buckets or
+    // whose records run past its end or name a bucket beyond B is reported once and leaves an empty map.
+    void setCharMap(ShortArray* map);
+    // The frame of the character; 1 when the map does not hold it.
+    int32_t getCharFrame(int32_t c) const;
+    // Font top, height and line spacing from the y offsets of frame 0's first three frame modules (all 0,
+    // after one diagnostic, when frame 0 has fewer), and the space width.
+    void computeFontMetrics();
+    void computeLineSpacing();
+    void computeSpaceWidth();
+    void resetCharSpacing() { m_charSpacing = 0; }
+    // The metrics scaled by the 8.8 font scale when it is 0 or more.
+    int32_t getFontHeight() const { return scaledByFont(m_fontHeight); }
+    int32_t getLineSpacing() const { return scaledByFont(m_lineSpacing); }
+    int32_t getCharSpacing() const { return scaledByFont(m_charSpacing); }
+    int32_t getSpaceWidth() const { return scaledByFont(m_spaceWidth); }
+    int32_t getCharWidthScaled(int32_t frame) const { return scaledByFont(glyphAdvance(frame)); }
+    // The x offset of frame module 0 of the frame; 0 for a frame that does not exist or has none.
+    int32_t glyphAdvance(int32_t frame) const;
+    int32_t scaledByFont(int32_t value) const;
 
     // ---- Fields, in declared order ----
     int32_t m_cacheBank = -1;
@@ -227,8 +260,8 @@ inline ASprite* PackSpriteLoadDefault(int32_t entry, int32_t paletteMask, bool b
     return PackSpriteLoad(entry, paletteMask, 0, 0, buildCache, freeRaw);
 }
 
-// Frame and aframe painters. With g null they only measure (bounds mode); drawing on a Graphics is the
-// painter's and is not built yet, so with g set nothing is drawn.
+// Frame and aframe painters. With g null they only measure (bounds mode); a paint that starts while
+// measuring also measures.
 void SpriteFrameDraw(ASprite* sprite, javax_microedition_lcdui_Graphics* g, int32_t frame, int32_t x,
                      int32_t y, int32_t flags, int32_t a, int32_t b);
 void SpriteAnimFrameDraw(ASprite* sprite, javax_microedition_lcdui_Graphics* g, int32_t anim, int32_t aframe,

@@ -43,23 +43,6 @@ void stopMeasuring(IntArray* out) {
 
 } // namespace
 
-void ASprite::paintModule(javax_microedition_lcdui_Graphics* g, int32_t module, int32_t x, int32_t y,
-                          int32_t flags) {
-    if (m_currentRemap >= 0 && m_remapTables && m_currentRemap < m_remapTables->length()) {
-        if (auto* table = static_cast<ShortArray*>((*m_remapTables)[m_currentRemap]))
-            module = (*table)[module];
-    }
-    int32_t w = getModuleWidth(module), h = getModuleHeight(module);
-    if (flags & 4) std::swap(w, h);
-    SpriteStatics& s = spriteStatics();
-    // Drawing on a Graphics belongs to the painter; here only the measuring path exists.
-    if (g || !s.boundsMode) return;
-    s.minX = std::min(s.minX, x);
-    s.minY = std::min(s.minY, y);
-    s.maxX = std::max(s.maxX, jint::add(x, w));
-    s.maxY = std::max(s.maxY, jint::add(y, h));
-}
-
 void ASprite::paintFModule(javax_microedition_lcdui_Graphics* g, int32_t frame, int32_t i, int32_t x,
                            int32_t y, int32_t flags, int32_t a, int32_t b) {
     const int32_t k = (*m_frameFirstFModule)[frame] + i;
