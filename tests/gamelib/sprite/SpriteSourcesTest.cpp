@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "gamelib/data/Pack.h"
+#include "runtime/lcdui/Graphics.h"
 #include "tests/gamelib/sprite/SpriteFixture.h"
 #include "tests/tools/support/TempFolder.h"
 #include "tools/lib/DataSet.h"
@@ -145,6 +146,26 @@ TEST_F(SpriteSourcesTest, SpriteFontPackHoldsTheFontSpriteAndItsCharacterMap) {
     ASSERT_EQ(map->classId(), classTable().idOf(Cls::ShortArray));
     std::vector<int> values(map->data(), map->data() + map->length());
     EXPECT_EQ(values, (std::vector<int>{2, 66, 3, 65, 2, 0, 1, 32, 4}));
+
+    // A character is drawn as frame getCharFrame(c); an unknown one as frame 1.
+    s->setCharMap(map);
+    EXPECT_EQ(s->getCharFrame('A'), 2);
+    EXPECT_EQ(s->getCharFrame('B'), 3);
+    EXPECT_EQ(s->getCharFrame(' '), 4);
+    EXPECT_EQ(s->getCharFrame(0x4E00), 1);
+    auto litPixels = [&](int32_t frame) {
+        Image* image = Image::createImage(32, 32);
+        Graphics* g = image->getGraphics();
+        g->setColor(0);
+        g->fillRect(0, 0, 32, 32);
+        SpriteFrameDraw(s, g, frame, 8, 24, 0, 0, 0);
+        IntArray* out = newIntArray(32 * 32);
+        image->getRGB(out, 0, 32, 0, 0, 32, 32);
+        const auto rgb = ints(out, 32 * 32);
+        return std::count_if(rgb.begin(), rgb.end(), [](int32_t p) { return (p & 0xFFFFFF) != 0; });
+    };
+    EXPECT_GT(litPixels(s->getCharFrame('A')), 5);
+    EXPECT_EQ(litPixels(s->getCharFrame(' ')), 0);
 }
 
 TEST_F(SpriteSourcesTest, BadSourcesAreRefused) {
