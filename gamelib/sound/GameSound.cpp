@@ -34,15 +34,6 @@ bool started(Player* player) {
     return player && player->getState() == Player::STARTED;
 }
 
-// An Exception pending is dropped (true); anything else stays pending (false).
-bool dropException() {
-    java_lang_Throwable* thrown = pendingException();
-    if (!thrown) return true;
-    if (!instanceOf(thrown, Cls::java_lang_Exception)) return false;
-    clearPendingException();
-    return true;
-}
-
 } // namespace
 
 GameSoundStatics& gameSound() {
@@ -91,7 +82,7 @@ void GameSoundStopAll() {
     for (int32_t id = 0; id < kGameSoundCount; ++id) {
         if (Player* p = soundPlayer(id)) {
             p->stop();
-            if (!dropException()) return;
+            if (!dropPendingException()) return;
         }
     }
 }
@@ -173,7 +164,7 @@ void SoundBankLoad() {
         SoundEntryLoad(id);
         if (pendingException()) {
             // Loading ends quietly; what was loaded stays.
-            dropException();
+            dropPendingException();
             return;
         }
     }

@@ -42,15 +42,6 @@ Player* channelPlayer(const SoundChannelStatics& s, int32_t channel) {
     return asPlayer(channelPlayerObject(s, channel));
 }
 
-// A pending Exception is dropped (true: go on); any other throwable stays pending (false).
-bool dropPendingException() {
-    java_lang_Throwable* thrown = pendingException();
-    if (!thrown) return true;
-    if (!instanceOf(thrown, Cls::java_lang_Exception)) return false;
-    clearPendingException();
-    return true;
-}
-
 } // namespace
 
 SoundChannelStatics& soundChannels() {

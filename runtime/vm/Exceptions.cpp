@@ -170,4 +170,12 @@ void popMethodName() {
     --state.methodDepth;
 }
 
+bool dropPendingException() {
+    java_lang_Throwable* thrown = pendingException();
+    if (!thrown) return true;
+    if (!instanceOf(thrown, Cls::java_lang_Exception)) return false;
+    clearPendingException();
+    return true;
+}
+
 } // namespace kelvra

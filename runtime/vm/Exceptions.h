@@ -60,6 +60,9 @@ int32_t exceptionPending(int32_t site);
 // The pending exception, which stays pending; null when none.
 java_lang_Throwable* pendingException();
 void clearPendingException();
+// The translated code's "catch (Exception e) {}": a pending java_lang_Exception (or subclass) is
+// cleared and the answer is true; any other throwable stays pending (false); nothing pending is true.
+bool dropPendingException();
 // The site given at the last check point that found an exception.
 int32_t throwSite();
 
