@@ -5,126 +5,42 @@
 // The OGG file is encoded at start-up by the oggenc command (vorbis-tools), run without a shell; the
 // decode benchmarks are skipped when it is missing.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <tremor/ivorbisfile.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/WaveOut.h"
 #include "runtime/media/OggDecoder.h"
-
-extern char** environ;
+#include "tools/lib/SoundFiles.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void put(Bytes& b, size_t at, uint32_t v, int width) {
-    for (int i = 0; i < width; ++i)
-        b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // Ten seconds of a stereo chord at 44100 Hz as a canonical WAVE file.
 Bytes chordWav() {
     constexpr uint32_t kRate = 44100, kFrames = 10 * kRate;
-    Bytes b(44 + kFrames * 4);
-    std::memcpy(&b[0], "RIFF", 4);
-    put(b, 4, static_cast<uint32_t>(b.size() - 8), 4);
-    std::memcpy(&b[8], "WAVEfmt ", 8);
-    put(b, 16, 16, 4);
-    put(b, 20, 1, 2);
-    put(b, 22, 2, 2);
-    put(b, 24, kRate, 4);
-    put(b, 28, kRate * 4, 4);
-    put(b, 32, 4, 2);
-    put(b, 34, 16, 2);
-    std::memcpy(&b[36], "data", 4);
-    put(b, 40, kFrames * 4, 4);
+    Bytes pcm(kFrames * 4);
     for (uint32_t f = 0; f < kFrames; ++f) {
         const double t = static_cast<double>(f) / kRate;
         const auto l =
             static_cast<int16_t>(6000 * (std::sin(2 * M_PI * 261.6 * t) + std::sin(2 * M_PI * 329.6 * t)));
         const auto r =
             static_cast<int16_t>(6000 * (std::sin(2 * M_PI * 392.0 * t) + std::sin(2 * M_PI * 523.3 * t)));
-        put(b, 44 + f * 4, static_cast<uint16_t>(l), 2);
-        put(b, 46 + f * 4, static_cast<uint16_t>(r), 2);
+        std::memcpy(&pcm[f * 4], &l, 2);
+        std::memcpy(&pcm[f * 4 + 2], &r, 2);
     }
-    return b;
-}
-
-std::optional<Bytes> encodeOgg(const Bytes& wav) {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "kelvra-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return std::nullopt;
-    const fs::path dir = pattern;
-    std::string in = (dir / "in.wav").string(), out = (dir / "out.ogg").string();
-    std::ofstream(in, std::ios::binary)
-        .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
-    std::string a0 = "oggenc", a1 = "-Q", a2 = "-o";
-    char* argv[] = {a0.data(), a1.data(), a2.data(), out.data(), in.data(), nullptr};
-    std::optional<Bytes> result;
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, "oggenc", nullptr, nullptr, argv, environ) == 0 &&
-        waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        std::ifstream file(out, std::ios::binary);
-        result = Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-    return result;
+    return kelvra::tools::wavFile({2, 16, kRate}, pcm);
 }
 
 const std::optional<Bytes>& sampleOgg() {
-    static const std::optional<Bytes> ogg = encodeOgg(chordWav());
+    static const std::optional<Bytes> ogg = kelvra::tools::encodeOgg(chordWav());
     return ogg;
-}
-
-// The decoder's own loop over memory: ov_read in 4096-byte chunks appended to a growing vector.
-size_t tremorLoop(const Bytes& ogg) {
-    struct Source {
-        const Bytes* bytes;
-        size_t pos;
-    } source{&ogg, 0};
-    ov_callbacks callbacks{};
-    callbacks.read_func = [](void* ptr, size_t size, size_t n, void* s) -> size_t {
-        auto* src = static_cast<Source*>(s);
-        const size_t items = std::min(n, (src->bytes->size() - src->pos) / size);
-        std::memcpy(ptr, src->bytes->data() + src->pos, items * size);
-        src->pos += items * size;
-        return items;
-    };
-    callbacks.seek_func = [](void* s, ogg_int64_t offset, int whence) -> int {
-        auto* src = static_cast<Source*>(s);
-        const ogg_int64_t base = whence == SEEK_SET   ? 0
-                                 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(src->pos)
-                                                      : static_cast<ogg_int64_t>(src->bytes->size());
-        if (base + offset < 0 || base + offset > static_cast<ogg_int64_t>(src->bytes->size())) return -1;
-        src->pos = static_cast<size_t>(base + offset);
-        return 0;
-    };
-    callbacks.tell_func = [](void* s) -> long { return static_cast<long>(static_cast<Source*>(s)->pos); };
-    OggVorbis_File vf;
-    if (ov_open_callbacks(&source, &vf, nullptr, 0, callbacks) != 0) return 0;
-    std::vector<char> pcm;
-    char chunk[4096];
-    int section = 0;
-    long got = 0;
-    while ((got = ov_read(&vf, chunk, sizeof chunk, &section)) > 0)
-        pcm.insert(pcm.end(), chunk, chunk + got);
-    ov_clear(&vf);
-    return pcm.size();
 }
 
 // What a player does at realize: open over its copy of the file and decode it whole.
@@ -153,7 +69,7 @@ void BM_OggDecode_VsTremorLoop(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         bytes = playerDecode(*ogg);
         const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(tremorLoop(*ogg));
+        benchmark::DoNotOptimize(kelvra::tools::referenceDecodeOgg(*ogg).pcm.size());
         const auto t2 = std::chrono::steady_clock::now();
         ours += secondsOf(t1 - t0);
         reference += secondsOf(t2 - t1);
