@@ -1,9 +1,11 @@
 #include "tools/lib/DataSet.h"
 
 #include "tools/lib/PackWriter.h"
+#include "tools/lib/SoundPackWriter.h"
 #include "tools/lib/SpriteFontRender.h"
 #include "tools/lib/SpriteWriter.h"
 #include "tools/lib/StringPoolTable.h"
+#include "tools/lib/TileMapWriter.h"
 
 #include <fstream>
 #include <iterator>
@@ -67,6 +69,8 @@ const EntryKinds& builtinEntryKinds() {
         {"byte-strings", byteStringsKind},
         {"sprite", spriteKind},
         {"sprite-font", spriteFontKind},
+        {"tile-map", tileMapKind},
+        {"sound-pack", soundPackKind},
     };
     return kinds;
 }

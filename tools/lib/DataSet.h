@@ -57,6 +57,10 @@ using EntryKinds = std::map<std::string, EntryKind, std::less<>>;
 // sources (tools/lib/PackWriter.h).
 // "sprite", "sprite-font": a pack holding a sprite made from a PNG sheet and its JSON description, or
 // a sprite font rendered with FreeType and its character map (tools/lib/SpriteWriter.h).
+// "tile-map": a pack of tile layers, three entries each (header, cells, flags), from a JSON map with rows
+// of numbers or of legend characters (tools/lib/TileMapWriter.h).
+// "sound-pack": a pack whose entry N is the sound of id N, canonical WAVE or OGG made by oggenc, from
+// a JSON list of tones and WAVE files (tools/lib/SoundPackWriter.h).
 const EntryKinds& builtinEntryKinds();
 
 std::vector<ManifestEntry> parseManifest(std::string_view json, const std::filesystem::path& baseFolder,
