@@ -22,8 +22,9 @@ String* trimmedPart(String* text, int32_t begin, int32_t end) {
 } // namespace
 
 javax_microedition_midlet_MIDlet::javax_microedition_midlet_MIDlet(Cls cls) : Object(cls) {
+    // Only for a plain MIDlet: the game's MIDlet registers its own complete list.
     void* const fields[] = {&properties};
-    registerReferenceFields(this, fields, 1);
+    registerReferenceFieldsOf(Cls::javax_microedition_midlet_MIDlet, this, fields, 1);
 }
 
 void javax_microedition_midlet_MIDlet::init() {

@@ -1,11 +1,12 @@
 #include "game/flow/GameServices.h"
 
 #include "classlib/vm/LibraryServices.h"
-#include "game/flow/TestMidlet.h"
+#include "game/flow/SceneMidlet.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/sound/SoundChannels.h"
 #include "gamelib/sprite/ASprite.h"
 #include "gamelib/sprite/AnimationPlayer.h"
+#include "gamelib/tile/TileLayers.h"
 
 namespace kelvra {
 
@@ -14,12 +15,13 @@ ProgramServices gameServices() {
     // The game library's statics join the static block before it is initialised.
     installGameLibrary();
     registerSpriteCreators();
+    installTileLayers();
     installSoundChannels();
     registerAnimationPlayerCreators();
     // A ZRLibPlayer's own run is the sound channels' worker loop.
     animationPlayerStatics().worker = [](ZRLibPlayer*) { SoundWorkerRun(); };
-    // Until the game's own MIDlet exists, a small test MIDlet keeps its contract.
-    services.createMidlet = &createTestMidlet;
+    // Until the game's own MIDlet exists, a scene from the data set keeps its contract.
+    services.createMidlet = &createSceneMidlet;
     return services;
 }
 
