@@ -9,8 +9,8 @@ const char* const kEnglish[kPlatformMessageCount] = {
     "Could not launch the game.\nPlease launch it from Games folder.",
     "Notice",
     "Are you sure you want to quit?",
-    "Could not free the required memory to run the game.\nPlease try closing all running applications and "
-    "launch the game again.",
+    ("Could not free the required memory to run the game.\nPlease try closing all running applications and "
+     "launch the game again."),
     "Do you want to keep your saved data?",
     "Please wait",
 };
