@@ -17,6 +17,7 @@
 #include "runtime/lang/String.h"
 #include "runtime/lang/StringCText.h"
 #include "runtime/lang/Throwable.h"
+#include "runtime/platform/Debug.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/ClassTable.h"
 #include "runtime/vm/Exceptions.h"
@@ -195,7 +196,8 @@ javax_microedition_rms_RecordStore::javax_microedition_rms_RecordStore()
 
 // ---- Opening ----
 
-RecordStore* RecordStore::RecordStoreOpen(String* name, String* vendor, String* suite, bool create) {
+RecordStore* RecordStore::RecordStoreOpen(String* name, String* vendor, String* suite, bool create,
+                                          bool forDelete) {
     const std::u16string separator = poolText(pool::kPathSeparator);
     const std::u16string fileName =
         poolText(pool::kRecordStorePrefix) + mappedName(name) + poolText(pool::kRecordStoreSuffix);
@@ -237,7 +239,14 @@ RecordStore* RecordStore::RecordStoreOpen(String* name, String* vendor, String* 
     store->ids = java_util_Vector::create(10, 0);
     if (!store->ids || exceptionPending(0)) return nullptr;
     // A new store writes nothing yet: its index file appears with the first change or the close.
-    if (exists && !store->readIndex()) return nullptr;
+    if (exists && !store->readIndex()) {
+        java_lang_Throwable* thrown = pendingException();
+        if (!forDelete || !thrown || !instanceOf(thrown, Cls::javax_microedition_rms_RecordStoreException))
+            return nullptr;
+        DebugPrintf("RecordStore: the damaged index %s is deleted\n", toCText(indexPath).c_str());
+        clearPendingException();
+        store->ids->removeAllElements();
+    }
     return store;
 }
 
@@ -277,7 +286,8 @@ void RecordStore::closeRecordStore() {
 }
 
 void RecordStore::deleteRecordStore(String* name) {
-    RecordStore* store = openRecordStore(name, false);
+    String* empty = StringLiteralPool(pool::kEmpty);
+    RecordStore* store = RecordStoreOpen(name, empty, empty, false, true);
     if (!store) return;
     store->deleteRecordStore();
 }

@@ -54,8 +54,10 @@ class javax_microedition_rms_RecordStore : public Object {
     // both are non-null and non-empty. A missing index file without create throws
     // RecordStoreNotFoundException with the index path as message; an unreadable or damaged one throws
     // RecordStoreException with the index path as message. No file is written by opening.
+    // With forDelete a damaged index does not stop the open: the store comes back empty, so that
+    // deleting it can reset a save that could no longer be opened.
     static javax_microedition_rms_RecordStore* RecordStoreOpen(String* name, String* vendor, String* suite,
-                                                               bool create);
+                                                               bool create, bool forDelete = false);
     // Pool 44 (empty) as vendor and suite, so the store lies in the data folder.
     static javax_microedition_rms_RecordStore* openRecordStore(String* name, bool createIfNecessary);
     // authmode and writable are ignored.
@@ -68,7 +70,8 @@ class javax_microedition_rms_RecordStore : public Object {
     // Rewrites the index file. The store stays usable: there is no open count.
     void closeRecordStore();
     // Opens the store without creating it, empties its index file to 0 bytes, then empties its record
-    // files from the last id in the list to the first.
+    // files from the last id in the list to the first. A store whose index is damaged is deleted too:
+    // its index is emptied (its record files, which no index names any more, are left).
     static void deleteRecordStore(String* name);
     // The same on this store; its list ends empty (lastId stays).
     void deleteRecordStore();

@@ -286,6 +286,10 @@ TEST_P(RecordStoreTest, ADamagedIndexMakesTheOpenThrow) {
             "javax_microedition_rms_RecordStoreException: \\Program Files\\Quellmar\\Kelvra\\rms_hurt.dat")
             << what;
         EXPECT_EQ(readFile("rms_hurt.dat"), file) << what;
+        // Deleting the store is how the game resets such a save: the index is emptied.
+        RecordStore::deleteRecordStore(javaString("hurt"));
+        EXPECT_EQ(takePending(), "none") << what;
+        EXPECT_EQ(readFile("rms_hurt.dat"), Bytes{}) << what;
     }
     writeFile("rms_hurt.dat", {});
     RecordStore* empty = open("hurt", false);
