@@ -1,6 +1,7 @@
 #pragma once
 // Where the first-frames scene puts its layers and its hero in frame k. The scene and the test that
 // rebuilds its pictures from the data sources share these, so both agree on what frame k shows.
+#include <algorithm>
 #include <cstdint>
 
 namespace kelvra::scene {
@@ -16,10 +17,15 @@ inline constexpr int32_t kPoseFrames = 6;
 // Play-map rows below the hero's feet (the ground).
 inline constexpr int32_t kGroundRows = 2;
 
-// The play map's camera x: from 0 to `range` and back, kCameraSpeed pixels a frame.
+// Frames before the camera first turns round: soon, so that a short run sees the hero turn.
+inline constexpr int32_t kFirstTurn = 30;
+
+// The play map's camera x: between 0 and `range` and back, kCameraSpeed pixels a frame, starting
+// kFirstTurn frames before the right end.
 constexpr int32_t cameraX(int32_t k, int32_t range) {
     if (range <= 0) return 0;
-    const int64_t p = static_cast<int64_t>(k) * kCameraSpeed % (2 * static_cast<int64_t>(range));
+    const int64_t start = std::max<int64_t>(0, range - static_cast<int64_t>(kFirstTurn) * kCameraSpeed);
+    const int64_t p = (start + static_cast<int64_t>(k) * kCameraSpeed) % (2 * static_cast<int64_t>(range));
     return static_cast<int32_t>(p <= range ? p : 2 * static_cast<int64_t>(range) - p);
 }
 // Whether the camera moves left in frame k (the hero then faces left).
