@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "classlib/lcdui/FontCache.h"
 #include "runtime/lang/Runtime.h"
 #include "runtime/vm/ObjectManager.h"
 #include "runtime/vm/StringLiteralPool.h"
@@ -49,6 +50,8 @@ void clearStaticClass() {
     block.roots.clear();
     block.classes = nullptr;
     setStringPool(nullptr);
+    // The Font class's statics live beside the block (they are made on first use) but end with it.
+    clearFontStatics();
 }
 
 void addStaticRootSource(StaticRootSource source) {

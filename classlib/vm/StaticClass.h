@@ -141,8 +141,8 @@ StaticClass& getStaticClass();
 // The object manager of the running program; null before one exists.
 ObjectManager* getObjectManager();
 
-// Clears every field, the root table and the string pool (the first step of the static initialiser,
-// and the end of a run).
+// Clears every field, the root table, the string pool and the Font statics (the first step of the
+// static initialiser, and the end of a run).
 void clearStaticClass();
 
 // A later layer's statics: the source adds the address of each of its static reference fields. Sources

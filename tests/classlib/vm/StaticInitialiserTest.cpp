@@ -6,6 +6,7 @@
 #include "classlib/io/PrintStream.h"
 #include "classlib/lang/Boolean.h"
 #include "classlib/lang/SystemStatics.h"
+#include "classlib/lcdui/FontCache.h"
 #include "classlib/midlet/MIDlet.h"
 #include "classlib/util/Hashtable.h"
 #include "runtime/StringPool.h"
@@ -296,6 +297,16 @@ TEST_F(StaticInitialiserTest, TheRootTableKeepsStaticsAndThePoolAliveThroughACol
 
     removeStaticRootSource(gameRoots);
     g_game = {};
+}
+
+// The fonts end with the static block, so a new run (new pools) never sees the last run's objects.
+TEST_F(StaticInitialiserTest, ClearingTheBlockForgetsTheFonts) {
+    installPool({u"zero"});
+    ASSERT_TRUE(StaticInitialiser());
+    ASSERT_NE(FontCache::getDefaultFont(), nullptr);
+    clearStaticClass();
+    EXPECT_EQ(fontStatics().defaultFont, nullptr);
+    EXPECT_EQ(fontStatics().fontCache, nullptr);
 }
 
 } // namespace
