@@ -5,6 +5,7 @@
 #include "gamelib/core/JavaInt.h"
 #include "gamelib/data/Pack.h"
 #include "gamelib/sound/GameSound.h"
+#include "gamelib/sound/SoundChannels.h"
 #include "gamelib/sprite/ASprite.h"
 #include "gamelib/tile/TileLayers.h"
 #include "runtime/lang/String.h"
@@ -103,6 +104,8 @@ void SceneCanvas::update(Graphics* g) {
     if (k > 0 && left != scene::movingLeft(k - 1, cameraRange)) GameSoundPlay(kGameSoundConfirm);
     SpriteFrameDraw(hero, g, scene::heroFrame(k), getWidth() / 2,
                     groundY - TileLayerOrigin(scene::kPlayLayer), left ? 1 : 0, 0, 0);
+    // As the game's frame step does: the sound channels' commands run once a frame.
+    SoundQueueProcess();
 }
 
 SceneMidlet::SceneMidlet() : javax_microedition_midlet_MIDlet(Cls::Velkaroth) {
