@@ -96,7 +96,9 @@ void SceneCanvas::update(Graphics* g) {
     frame = jint::add(frame, 1);
 
     TileLayerSetPosition(scene::kBackgroundLayer, scene::backgroundX(k, cameraRange), scene::backgroundY(k));
-    TileLayerSetPosition(scene::kPlayLayer, scene::cameraX(k, cameraRange), 0);
+    // The clamp turns the map's height into its lowest view, so the ground shows on any screen.
+    TileLayerSetPosition(scene::kPlayLayer, scene::cameraX(k, cameraRange),
+                         groundY + scene::kGroundRows * scene::kTileSize);
     TileLayerDraw(g, 0, 0, scene::kBackgroundLayer);
     TileLayerDraw(g, 0, 0, scene::kPlayLayer);
 

@@ -67,9 +67,8 @@ class Scene {
         if (layers_.size() < 2) throw std::runtime_error("scene.json has fewer than two layers");
         const tools::TileLayerSource& play = layers_[1];
         range_ = play.columns * scene::kTileSize - width;
-        // The play map is clamped: a map lower than the view ends up with a negative y.
-        const int layerHeight = play.rows * scene::kTileSize;
-        playY_ = layerHeight >= height ? 0 : layerHeight - height;
+        // The play map is clamped and shown from its bottom (a map lower than the view gets a negative y).
+        playY_ = play.rows * scene::kTileSize - height;
         groundY_ = (play.rows - scene::kGroundRows) * scene::kTileSize;
     }
 
