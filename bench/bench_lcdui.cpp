@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "runtime/lcdui/Graphics.h"
 #include "runtime/lcdui/Image.h"
 #include "runtime/lcdui/PngDecoder.h"
@@ -315,19 +316,6 @@ BENCHMARK(tilesKeyedMirror)->Name("tiles/keyedMirror");
 BENCHMARK(tilesKeyedRot90)->Name("tiles/keyedRot90");
 BENCHMARK(tilesArgb4444)->Name("tiles/argb4444");
 
-// The console output, plus each run's real time per iteration kept for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -335,13 +323,9 @@ int main(int argc, char** argv) {
     kelvra::createMemoryManagers();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    kelvra::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    auto time = [&](const std::string& name) {
-        auto it = reporter.seconds.find(name);
-        return it == reporter.seconds.end() ? 0.0 : it->second;
-    };
     const char* pairs[][3] = {
         {"fillRect", "memset", "full-screen fillRect / memset of the same bytes"},
         {"drawImage", "memcpy", "full-screen opaque drawImage / memcpy of the same bytes"},
@@ -350,13 +334,9 @@ int main(int argc, char** argv) {
         {"pngRgba", "libpng", "PNG decode, RGBA to ARGB4444 / libpng to RGBA"},
     };
     std::printf("\n");
-    for (const auto& [what, baseline, label] : pairs) {
-        const double ours = time(std::string(what) + "/kelvra");
-        const double theirs = time(std::string(what) + "/" + baseline);
-        if (ours <= 0 || theirs <= 0) continue;
-        std::printf("ratio %-58s %6.2f\n", label, ours / theirs);
-    }
-    if (const double rgb = time("drawRGBAlpha/kelvra"); rgb > 0)
+    for (const auto& [what, baseline, label] : pairs)
+        reporter.printRatio(label, std::string(what) + "/kelvra", std::string(what) + "/" + baseline);
+    if (const double rgb = reporter.seconds("drawRGBAlpha/kelvra"); rgb > 0)
         std::printf("drawRGB with alpha: %.3f ms per megapixel\n", rgb * 1e3 / (double(kScreenPixels) / 1e6));
     benchmark::Shutdown();
     kelvra::destroyMemoryManagers();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/VirtualMemoryManager.h"
 
@@ -121,31 +122,16 @@ BENCHMARK(arraysMalloc)->Name("arrays/malloc")->MinTime(0.2);
 BENCHMARK(fragmentedPool)->Name("fragmented/pool")->MinTime(0.2);
 BENCHMARK(fragmentedMalloc)->Name("fragmented/malloc")->MinTime(0.2);
 
-// The console output, plus each run's time per iteration kept for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    kelvra::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* workload : {"small", "arrays", "fragmented"}) {
-        auto pool = reporter.times.find(std::string(workload) + "/pool");
-        auto heap = reporter.times.find(std::string(workload) + "/malloc");
-        if (pool == reporter.times.end() || heap == reporter.times.end() || heap->second <= 0) continue;
-        std::printf("pool/malloc ratio %-10s %.2f\n", workload, pool->second / heap->second);
-    }
+    for (const char* workload : {"small", "arrays", "fragmented"})
+        reporter.printRatio((std::string("pool/malloc ") + workload).c_str(), std::string(workload) + "/pool",
+                            std::string(workload) + "/malloc");
     benchmark::Shutdown();
     return 0;
 }

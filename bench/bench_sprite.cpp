@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "gamelib/sprite/ASprite.h"
 #include "runtime/lcdui/Graphics.h"
 #include "runtime/lcdui/Image.h"
@@ -109,17 +110,6 @@ BENCHMARK(spritesPlain)->Name("sprites/kelvra");
 BENCHMARK(spritesFlipped)->Name("spritesFlags")->DenseRange(1, 7);
 BENCHMARK(drawImageScreen)->Name("sprites/drawImage");
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            seconds[run.benchmark_name()] =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -127,12 +117,11 @@ int main(int argc, char** argv) {
     createMemoryManagers();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double sprites = reporter.seconds["sprites/kelvra"], plain = reporter.seconds["sprites/drawImage"];
-    if (sprites > 0 && plain > 0)
-        std::printf("\nratio %-58s %6.2f\n", "screen of keyed sprite frames / opaque drawImage",
-                    sprites / plain);
+    std::printf("\n");
+    reporter.printRatio("screen of keyed sprite frames / opaque drawImage", "sprites/kelvra",
+                        "sprites/drawImage");
     benchmark::Shutdown();
     destroyMemoryManagers();
     return 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "gamelib/sprite/ASprite.h"
 #include "gamelib/tile/TileLayers.h"
 #include "runtime/lcdui/Graphics.h"
@@ -106,17 +107,6 @@ void directLayer(benchmark::State& state) {
 BENCHMARK(bufferedLayer)->Name("tiles/buffered");
 BENCHMARK(directLayer)->Name("tiles/direct");
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            seconds[run.benchmark_name()] =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -124,12 +114,10 @@ int main(int argc, char** argv) {
     createMemoryManagers();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double buffered = reporter.seconds["tiles/buffered"], direct = reporter.seconds["tiles/direct"];
-    if (buffered > 0 && direct > 0)
-        std::printf("\nratio %-58s %6.2f\n", "640 x 480 frame, direct layer / buffered layer",
-                    direct / buffered);
+    std::printf("\n");
+    reporter.printRatio("640 x 480 frame, direct layer / buffered layer", "tiles/direct", "tiles/buffered");
     benchmark::Shutdown();
     clearTileLayerStatics();
     destroyMemoryManagers();

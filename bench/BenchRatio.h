@@ -1,0 +1,38 @@
+#pragma once
+// What the benchmark programs print after their runs: ratios of one benchmark's time to another's
+// (ours against a baseline). The reporter keeps the console output and remembers each benchmark's real
+// time per iteration by the name it was given (settings such as a minimum time are not part of it).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kelvra::bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                seconds_[run.run_name.function_name] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+    // Seconds per iteration of the named benchmark; 0 when it did not run.
+    double seconds(const std::string& name) const {
+        auto it = seconds_.find(name);
+        return it == seconds_.end() ? 0.0 : it->second;
+    }
+    // Prints "ratio <label> <ours / baseline>" when both ran.
+    void printRatio(const char* label, const std::string& ours, const std::string& baseline) const {
+        const double a = seconds(ours), b = seconds(baseline);
+        if (a > 0 && b > 0) std::printf("ratio %-58s %6.2f\n", label, a / b);
+    }
+
+  private:
+    std::map<std::string, double> seconds_;
+};
+
+} // namespace kelvra::bench
