@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
+#include "bench/BenchSprites.h"
 #include "gamelib/sprite/ASprite.h"
 #include "runtime/lcdui/Graphics.h"
 #include "runtime/lcdui/Image.h"
@@ -44,31 +45,13 @@ Scene& scene() {
         Scene made;
         made.screen = Image::createImage(kScreenWidth, kScreenHeight);
         made.g = Graphics::create(made.screen);
-        tools::SpriteSource src;
-        src.flags = tools::kSpriteImageData;
-        src.pixelFormat = 0x1600;
-        std::vector<uint16_t> palette(16);
-        for (int i = 1; i < 16; ++i)
-            palette[size_t(i)] = tools::colour5515(0xFF000000u | uint32_t(i) * 0x111111u);
-        src.palettes = {palette};
-        for (int m = 0; m < 4; ++m) {
-            std::vector<uint8_t> indices(kModuleSize * kModuleSize);
-            for (size_t i = 0; i < indices.size(); ++i)
-                indices[i] = i % 7 == 0 ? 0 : uint8_t(1 + (i + size_t(m)) % 15);
-            tools::SpriteModule module;
-            module.width = module.height = kModuleSize;
-            module.pixels = tools::packPixels(0x1600, indices, 16);
-            src.modules.push_back(module);
+        tools::SpriteSource src = bench::patternedModules(4, kModuleSize, 0x111111u, [](size_t i, int m) {
+            return i % 7 == 0 ? uint8_t(0) : uint8_t(1 + (i + size_t(m)) % 15);
+        });
+        for (int m = 0; m < 4; ++m)
             src.fmodules.push_back({m, (m & 1) * kModuleSize, (m >> 1) * kModuleSize, 0});
-        }
         src.frames = {{4, 0, 0, {0, 0, kFrameSize, kFrameSize}}};
-        const std::vector<uint8_t> bytes = tools::encodeSprite(src);
-        ByteArray* data = newByteArray(int32_t(bytes.size()));
-        for (size_t i = 0; i < bytes.size(); ++i)
-            (*data)[int32_t(i)] = int8_t(bytes[i]);
-        made.sprite = newObject<ASprite>();
-        if (!made.sprite->load(data, 0, 0xFFFFFF, true)) std::abort();
-        made.sprite->buildCacheImages(0, 0, -1, -1);
+        made.sprite = bench::loadCachedSprite(src);
         made.opaque = Image::createImage(kScreenWidth, kScreenHeight);
         return made;
     }();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
+#include "bench/BenchSprites.h"
 #include "gamelib/sprite/ASprite.h"
 #include "gamelib/tile/TileLayers.h"
 #include "runtime/lcdui/Graphics.h"
@@ -34,13 +35,6 @@ struct Scene {
     Graphics* g = nullptr;
 };
 
-ByteArray* byteArray(const std::vector<uint8_t>& bytes) {
-    ByteArray* data = newByteArray(int32_t(bytes.size()));
-    for (size_t i = 0; i < bytes.size(); ++i)
-        (*data)[int32_t(i)] = int8_t(bytes[i]);
-    return data;
-}
-
 // Sixteen patterned tiles with every eleventh pixel transparent, their images cached as a loaded level
 // sprite's are; a map of kColumns x kRows cells naming them in a scattered order.
 Scene& scene() {
@@ -48,26 +42,11 @@ Scene& scene() {
         Scene made;
         made.screen = Image::createImage(kViewWidth, kViewHeight);
         made.g = Graphics::create(made.screen);
-        tools::SpriteSource src;
-        src.flags = tools::kSpriteImageData;
-        src.pixelFormat = 0x1600;
-        std::vector<uint16_t> palette(16);
-        for (int i = 1; i < 16; ++i)
-            palette[size_t(i)] = tools::colour5515(0xFF000000u | uint32_t(i) * 0x0F0D0Bu);
-        src.palettes = {palette};
-        for (int m = 0; m < kModules; ++m) {
-            std::vector<uint8_t> indices(kTile * kTile);
-            for (size_t i = 0; i < indices.size(); ++i)
-                indices[i] = i % 11 == 0 ? 0 : uint8_t(1 + (i / kTile + size_t(m)) % 15);
-            tools::SpriteModule module;
-            module.width = module.height = kTile;
-            module.pixels = tools::packPixels(0x1600, indices, 16);
-            src.modules.push_back(module);
-        }
+        tools::SpriteSource src = bench::patternedModules(kModules, kTile, 0x0F0D0Bu, [](size_t i, int m) {
+            return i % 11 == 0 ? uint8_t(0) : uint8_t(1 + (i / kTile + size_t(m)) % 15);
+        });
         src.flags = tools::fitSpriteFlags(src);
-        ASprite* sprite = newObject<ASprite>();
-        if (!sprite->load(byteArray(tools::encodeSprite(src)), 0, 0xFFFFFF, true)) std::abort();
-        sprite->buildCacheImages(0, 0, -1, -1);
+        ASprite* sprite = bench::loadCachedSprite(src);
 
         std::vector<uint8_t> header = {kColumns & 255, kColumns >> 8, kRows & 255, kRows >> 8};
         std::vector<uint8_t> cells;
@@ -76,10 +55,10 @@ Scene& scene() {
             cells.push_back(0);
         }
         TileLayerSetup(kViewWidth, kViewHeight, kTile, kTile);
-        TileLayerInitBuffered(kBufferedLayer, byteArray(header), byteArray(cells), nullptr, sprite, true, 0,
-                              1, 0);
-        TileLayerInitBuffered(kDirectLayer, byteArray(header), byteArray(cells), nullptr, sprite, false, 0, 1,
-                              0);
+        TileLayerInitBuffered(kBufferedLayer, bench::byteArray(header), bench::byteArray(cells), nullptr,
+                              sprite, true, 0, 1, 0);
+        TileLayerInitBuffered(kDirectLayer, bench::byteArray(header), bench::byteArray(cells), nullptr,
+                              sprite, false, 0, 1, 0);
         return made;
     }();
     return s;

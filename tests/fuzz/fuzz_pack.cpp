@@ -19,6 +19,7 @@
 #include "runtime/vm/ObjectManager.h"
 #include "runtime/vm/StringLiteralPool.h"
 #include "runtime/vm/VmContext.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/PackFuzzFormat.h"
 
 namespace {
@@ -58,12 +59,8 @@ void installPool() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Damaged packs print a diagnostic line each; the fuzzer's own report is on stderr.
-    if (!std::freopen("/dev/null", "w", stdout)) return 0;
-    selectVariant(vgaVariant());
-    createMemoryManagers(8u << 20, 96u << 20);
-    g_manager = new ObjectManager();
-    registerCurrentThread();
+    // Damaged input prints a diagnostic line each, which goes to /dev/null.
+    g_manager = fuzz::startRuntime(8u << 20, 96u << 20);
     return 0;
 }
 

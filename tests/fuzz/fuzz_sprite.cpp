@@ -13,6 +13,7 @@
 #include "runtime/vm/Exceptions.h"
 #include "runtime/vm/ObjectManager.h"
 #include "runtime/vm/VmContext.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -56,12 +57,8 @@ void walk(ASprite* s) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Refused sprites print a diagnostic line each; the fuzzer's own report is on stderr.
-    if (!std::freopen("/dev/null", "w", stdout)) return 0;
-    selectVariant(vgaVariant());
-    createMemoryManagers(8u << 20, 96u << 20);
-    g_manager = new ObjectManager();
-    registerCurrentThread();
+    // Damaged input prints a diagnostic line each, which goes to /dev/null.
+    g_manager = fuzz::startRuntime(8u << 20, 96u << 20);
     return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "runtime/vm/Exceptions.h"
 #include "runtime/vm/ObjectManager.h"
 #include "runtime/vm/VmContext.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "tools/lib/SpriteWriter.h"
 
 namespace {
@@ -69,12 +70,8 @@ int32_t wrapValue(uint8_t b) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Refused maps print a diagnostic line each; the fuzzer's own report is on stderr.
-    if (!std::freopen("/dev/null", "w", stdout)) return 0;
-    selectVariant(vgaVariant());
-    createMemoryManagers(8u << 20, 64u << 20);
-    g_manager = new ObjectManager();
-    registerCurrentThread();
+    // Damaged input prints a diagnostic line each, which goes to /dev/null.
+    g_manager = fuzz::startRuntime(8u << 20, 64u << 20);
     g_moduleSprite = spriteBytes(false);
     g_frameSprite = spriteBytes(true);
     return 0;

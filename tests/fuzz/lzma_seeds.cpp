@@ -1,10 +1,10 @@
 // Writes a small seed corpus for fuzz_lzma into the folder named on the command line: sound entries
 // of text, records and runs under several lc/lp/pb, with and without an end marker, and an empty one.
-// Build: g++ -std=c++20 -I<repo> tests/fuzz/lzma_seeds.cpp tools/lib/LzmaEncode.cpp -llzma
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/fuzz/FuzzSupport.h"
 #include "tools/lib/LzmaEncode.h"
 
 namespace {
@@ -29,13 +29,6 @@ std::vector<uint8_t> records() {
     return b;
 }
 
-bool write(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -57,13 +50,9 @@ int main(int argc, char** argv) {
         {"run", std::vector<uint8_t>(500, 'A'), 3, 0, 2, false},
         {"empty", {}, 3, 0, 2, false},
     };
-    for (const Seed& s : seeds) {
-        auto entry =
-            kelvra::lzmaEncodeEntry(s.data.data(), s.data.size(), s.lc, s.lp, s.pb, 1u << 16, s.endMarker);
-        if (!write(std::string(argv[1]) + "/" + s.name, entry)) {
-            std::fprintf(stderr, "cannot write %s/%s\n", argv[1], s.name);
-            return 1;
-        }
-    }
-    return 0;
+    kelvra::fuzz::Seeds files;
+    for (const Seed& s : seeds)
+        files.push_back({s.name, kelvra::lzmaEncodeEntry(s.data.data(), s.data.size(), s.lc, s.lp, s.pb,
+                                                         1u << 16, s.endMarker)});
+    return kelvra::fuzz::writeSeeds(argv[1], files) ? 0 : 1;
 }

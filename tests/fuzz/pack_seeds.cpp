@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/PackFuzzFormat.h"
 #include "tools/lib/PackWriter.h"
 
@@ -28,13 +29,6 @@ Bytes seedOf(const PackWriter& writer) {
     for (auto& file : writer.build("f", u"."))
         files.push_back(std::move(file.data));
     return kelvra::fuzz::joinPackFiles(files);
-}
-
-bool write(const std::string& path, const Bytes& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
 }
 
 } // namespace
@@ -73,11 +67,8 @@ int main(int argc, char** argv) {
         const char* name;
         Bytes data;
     } seeds[] = {{"plain", seedOf(plain)}, {"compressed", seedOf(compressed)}, {"split", seedOf(split)}};
-    for (const Seed& s : seeds) {
-        if (!write(std::string(argv[1]) + "/" + s.name, s.data)) {
-            std::fprintf(stderr, "cannot write %s/%s\n", argv[1], s.name);
-            return 1;
-        }
-    }
-    return 0;
+    kelvra::fuzz::Seeds files;
+    for (const Seed& s : seeds)
+        files.push_back({s.name, s.data});
+    return kelvra::fuzz::writeSeeds(argv[1], files) ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fuzz/FuzzSupport.h"
 #include "tools/lib/SpriteWriter.h"
 
 namespace {
@@ -47,13 +48,6 @@ SpriteSource base(uint32_t flags, int pixelFormat) {
     return s;
 }
 
-bool write(const std::string& path, const Bytes& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -75,11 +69,8 @@ int main(int argc, char** argv) {
         {"runs", encodeSprite(base(0x1000 | 0x400, 0x56F2))},
         {"bits", encodeSprite(base(0, 0x0400))},
     };
-    for (const Seed& s : seeds) {
-        if (!write(std::string(argv[1]) + "/" + s.name, s.data)) {
-            std::fprintf(stderr, "cannot write %s/%s\n", argv[1], s.name);
-            return 1;
-        }
-    }
-    return 0;
+    kelvra::fuzz::Seeds files;
+    for (const Seed& s : seeds)
+        files.push_back({s.name, s.data});
+    return kelvra::fuzz::writeSeeds(argv[1], files) ? 0 : 1;
 }

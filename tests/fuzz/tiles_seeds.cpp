@@ -1,6 +1,7 @@
 // Writes a small seed corpus for fuzz_tiles into the folder named on the command line: well-formed maps
 // drawn directly and buffered, wrapping, clamped and neither, from the top and from the bottom, with and
 // without flags, walked along a short path.
+#include "tests/fuzz/FuzzSupport.h"
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,13 +34,6 @@ std::vector<uint8_t> seed(uint8_t tile, uint8_t wrapX, uint8_t wrapY, uint8_t bi
     return b;
 }
 
-bool write(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -55,7 +49,8 @@ int main(int argc, char** argv) {
         seed(3, 0, 1, 1 | 2 | 4 | 8, 20, 3),
         seed(8, 1, 1, 1, 0, 4),
     };
+    kelvra::fuzz::Seeds files;
     for (size_t i = 0; i < seeds.size(); ++i)
-        if (!write(std::string(argv[1]) + "/seed" + std::to_string(i), seeds[i])) return 1;
-    return 0;
+        files.push_back({"seed" + std::to_string(i), seeds[i]});
+    return kelvra::fuzz::writeSeeds(argv[1], files) ? 0 : 1;
 }

@@ -1,0 +1,46 @@
+#pragma once
+// What the fuzz targets and their seed programs share: the runtime a target runs in, and writing a seed
+// corpus.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/platform/Variant.h"
+#include "runtime/vm/Allocation.h"
+#include "runtime/vm/ObjectManager.h"
+#include "runtime/vm/VmContext.h"
+
+namespace kelvra::fuzz {
+
+using Seeds = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+
+// Writes each seed as folder/name; prints what could not be written and answers false.
+inline bool writeSeeds(const std::string& folder, const Seeds& seeds) {
+    for (const auto& [name, bytes] : seeds) {
+        const std::string path = folder + "/" + name;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (f && std::fclose(f) != 0) ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// A target's runtime: kelvra_vga's class tables, pools of the given sizes and an object manager, with
+// this thread registered. Diagnostics go to /dev/null; the fuzzer's own report is on stderr.
+inline ObjectManager* startRuntime(size_t objectPool, size_t dataPool) {
+    if (!std::freopen("/dev/null", "w", stdout)) std::fprintf(stderr, "diagnostics stay on stdout\n");
+    selectVariant(vgaVariant());
+    createMemoryManagers(objectPool, dataPool);
+    auto* manager = new ObjectManager();
+    registerCurrentThread();
+    return manager;
+}
+
+} // namespace kelvra::fuzz
