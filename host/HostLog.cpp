@@ -1,22 +1,26 @@
 #include "host/HostLog.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 namespace kelvra::host {
 
-void hostLog(const char* format, ...) {
+void writeDiagnostic(const char* format, va_list args, bool lineEnd) {
     char line[1024];
-    va_list args;
-    va_start(args, format);
     int n = vsnprintf(line, sizeof line, format, args);
-    va_end(args);
     if (n < 0) return;
+    // A longer line is cut rather than overrun; diagnostics never need more.
     size_t length = static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1;
     // Through stdout, not file descriptor 1: the shell may have reopened stdout onto its log file.
     fwrite(line, 1, length, stdout);
-    fputc('\n', stdout);
+    if (lineEnd) fputc('\n', stdout);
     fflush(stdout);
+}
+
+void hostLog(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    writeDiagnostic(format, args, true);
+    va_end(args);
 }
 
 } // namespace kelvra::host

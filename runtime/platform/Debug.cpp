@@ -1,21 +1,16 @@
 #include "runtime/platform/Debug.h"
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "host/HostLog.h"
 
 namespace kelvra {
 
 void DebugPrintf(const char* format, ...) {
-    char line[1024];
     va_list args;
     va_start(args, format);
-    int n = vsnprintf(line, sizeof line, format, args);
+    host::writeDiagnostic(format, args, false);
     va_end(args);
-    if (n < 0) return;
-    // A longer line is cut rather than overrun; diagnostics never need more.
-    size_t length = static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1;
-    fwrite(line, 1, length, stdout);
-    fflush(stdout);
 }
 
 } // namespace kelvra
