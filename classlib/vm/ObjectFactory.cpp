@@ -1,6 +1,8 @@
 #include "classlib/vm/ObjectFactory.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "classlib/io/ByteArrayInputStream.h"
 #include "classlib/io/ByteArrayOutputStream.h"
@@ -83,53 +85,18 @@ constexpr Cls kVgaClasses[] = {
     Cls::ZRLibPlayer,
 };
 
-// kelvra_qvga builds the same classes less Object, IllegalStateException, TaskQueue and TimerThread.
-constexpr Cls kQvgaClasses[] = {
-    Cls::String,
-    Cls::StringBuffer,
-    Cls::java_io_ByteArrayInputStream,
-    Cls::java_io_ByteArrayOutputStream,
-    Cls::java_io_ConsoleOutputStream,
-    Cls::java_io_DataInputStream,
-    Cls::java_io_DataOutputStream,
-    Cls::java_io_EOFException,
-    Cls::java_io_PrintStream,
-    Cls::java_io_UTFDataFormatException,
-    Cls::java_lang_ArrayIndexOutOfBoundsException,
-    Cls::java_lang_Boolean,
-    Cls::java_lang_IllegalArgumentException,
-    Cls::java_lang_IndexOutOfBoundsException,
-    Cls::java_lang_Integer,
-    Cls::java_lang_NullPointerException,
-    Cls::java_lang_Runtime,
-    Cls::java_lang_RuntimeException,
-    Cls::java_lang_Thread,
-    Cls::java_util_Calendar,
-    Cls::java_util_Date,
-    Cls::java_util_EmptyStackException,
-    Cls::java_util_Hashtable_HashtableEnumerator,
-    Cls::java_util_Hashtable,
-    Cls::java_util_HashtableEntry,
-    Cls::java_util_NoSuchElementException,
-    Cls::java_util_Random,
-    Cls::java_util_TimeZoneImpl,
-    Cls::java_util_Vector,
-    Cls::javax_microedition_io_File,
-    Cls::javax_microedition_io_ResourceInputStream,
-    Cls::javax_microedition_lcdui_Display,
-    Cls::javax_microedition_lcdui_Font,
-    Cls::javax_microedition_lcdui_Image,
-    Cls::javax_microedition_rms_InvalidRecordIDException,
-    Cls::javax_microedition_rms_RecordEnumerationImpl,
-    Cls::javax_microedition_rms_RecordStore,
-    Cls::javax_microedition_rms_RecordStoreException,
-    Cls::javax_microedition_rms_RecordStoreFullException,
-    Cls::javax_microedition_rms_RecordStoreNotFoundException,
-    Cls::ASprite,
-    Cls::cEntity,
-    Cls::cGame,
-    Cls::ZRLibPlayer,
-};
+// kelvra_qvga builds the same classes less these.
+constexpr Cls kQvgaLeftOut[] = {Cls::Object, Cls::java_lang_IllegalStateException, Cls::java_util_TaskQueue,
+                                Cls::java_util_TimerThread};
+
+constexpr auto kQvgaClasses = [] {
+    std::array<Cls, std::size(kVgaClasses) - std::size(kQvgaLeftOut)> classes{};
+    size_t n = 0;
+    for (Cls cls : kVgaClasses)
+        if (std::find(std::begin(kQvgaLeftOut), std::end(kQvgaLeftOut), cls) == std::end(kQvgaLeftOut))
+            classes[n++] = cls;
+    return classes;
+}();
 
 template <class T> Object* create() {
     return newObject<T>();
