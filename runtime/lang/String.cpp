@@ -64,18 +64,24 @@ void reportCharAt() {
 using text::reportNull;
 using text::reportRange;
 
+// A caller's byte range: false, reported, when the array is null or the range lies outside it.
+static bool checkedByteRange(ByteArray* bytes, int32_t offset, int32_t n) {
+    if (!bytes) {
+        reportNull();
+        return false;
+    }
+    if (!byteRangeFits(bytes, offset, n)) {
+        reportRange();
+        return false;
+    }
+    return true;
+}
+
 // Runs a lenient decoder twice: to count the units, then into the new string. The bytes are read
 // afresh after the allocation, which may have compacted the data pool. The second pass is bounded by
 // the string's room; a count that no longer fits reports "charAt OOB".
 static String* decodeWith(Decoder decoder, ByteArray* bytes, int32_t offset, int32_t n) {
-    if (!bytes) {
-        reportNull();
-        return nullptr;
-    }
-    if (!byteRangeFits(bytes, offset, n)) {
-        reportRange();
-        return nullptr;
-    }
+    if (!checkedByteRange(bytes, offset, n)) return nullptr;
     int32_t units = decoder(bytesAt(bytes, offset), n, nullptr, 0);
     String* s = String::create(units);
     if (!s) return nullptr;
@@ -232,14 +238,7 @@ String* String::initFromWide(const char16_t* text) {
 }
 
 String* String::initFromBytes(ByteArray* bytes, int32_t offset, int32_t n) {
-    if (!bytes) {
-        reportNull();
-        return nullptr;
-    }
-    if (!byteRangeFits(bytes, offset, n)) {
-        reportRange();
-        return nullptr;
-    }
+    if (!checkedByteRange(bytes, offset, n)) return nullptr;
     String* s = allocate(n);
     if (!s) return nullptr;
     const uint8_t* from = bytesAt(bytes, offset);
@@ -262,14 +261,7 @@ String* String::initFromCString(const char* text) {
 }
 
 String* String::initFromByteRange(ByteArray* bytes, int32_t offset, int32_t n) {
-    if (!bytes) {
-        reportNull();
-        return nullptr;
-    }
-    if (!byteRangeFits(bytes, offset, n)) {
-        reportRange();
-        return nullptr;
-    }
+    if (!checkedByteRange(bytes, offset, n)) return nullptr;
     const uint8_t* from = bytesAt(bytes, offset);
     int32_t used = 0;
     while (used < n && from[used] != 0)
@@ -301,14 +293,7 @@ String* String::decodeModifiedUTF8(ByteArray* bytes, int32_t offset, int32_t n, 
     Utf8Status ignored;
     if (!status) status = &ignored;
     *status = Utf8Status::Ok;
-    if (!bytes) {
-        reportNull();
-        return nullptr;
-    }
-    if (!byteRangeFits(bytes, offset, n)) {
-        reportRange();
-        return nullptr;
-    }
+    if (!checkedByteRange(bytes, offset, n)) return nullptr;
     int32_t units = 0;
     *status = kelvra::decodeModifiedUtf8(bytesAt(bytes, offset), n, nullptr, 0, &units);
     if (*status != Utf8Status::Ok) return nullptr;
