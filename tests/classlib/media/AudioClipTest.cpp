@@ -10,6 +10,7 @@
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/ClassTable.h"
 #include "tests/runtime/media/SoundFixtures.h"
+#include "tests/runtime/support/PendingText.h"
 
 namespace kelvra::test {
 namespace {
@@ -21,23 +22,6 @@ ByteArray* byteArray(const Bytes& bytes) {
     ByteArray* array = newByteArray(static_cast<int32_t>(bytes.size()));
     if (!bytes.empty()) std::memcpy(array->data(), bytes.data(), bytes.size());
     return array;
-}
-
-std::string text(String* s) {
-    if (!s) return "<null>";
-    std::string out;
-    for (int32_t i = 0; i < s->length(); ++i)
-        out += static_cast<char>(s->chars()[i]);
-    return out;
-}
-
-// The pending exception as "Class: message", or "none"; clears it.
-std::string takePending() {
-    java_lang_Throwable* e = pendingException();
-    if (!e) return "none";
-    std::string out = std::string(clsName(classTable().clsOf(e->classId()))) + ": " + text(e->getMessage());
-    clearPendingException();
-    return out;
 }
 
 // A Player that only writes down what is asked of it.

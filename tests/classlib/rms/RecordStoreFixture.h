@@ -15,6 +15,7 @@
 #include "runtime/lang/StringCText.h"
 #include "runtime/platform/Variant.h"
 #include "tests/classlib/io/FilesFixture.h"
+#include "tests/runtime/support/PendingText.h"
 #include "tools/lib/StringPoolTable.h"
 
 #ifndef KELVRA_SOURCE_DIR
@@ -59,15 +60,6 @@ class RecordStoreFixture : public FilesFixture, public ::testing::WithParamInter
     }
 
     static std::string textOfRecord(RecordStore* store, int32_t id) { return textOf(store->getRecord(id)); }
-
-    // The pending exception as "Class: message", or "none"; clears it.
-    static std::string takePending() {
-        java_lang_Throwable* e = pendingException();
-        if (!e) return "none";
-        clearPendingException();
-        return std::string(clsName(classTable().clsOf(e->classId()))) + ": " +
-               (e->getMessage() ? toCText(e->getMessage()) : std::string("<null>"));
-    }
 
     // The store as a fresh open finds it: "last=<lastId> [id:bytes ...]". A store that was never written
     // holds what an empty one does; a store that does not open gives the exception.

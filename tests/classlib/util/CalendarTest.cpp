@@ -14,6 +14,7 @@
 namespace kelvra {
 namespace {
 
+using test::takePending;
 using C = java_util_Calendar;
 using test::str;
 using test::text;

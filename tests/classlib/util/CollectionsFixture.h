@@ -14,17 +14,10 @@
 #include "runtime/vm/Monitors.h"
 #include "runtime/vm/RuntimeHooks.h"
 #include "runtime/vm/StringLiteralPool.h"
+#include "tests/runtime/support/PendingText.h"
 #include "tests/runtime/support/RuntimeFixture.h"
 
 namespace kelvra::test {
-
-inline std::string text(String* s) {
-    if (!s) return "<null>";
-    std::string out;
-    for (int32_t i = 0; i < s->length(); ++i)
-        out += static_cast<char>(s->chars()[i]);
-    return out;
-}
 
 inline String* str(const char* s) {
     return String::initFromCString(s);
@@ -55,14 +48,6 @@ class CollectionsFixture : public BothVariantsFixture {
         exceptionState() = ThreadExceptionState{};
         monitorTable().reset();
         BothVariantsFixture::TearDown();
-    }
-
-    // The pending exception's class and message as "Class: message", or "none"; clears it.
-    static std::string takePending() {
-        java_lang_Throwable* e = pendingException();
-        if (!e) return "none";
-        clearPendingException();
-        return std::string(clsName(classTable().clsOf(e->classId()))) + ": " + text(e->getMessage());
     }
 };
 

@@ -13,6 +13,7 @@ namespace kelvra {
 namespace {
 
 using test::str;
+using test::takePending;
 using test::text;
 
 // A key with a chosen hash; keys are equal when their ids are.

@@ -10,6 +10,8 @@
 namespace kelvra {
 namespace {
 
+using test::takePending;
+
 class RandomTest : public test::CollectionsFixture {};
 KELVRA_BOTH_VARIANTS(RandomTest);
 

@@ -16,6 +16,7 @@
 #include "runtime/vm/Exceptions.h"
 #include "runtime/vm/RuntimeHooks.h"
 #include "runtime/vm/StringLiteralPool.h"
+#include "tests/runtime/support/PendingText.h"
 #include "tests/runtime/support/RuntimeFixture.h"
 #include "tools/lib/StringPoolTable.h"
 
@@ -24,14 +25,6 @@
 #endif
 
 namespace kelvra::test {
-
-inline std::string text(String* s) {
-    if (!s) return "<null>";
-    std::string out;
-    for (int32_t i = 0; i < s->length(); ++i)
-        out += static_cast<char>(s->chars()[i]);
-    return out;
-}
 
 inline String* str(const char* s) {
     return String::initFromCString(s);
@@ -78,14 +71,6 @@ class TimeFixture : public RuntimeFixture {
         setStringPool(nullptr);
         exceptionState() = ThreadExceptionState{};
         RuntimeFixture::TearDown();
-    }
-
-    // The pending exception as "Class: message", or "none"; clears it.
-    static std::string takePending() {
-        java_lang_Throwable* e = pendingException();
-        if (!e) return "none";
-        clearPendingException();
-        return std::string(clsName(classTable().clsOf(e->classId()))) + ": " + text(e->getMessage());
     }
 };
 

@@ -11,6 +11,7 @@ namespace {
 
 using test::dayOfWeekOf;
 using test::str;
+using test::takePending;
 using test::text;
 
 constexpr int32_t kHour = 3600000;

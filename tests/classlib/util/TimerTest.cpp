@@ -21,6 +21,8 @@
 namespace kelvra {
 namespace {
 
+using test::takePending;
+
 // A delay of 0 (a bare 0 would also be a null Date).
 constexpr int64_t kNow = 0;
 

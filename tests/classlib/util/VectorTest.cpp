@@ -16,6 +16,7 @@ namespace kelvra {
 namespace {
 
 using test::str;
+using test::takePending;
 using test::text;
 
 class VectorTest : public test::CollectionsFixture {
