@@ -541,6 +541,11 @@ bool ASprite::load(ByteArray* data, int32_t offset, int32_t, bool) {
         c.skip(2);
         m_flags = c.s32();
         at = endOf(c);
+        // Read as the row layout, these would give sections of garbage that pass every bound check.
+        if (at >= 0 && (m_flags & kFlagColumns)) at = refuse("column-wise sections are not supported");
+        if (at >= 0 && (m_flags & kFlagTrueColourPalettes))
+            at = refuse("true-colour modules are not supported");
+        if (at >= 0 && (m_flags & kFlagPngTemplate)) at = refuse("PNG-template images are not supported");
     }
     if (at >= 0) at = loadModules(at, data);
     if (at >= 0) at = loadFModules(at, data);

@@ -32,6 +32,10 @@ inline constexpr int32_t kFlagComputeFrameRects = 0x00001000;
 inline constexpr int32_t kFlagRectTable = 0x00008000;
 inline constexpr int32_t kFlagAFrameOffset16 = 0x00040000;
 inline constexpr int32_t kFlagImageData = 0x01000000;
+// The PNG-template image block and the true-colour modules with their own palette count. Like
+// kFlagColumns, these name layouts that this loader does not read: such data is refused.
+inline constexpr int32_t kFlagPngTemplate = 0x20000000;
+inline constexpr int32_t kFlagTrueColourPalettes = 0x40000000;
 
 // Module kinds, and the kind bytes that name them in the data.
 inline constexpr int32_t kImage = 0, kRectOutline = 1, kRectFilled = 2, kArcOutline = 3, kArcFilled = 4,

@@ -305,6 +305,11 @@ TEST_F(SpriteLoaderTest, RefusesDamagedData) {
         {"missing frame modules", encodeSprite(missingFModules), "frame names missing frame modules"},
         {"missing aframes", encodeSprite(missingAFrames), "animation names missing aframes"},
         {"rectangles past the table", encodeSprite(rectsPastTable), "frame rectangles outside the table"},
+        {"column-wise layout", encodeSprite(twoModuleFrames(0x4)), "column-wise sections are not supported"},
+        {"true-colour modules", encodeSprite(twoModuleFrames(0x40000000)),
+         "true-colour modules are not supported"},
+        {"PNG template", encodeSprite(withImage(twoModuleFrames(0x20000000))),
+         "PNG-template images are not supported"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
