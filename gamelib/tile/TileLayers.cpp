@@ -125,9 +125,18 @@ bool newRange(int32_t heldFirst, int32_t heldLast, int32_t first, int32_t last, 
     return to >= from;
 }
 
-// A diagnostic for a TileLayerScroll outside the map.
+uint32_t scrollReportBit(int32_t layer) {
+    return uint32_t{1} << (layer >= 0 && layer < 31 ? layer : 31);
+}
+
+// The empty cell for a TileLayerScroll outside the map, with a diagnostic the first time for the layer.
 int32_t emptyOutside(int32_t layer, int32_t column, int32_t row, const char* why) {
-    DebugPrintf("TileLayerScroll: layer %d cell (%d, %d) %s; empty cell\n", layer, column, row, why);
+    uint32_t& reported = tileLayers().scrollReported;
+    if (!(reported & scrollReportBit(layer))) {
+        reported |= scrollReportBit(layer);
+        DebugPrintf("TileLayerScroll: layer %d cell (%d, %d) %s; empty cell (reported once)\n", layer, column,
+                    row, why);
+    }
     return kTileEmptyCell;
 }
 
@@ -301,6 +310,7 @@ void TileLayerAlloc(int32_t layer, bool withBuffers) {
         (*s.layerBufferGraphics)[layer] = newObjectArray(nullptr, 1);
     }
     (*s.layerTileSprites)[layer] = nullptr;
+    s.scrollReported &= ~scrollReportBit(layer);
 }
 
 void TileLayerInit(int32_t layer, ByteArray* header, ByteArray* cells, ByteArray* cellFlags, ASprite* sprite,

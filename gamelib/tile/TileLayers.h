@@ -74,6 +74,9 @@ struct TileLayerStatics {
     ObjectArray* layerBufferImages = nullptr;   // Image[count][1]
     ObjectArray* layerBufferGraphics = nullptr; // Graphics[count][1]
     ObjectArray* layerTileSprites = nullptr;    // ASprite[count]
+    // Layers whose reads outside the map have been reported (bit 31 stands for every number past 30 and
+    // below 0); a layer's bit clears when it gets a new map.
+    uint32_t scrollReported = 0;
 };
 
 // The statics; the first call makes their references collector roots.
@@ -109,7 +112,8 @@ void TileLayerSetPosition(int32_t layer, int32_t x, int32_t y);
 int32_t TileLayerOrigin(int32_t layer);
 // Forgets what the buffer holds, so the next draw repaints all of it.
 void TileLayerReset(int32_t layer);
-// The cell (0..65535) at column and TileLayerMirrorY(row); 65535, reported, outside the map.
+// The cell (0..65535) at column and TileLayerMirrorY(row); 65535 outside the map, reported the first time
+// for each layer (the game reads past the edges every frame).
 int32_t TileLayerScroll(int32_t layer, int32_t column, int32_t row);
 // Draws the layer's view with its top-left corner at (x, y) on g; layer -1 draws all in order. With g
 // null a buffered layer only refreshes its buffer. g's clip is kept.

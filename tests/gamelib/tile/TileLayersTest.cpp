@@ -371,24 +371,44 @@ TEST_F(TileLayersTest, NothingHappensWhileLayersAreDisabled) {
     EXPECT_EQ(tileLayers().layerCount, kTileLayerCount);
 }
 
-TEST_F(TileLayersTest, ScrollOutsideTheMapGivesTheEmptyCellWithOneDiagnostic) {
+TEST_F(TileLayersTest, ScrollOutsideTheMapGivesTheEmptyCellReportedOncePerLayer) {
     numberedLayer(false);
     EXPECT_EQ(TileLayerScroll(0, kCols - 1, kRows - 1), kCols * kRows - 1);
     struct Case {
         int32_t layer, column, row;
+        bool reported;
     };
     TileLayerInit(1, header(kCols, kRows), bytes({1, 0, 2, 0}), nullptr, nullptr, -1, 0, 0, 0);
     TileLayerAlloc(2, false);
-    for (const Case& c : {Case{0, -1, 0}, Case{0, kCols, 0}, Case{0, 0, -1}, Case{0, 0, kRows}, Case{1, 2, 0},
-                          Case{2, 0, 0}, Case{4, 0, 0}, Case{9, 0, 0}}) {
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(TileLayerScroll(c.layer, c.column, c.row), 65535)
-            << c.layer << " " << c.column << " " << c.row;
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-        EXPECT_NE(out.find("TileLayerScroll"), std::string::npos);
+    const Case cases[] = {
+        {0, -1, 0, true}, {0, kCols, 0, false}, {0, 0, -1, false}, {0, 0, kRows, false},
+        {1, 2, 0, true},  {1, 3, 0, false},     {2, 0, 0, true},   {4, 0, 0, true},
+        {9, 0, 0, true},  {-1, 0, 0, true},     {40, 0, 0, false}, {2, 1, 1, false},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "pass " << pass << " layer " << c.layer << " cell " << c.column << " " << c.row);
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(TileLayerScroll(c.layer, c.column, c.row), 65535);
+            const std::string out = testing::internal::GetCapturedStdout();
+            const bool reported = c.reported && pass == 0;
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), reported ? 1 : 0) << out;
+            if (reported) {
+                EXPECT_NE(out.find("TileLayerScroll: layer " + std::to_string(c.layer)), std::string::npos);
+            }
+        }
     }
     EXPECT_EQ(TileLayerScroll(1, 1, 0), 2);
+    // A new map is reported afresh; the other layers stay quiet.
+    TileLayerInit(1, header(kCols, kRows), bytes({1, 0}), nullptr, nullptr, -1, 0, 0, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(TileLayerScroll(1, 1, 0), 65535);
+    EXPECT_EQ(TileLayerScroll(0, -1, 0), 65535);
+    EXPECT_EQ(TileLayerScroll(1, 1, 0), 65535);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(
+        out, "TileLayerScroll: layer 1 cell (1, 0) lies beyond the cell array; empty cell (reported once)\n");
 }
 
 TEST_F(TileLayersTest, ShortFlagArrayGivesFlagsZeroPastItsEnd) {
