@@ -18,6 +18,10 @@ class javax_microedition_lcdui_Display : public Object {
     // The native: the Displayable becomes the Application's current one (no showNotify, hideNotify or
     // repaint).
     void setCurrent(javax_microedition_lcdui_Displayable* displayable);
+
+    // The native: vibrates the device for duration milliseconds (0 stops it). False for a negative
+    // duration, which asks nothing; else whether the device took the request.
+    bool vibrate(int32_t duration);
 };
 
 } // namespace kelvra

@@ -1,8 +1,11 @@
+#include <cstdint>
+
 #include "classlib/lcdui/Command.h"
 #include "classlib/lcdui/Display.h"
 #include "classlib/lcdui/FontCache.h"
 #include "classlib/lcdui/GameCanvas.h"
 #include "classlib/util/Hashtable.h"
+#include "host/Vibration.h"
 #include "runtime/lcdui/Font.h"
 #include "runtime/lcdui/Image.h"
 #include "tests/classlib/util/CollectionsFixture.h"
@@ -84,6 +87,25 @@ TEST_P(LcduiClassesTest, EveryGetDisplayIsANewDisplayOfTheOneApplication) {
     GameCanvas* canvas = GameCanvas::create(false);
     second->setCurrent(canvas);
     EXPECT_EQ(current, canvas);
+}
+
+TEST_P(LcduiClassesTest, VibrateAsksTheHostForTheDurationAndRefusesANegativeOne) {
+    Display* display = Display::getDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    host::clearVibrationRecord();
+    struct Case {
+        int32_t duration;
+        bool taken;
+        uint32_t requests, last;
+    };
+    for (const Case& c : {Case{150, true, 1, 150}, Case{-1, false, 1, 150}, Case{0, true, 2, 0},
+                          Case{INT32_MAX, true, 3, uint32_t{INT32_MAX}}}) {
+        SCOPED_TRACE(c.duration);
+        EXPECT_EQ(display->vibrate(c.duration), c.taken);
+        EXPECT_EQ(host::vibrationRecord().requests, c.requests);
+        EXPECT_EQ(host::vibrationRecord().lastMilliseconds, c.last);
+    }
+    host::clearVibrationRecord();
 }
 
 TEST_P(LcduiClassesTest, CommandsCheckTheirTypeBeforeTheirLabel) {
