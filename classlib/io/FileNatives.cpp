@@ -10,9 +10,9 @@
 #include "classlib/io/ResourceArchive.h"
 #include "classlib/io/ResourceInputStream.h"
 #include "classlib/util/Vector.h"
-#include "host/Files.h"
 #include "runtime/lang/String.h"
 #include "runtime/lang/StringCText.h"
+#include "runtime/platform/DeviceFiles.h"
 #include "runtime/vm/Exceptions.h"
 #include "runtime/vm/SafeRegion.h"
 
@@ -33,15 +33,15 @@ bool devicePathOf(javax_microedition_io_File* file, std::string& path) {
     return true;
 }
 
-std::FILE* openPath(javax_microedition_io_File* file, host::FileMode mode) {
+std::FILE* openPath(javax_microedition_io_File* file, DeviceFileMode mode) {
     std::string path;
     if (!devicePathOf(file, path)) return nullptr;
     SafeRegion blocking;
-    return host::openFile(path, mode);
+    return openDeviceFile(path, mode);
 }
 
 std::string dataFolderText() {
-    return std::string(host::kProgramFilesFolder) + kDataFolderBelowProgramFiles;
+    return std::string(programFilesFolder()) + kDataFolderBelowProgramFiles;
 }
 
 bool endsWithBar(const String* name) {
@@ -77,12 +77,12 @@ std::string dataFolderPathOf(String* name) {
 } // namespace
 
 FileInputStreamImpl* openFileInputStream(javax_microedition_io_File* file) {
-    std::FILE* handle = openPath(file, host::FileMode::Read);
+    std::FILE* handle = openPath(file, DeviceFileMode::Read);
     return handle ? FileInputStreamImpl::create(handle) : nullptr;
 }
 
 FileOutputStreamImpl* openFileOutputStream(javax_microedition_io_File* file) {
-    std::FILE* handle = openPath(file, host::FileMode::Write);
+    std::FILE* handle = openPath(file, DeviceFileMode::Write);
     return handle ? FileOutputStreamImpl::create(handle) : nullptr;
 }
 
@@ -90,11 +90,11 @@ int32_t fileExists(javax_microedition_io_File* file) {
     std::string path;
     if (!devicePathOf(file, path)) return 0;
     SafeRegion blocking;
-    return host::fileExists(path) ? 1 : 0;
+    return deviceFileExists(path) ? 1 : 0;
 }
 
 int32_t fileCreate(javax_microedition_io_File* file) {
-    std::FILE* handle = openPath(file, host::FileMode::Create);
+    std::FILE* handle = openPath(file, DeviceFileMode::Create);
     if (!handle) return 0;
     std::fclose(handle);
     return 1;
@@ -106,7 +106,7 @@ int32_t fileSize(javax_microedition_io_File* file) {
     int64_t size;
     {
         SafeRegion blocking;
-        size = host::fileSize(path);
+        size = deviceFileSize(path);
     }
     if (size < 0) return 0;
     return size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
@@ -154,7 +154,7 @@ String* dataFolderPath() {
 }
 
 String* dataFolderString() {
-    return String::initFromCString(std::string(host::kProgramFilesFolder).c_str());
+    return String::initFromCString(std::string(programFilesFolder()).c_str());
 }
 
 java_io_InputStream* getResourceAsStream(String* name) {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "classlib/io/StreamChecks.h"
-#include "host/Files.h"
+#include "runtime/platform/DeviceFiles.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/SafeRegion.h"
 
@@ -166,7 +166,7 @@ bool FileOutputStreamImpl::syncToDisk() {
     std::FILE* file = m_file;
     if (!file) return false;
     SafeRegion blocking;
-    return host::syncFile(file);
+    return syncDeviceFile(file);
 }
 
 } // namespace kelvra

@@ -9,10 +9,10 @@
 #include "classlib/io/FileStreams.h"
 #include "classlib/io/ResourceInputStream.h"
 #include "classlib/vm/StaticClass.h"
-#include "host/Files.h"
 #include "runtime/lang/String.h"
 #include "runtime/lang/StringCText.h"
 #include "runtime/platform/Debug.h"
+#include "runtime/platform/DeviceFiles.h"
 #include "runtime/vm/ClassTable.h"
 #include "runtime/vm/Exceptions.h"
 
@@ -28,7 +28,7 @@ struct ArchivePaths {
 ArchivePaths archivePaths(javax_microedition_io_File* archiveFile) {
     ArchivePaths paths;
     paths.device = archiveFile && archiveFile->path ? toCText(archiveFile->path) : std::string("?");
-    paths.disk = host::diskPathOf(paths.device).value_or("?");
+    paths.disk = diskPathForMessages(paths.device);
     return paths;
 }
 
@@ -158,10 +158,10 @@ void ResourceArchiveReset() {
 
 std::string ResourceArchiveLocation() {
     std::string device =
-        std::string(host::kProgramFilesFolder) + kDataFolderBelowProgramFiles + "\\" + kArchiveFileName;
+        std::string(programFilesFolder()) + kDataFolderBelowProgramFiles + "\\" + kArchiveFileName;
     for (char& c : device)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return device + " (" + host::diskPathOf(device).value_or("?") + ")";
+    return device + " (" + diskPathForMessages(device) + ")";
 }
 
 } // namespace kelvra

@@ -12,12 +12,12 @@
 #include "classlib/rms/RecordEnumeration.h"
 #include "classlib/util/Vector.h"
 #include "classlib/vm/ObjectFactory.h"
-#include "host/Files.h"
 #include "runtime/StringPool.h"
 #include "runtime/lang/String.h"
 #include "runtime/lang/StringCText.h"
 #include "runtime/lang/Throwable.h"
 #include "runtime/platform/Debug.h"
+#include "runtime/platform/DeviceFiles.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/ClassTable.h"
 #include "runtime/vm/Exceptions.h"
@@ -95,22 +95,22 @@ std::string folderOf(const std::string& devicePath) {
 bool replaceFile(const std::string& target, const std::string& bytes) {
     SafeRegion blocking;
     const std::string temp = target + std::string(kTempSuffix);
-    std::FILE* file = host::openFile(temp, host::FileMode::Create);
+    std::FILE* file = openDeviceFile(temp, DeviceFileMode::Create);
     if (!file) return false;
-    bool written = host::writeFile(file, bytes.data(), bytes.size()) && host::syncFile(file);
+    bool written = writeDeviceFile(file, bytes.data(), bytes.size()) && syncDeviceFile(file);
     written = std::fclose(file) == 0 && written;
-    if (!written || !host::renameFile(temp, target)) {
-        host::deleteFile(temp);
+    if (!written || !renameDeviceFile(temp, target)) {
+        deleteDeviceFile(temp);
         return false;
     }
-    return host::syncFolder(folderOf(target));
+    return syncDeviceFolder(folderOf(target));
 }
 
 enum class ReadResult { Read, Missing, Failed };
 
 ReadResult readWholeFile(const std::string& devicePath, std::string& bytes) {
     SafeRegion blocking;
-    std::FILE* file = host::openFile(devicePath, host::FileMode::Read);
+    std::FILE* file = openDeviceFile(devicePath, DeviceFileMode::Read);
     if (!file) return ReadResult::Missing;
     bytes.clear();
     char chunk[4096];
@@ -226,7 +226,7 @@ RecordStore* RecordStore::RecordStoreOpen(String* name, String* vendor, String* 
     {
         const std::string devicePath = narrowed(units);
         SafeRegion blocking;
-        exists = host::fileExists(devicePath);
+        exists = deviceFileExists(devicePath);
     }
     if (!exists && !create) {
         throwStoreException(Cls::javax_microedition_rms_RecordStoreNotFoundException, indexPath);
@@ -435,7 +435,7 @@ int32_t RecordStore::getRecordSize(int32_t id) {
     int64_t size;
     {
         SafeRegion blocking;
-        size = host::fileSize(devicePath);
+        size = deviceFileSize(devicePath);
     }
     if (size < 0) return 0;
     return size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
@@ -459,7 +459,7 @@ int32_t RecordStore::getSize() {
         const int32_t id = static_cast<java_lang_Integer*>((*ids->elementData)[i])->intValue();
         const std::string devicePath = recordDevicePath(id);
         SafeRegion blocking;
-        total += std::max<int64_t>(0, host::fileSize(devicePath));
+        total += std::max<int64_t>(0, deviceFileSize(devicePath));
     }
     return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
 }
@@ -531,7 +531,7 @@ bool RecordStore::writeRecord(int32_t id, ByteArray* data, int32_t offset, int32
 bool RecordStore::emptyRecordFile(int32_t id) {
     const std::string devicePath = recordDevicePath(id);
     SafeRegion blocking;
-    std::FILE* file = host::openFile(devicePath, host::FileMode::Create);
+    std::FILE* file = openDeviceFile(devicePath, DeviceFileMode::Create);
     return file && std::fclose(file) == 0;
 }
 

@@ -5,11 +5,11 @@
 
 #include "classlib/util/Date.h"
 #include "classlib/util/TimeZone.h"
-#include "host/Clock.h"
 #include "runtime/StringPool.h"
 #include "runtime/lang/String.h"
 #include "runtime/lang/StringBuffer.h"
 #include "runtime/lang/Throwable.h"
+#include "runtime/platform/Application.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/ClassTable.h"
 #include "runtime/vm/Exceptions.h"
@@ -106,7 +106,7 @@ void java_util_Calendar::init() {
     pendingHour = pendingAmPm = -1;
     zone = java_util_TimeZone::getDefault();
     // The device's calendar time counts whole seconds.
-    time = host::wallClockMillis() / 1000 * 1000;
+    time = wallClockMillis();
     isTimeSet = 1;
     computeFields();
 }
