@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/Files.h"
 #include "runtime/lang/String.h"
 #include "runtime/lang/StringBuffer.h"
 #include "runtime/vm/Allocation.h"
@@ -135,10 +136,10 @@ bool ObjectManager::MemDump(const char* path) {
     writeFreeList(out, memoryManagers().objectPool);
     writeFreeList(out, dataPool);
 
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "wb"), std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(host::openFile(path, host::FileMode::Create), std::fclose);
     if (!file) return false;
     const auto& bytes = out.bytes();
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return false;
+    if (!host::writeFile(file.get(), bytes.data(), bytes.size())) return false;
     return std::fflush(file.get()) == 0;
 }
 

@@ -93,7 +93,8 @@ class ObjectManager {
     void memoryReport();
     // 8 bytes per object plus the extras the report counts (text and element bytes).
     int64_t totalObjectBytes();
-    // Writes the heap to path in the "memdump.dat" layout; false when the file cannot be written.
+    // Writes the heap in the "memdump.dat" layout to the file at a device path (mapped to the disk as every
+    // file is); false when the file cannot be written.
     bool MemDump(const char* path);
 
     // Roots shared by every manager: providers stay until removed. Answers a handle for removal.

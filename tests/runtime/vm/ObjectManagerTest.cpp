@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
+#include "host/Files.h"
 #include "runtime/lang/String.h"
 #include "runtime/lang/Thread.h"
 #include "runtime/lang/Throwable.h"
@@ -352,11 +354,15 @@ TEST_F(ObjectManagerTest, MemDumpWritesClassesObjectsAndBothFreeLists) {
     GcNode* node = newNode(3);
     IntArray* ints = newIntArray(10);
     String* text = String::initFromCString("a text longer than the inline buffer");
-    const auto path = std::filesystem::path(testing::TempDir()) / "memdump.dat";
-    ASSERT_TRUE(manager().MemDump(path.c_str()));
-    std::ifstream file(path, std::ios::binary);
+    // A device path: the host's mapping puts it in the process's private folder, lower-cased.
+    ASSERT_TRUE(manager().MemDump("\\Temp\\MemDump.dat"));
+    const std::optional<std::string> path = host::diskPathOf("\\Temp\\MemDump.dat");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(std::filesystem::path(*path).filename(), "memdump.dat");
+    std::ifstream file(*path, std::ios::binary);
+    ASSERT_TRUE(file);
     DumpReader in(std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}));
-    std::filesystem::remove(path);
+    std::filesystem::remove(*path);
 
     EXPECT_EQ(in.next(), 1);
     in.text(3);
