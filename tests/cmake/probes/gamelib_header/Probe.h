@@ -1,0 +1,2 @@
+// A header that no source includes, naming a higher layer.
+#include "game/flow/Canvas.h"

@@ -1,0 +1,2 @@
+// POSIX threads seen outside host/.
+#include <pthread.h>
