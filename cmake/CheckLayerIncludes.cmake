@@ -1,6 +1,6 @@
 # Checks the includes of one layer's folder (cmake -P). What the include roots cannot catch is caught
-# here: SDL and POSIX headers outside host/, host/ headers above runtime/, and (for headers that no
-# source includes) headers of a higher layer or of the tools and tests.
+# here: SDL and POSIX headers outside host/, host/ headers above runtime/, paths with "..", and (for
+# headers that no source includes) headers of a higher layer or of the tools and tests.
 #   LAYER   the layer whose rules apply (host, runtime, classlib, gamelib, game, builds)
 #   DIR     the folder to scan (*.cpp and *.h below it)
 #   ROOT    the source root; files and exceptions are named relative to it
@@ -26,7 +26,9 @@ foreach(file IN LISTS files)
     set(why "")
     string(REGEX MATCH "^[^/]+" top "${header}")
     list(FIND layers "${top}" included_index)
-    if(header MATCHES "${platform_headers}" AND NOT LAYER STREQUAL "host")
+    if(header MATCHES "(^|/)\\.\\.(/|$)")
+      set(why "a path with .. leaves the include roots")
+    elseif(header MATCHES "${platform_headers}" AND NOT LAYER STREQUAL "host")
       set(why "SDL and POSIX headers belong to host/ alone")
     elseif(top STREQUAL "host" AND layer_index GREATER 1)
       set(why "only host/ and runtime/ include host/; the layers above reach the platform through runtime/")

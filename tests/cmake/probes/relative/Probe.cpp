@@ -1,0 +1,2 @@
+// The host's file calls, reached around the include roots.
+#include "../../../../host/Files.h"
