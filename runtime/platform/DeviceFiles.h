@@ -1,8 +1,8 @@
 #pragma once
 // Files as the library classes reach them: by device path ("\Program Files\Quellmar\Kelvra\data.bar").
 // Each call is the host's file call of the same name (host/Files.h says how a device path maps to the
-// disk, which paths name no file, and what errno tells). Every call can block: callers that hold the
-// collector's attention run them in a SafeRegion.
+// disk, which paths name no file, and what errno tells). Every call can wait on the disk, so callers on
+// runtime threads make them inside a SafeRegion (runtime/vm/SafeRegion.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
