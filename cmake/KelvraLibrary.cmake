@@ -1,9 +1,10 @@
 # One static library per layer; every .cpp below the layer's folder belongs to it.
-# The layer below is its only public dependency, so a wrong-way call fails to link. Each layer has an
-# include root of its own (a folder in the build tree holding a link to the layer's folder) and passes
-# it on to the layers above, so a source sees only its own layer and those below: an include of a
-# higher layer names a missing file. kelvra_check_includes catches the rest before the layer builds.
-# ALLOWED_INCLUDES lists the exceptions to that check, as file:header.
+# The layer below is its only public dependency, so a call into a higher layer leaves the lower
+# layer's test program unlinked. Each layer has an include root of its own (a folder in the build tree
+# holding a link to the layer's folder) and passes it on to the layers above, so a source sees only its
+# own layer and those below: an include of a higher layer names a missing file.
+# kelvra_check_includes catches the rest before the layer builds; ALLOWED_INCLUDES lists the exceptions
+# to that check, as file:header.
 function(kelvra_layer name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;ALLOWED_INCLUDES" ${ARGN})
   get_filename_component(layer ${CMAKE_CURRENT_SOURCE_DIR} NAME)
