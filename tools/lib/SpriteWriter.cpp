@@ -544,6 +544,14 @@ SpriteFont buildSpriteFont(const SpriteFontSource& font) {
     return out;
 }
 
+void setFontPalettes(SpriteSource& font, const std::vector<uint32_t>& colours) {
+    check(!colours.empty() && colours.size() <= 16, "a font takes 1 to 16 palettes");
+    font.palettes.clear();
+    for (uint32_t colour : colours)
+        font.palettes.push_back({0x7C1F, uint16_t(colour5515(colour) | 0x8000)});
+    font.coloursPerPalette = 2;
+}
+
 } // namespace kelvra::tools
 
 #include "tools/lib/PackWriter.h"

@@ -135,6 +135,9 @@ struct SpriteFont {
 // the count of its further pairs and those pairs. Throws SpriteError for more than 1022 glyphs, a repeated
 // code or a code outside 0..65535.
 SpriteFont buildSpriteFont(const SpriteFontSource& font);
+// Gives a font sprite of buildSpriteFont one palette per colour (0xAARRGGBB), the glyphs painted in it.
+// Throws SpriteError for no colours or more than 16.
+void setFontPalettes(SpriteSource& font, const std::vector<uint32_t>& colours);
 
 // A sprite description read from JSON; image modules name rectangles of the sheet:
 //   { "sheet": "hero.png",                      (PNG, relative to the description; no image modules: none)
