@@ -4,6 +4,8 @@
 // bitmap fonts made by the data builder, and RGB565 pictures read back by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +51,7 @@ class FlowFixture : public SoundFixture {
         clearSpriteStatics();
         gameCanvasServices() = GameCanvasServices{};
         ZRLibStatics& lib = zrlib();
+        lib.workBuffer1 = lib.workBuffer2 = nullptr;
         lib.frameKeys = newByteArray(kGameKeyCount);
         lib.liveKeys = newByteArray(kGameKeyCount);
         KeyMapInit();
@@ -61,6 +64,7 @@ class FlowFixture : public SoundFixture {
         gameCanvasServices() = GameCanvasServices{};
         ZRLibStatics& lib = zrlib();
         lib.frameKeys = lib.liveKeys = nullptr;
+        lib.workBuffer1 = lib.workBuffer2 = nullptr;
         lib.keyMapA = lib.keyMapB = nullptr;
         lib.currentGraphics = lib.drawGraphics = nullptr;
         lib.display = nullptr;
@@ -97,6 +101,24 @@ class FlowFixture : public SoundFixture {
     }
     static uint16_t pixel(Image* image, int32_t x, int32_t y) {
         return static_cast<uint16_t>((*image->getPixelArray())[y * (image->m_stride / 2) + x]);
+    }
+
+    // The box [x0, x1) x [y0, y1) of the pixels that differ from `background`; all 0 when none does.
+    struct Box {
+        int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool operator==(const Box&) const = default;
+    };
+    static Box paintedBox(Image* image, uint16_t background = 0) {
+        Box box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (int32_t y = 0; y < image->getHeight(); ++y)
+            for (int32_t x = 0; x < image->getWidth(); ++x)
+                if (pixel(image, x, y) != background) {
+                    box.x0 = std::min(box.x0, x);
+                    box.y0 = std::min(box.y0, y);
+                    box.x1 = std::max(box.x1, x + 1);
+                    box.y1 = std::max(box.y1, y + 1);
+                }
+        return box.x0 == INT32_MAX ? Box{} : box;
     }
 
     cGame* game = nullptr;
