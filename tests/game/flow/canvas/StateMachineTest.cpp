@@ -114,6 +114,31 @@ TEST_F(StateMachineTest, AStateWithoutAHandlerIsSilent) {
     EXPECT_EQ(flow().machine.stateFrames, 2);
 }
 
+TEST_F(StateMachineTest, AnExceptionInAHandlerEndsTheFramesStep) {
+    record({1}, [](int32_t, int32_t message) {
+        if (message == kMsgUpdate) {
+            StateRequest(2);
+            throwNew(Cls::java_lang_Exception);
+        }
+    });
+    ZRLib::updateKeys();
+    zrlib().frameDelta = 40;
+    EXPECT_TRUE(FrameUpdate(game));
+    clearPendingException();
+    EXPECT_EQ(log, (std::vector<std::string>{"1:enter", "1:update"})) << "no paint and no leave";
+    EXPECT_EQ(flow().machine.currentState, 1);
+    EXPECT_EQ(flow().machine.stateFrames, 0);
+}
+
+TEST_F(StateMachineTest, TheCanvasAnswersItsThreeInterfaces) {
+    const ClassTable& table = classTable();
+    EXPECT_NE(game->getInterface(table.idOf(Cls::IDefines)), nullptr);
+    EXPECT_NE(game->getInterface(table.idOf(Cls::IMenus)), nullptr);
+    EXPECT_EQ(game->getInterface(table.idOf(Cls::java_lang_Runnable)),
+              static_cast<java_lang_Runnable*>(game));
+    EXPECT_EQ(game->getInterface(table.idOf(Cls::java_lang_Long)), nullptr);
+}
+
 // The test popup: opened by a state's update, answered with a key.
 class PopupMachineTest : public StateMachineTest {
   protected:
