@@ -188,5 +188,20 @@ TEST_F(PopupMachineTest, TheUpdateAfterACloseSeesNoKeyDown) {
     EXPECT_EQ(flow().popup.popupUp, 0);
 }
 
+TEST_F(PopupMachineTest, TheSoftkeyQuestionDropsSoftkeyIdsZeroAndEightOnceShown) {
+    openPopup(false);
+    frame();
+    flow().popup.popupTextId = 217;
+    SoftkeysSet(3, 0, 0);
+    flow().softkeys.softkeyLeft = 0;
+    frame();
+    EXPECT_EQ(flow().softkeys.softkeyLeft, -1);
+    EXPECT_EQ(flow().softkeys.softkeyRight, 3);
+    flow().popup.popupTextId = 5;
+    flow().softkeys.softkeyLeft = 8;
+    frame();
+    EXPECT_EQ(flow().softkeys.softkeyLeft, 8) << "other popups leave the ids alone";
+}
+
 } // namespace
 } // namespace kelvra::test
