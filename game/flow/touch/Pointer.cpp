@@ -129,11 +129,14 @@ void VirtualKeyPress(int32_t key, int32_t action) {
     std::atomic_ref<int8_t> frame((*lib.frameKeys)[key]);
     PointerState& p = flow().pointer;
     if (action == kVirtualPress) {
+        // Compare-and-swap, as the key handlers change live states: a key the GUI thread holds stays.
         int8_t current = live.load();
-        if (current >= 1) return;
-        int8_t next = current < 0 ? 0 : current;
-        if (next < kKeyHeldMax) ++next;
-        live.store(next);
+        int8_t next = 0;
+        do {
+            if (current >= 1) return;
+            next = current < 0 ? 0 : current;
+            if (next < kKeyHeldMax) ++next;
+        } while (!live.compare_exchange_weak(current, next));
         if (next > 0) frame.store(next);
         if (!flow().popup.popupUp && inPlay()) {
             p.touchKey = key;
