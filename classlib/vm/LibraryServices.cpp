@@ -4,6 +4,7 @@
 #include "classlib/rms/RecordStore.h"
 #include "classlib/vm/StaticClass.h"
 #include "classlib/vm/StaticInitialiser.h"
+#include "runtime/platform/Variant.h"
 
 namespace kelvra {
 
@@ -12,6 +13,9 @@ ProgramServices libraryServices() {
     services.initialiseStatics = [](std::string& why) {
         // The library's classes that the object factory builds once they are registered.
         registerRecordStoreCreators();
+        // The screen constants derive from the running program's picture.
+        staticInitHooks().pictureWidth = currentVariant().pictureWidth;
+        staticInitHooks().pictureHeight = currentVariant().pictureHeight;
         StaticInitResult result = StaticInitialiser();
         if (!result) why = result.message;
         return result.ok;

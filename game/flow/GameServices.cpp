@@ -1,7 +1,9 @@
 #include "game/flow/GameServices.h"
 
 #include "classlib/vm/LibraryServices.h"
+#include "game/flow/FlowState.h"
 #include "game/flow/SceneMidlet.h"
+#include "game/flow/canvas/Velkaroth.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/sound/SoundChannels.h"
 #include "gamelib/sprite/ASprite.h"
@@ -22,6 +24,17 @@ ProgramServices gameServices() {
     animationPlayerStatics().worker = [](ZRLibPlayer*) { SoundWorkerRun(); };
     // Until the game's own MIDlet exists, a scene from the data set keeps its contract.
     services.createMidlet = &createSceneMidlet;
+    return services;
+}
+
+ProgramServices gameMidletServices() {
+    ProgramServices services = gameServices();
+    installGameFlow();
+    services.initialiseStatics = [initialise = services.initialiseStatics](std::string& why) {
+        FlowStaticsReset();
+        return initialise(why);
+    };
+    services.createMidlet = &createGameMidlet;
     return services;
 }
 

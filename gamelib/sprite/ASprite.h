@@ -207,6 +207,10 @@ class ASprite : public Object {
     ObjectArray* m_charMap = nullptr;
     int16_t m_bucketCount = 0;
     int32_t m_fontScale = -1;
+    // Text escapes switch these for the rest of a text and every later text in the font; false at
+    // creation.
+    bool m_fontUnderline = false;
+    bool m_fontBold = false;
     int32_t m_moduleCount = 0;
     ShortArray* m_moduleX = nullptr;
     ShortArray* m_moduleY = nullptr;

@@ -5,12 +5,31 @@
 namespace kelvra {
 
 const Variant& vgaVariant() {
-    static const Variant v{"kelvra_vga", 480, 640, &vgaClassLayout, false, true, false};
+    static const Variant v{.program = "kelvra_vga",
+                           .screenWidth = 480,
+                           .screenHeight = 640,
+                           .classLayout = &vgaClassLayout,
+                           .threadObjectsCollectable = false,
+                           .multithreaded = true,
+                           .runtimeArgumentChecks = false,
+                           .pictureWidth = 640,
+                           .pictureHeight = 480,
+                           // The programs still run the scene, which draws upright on the screen.
+                           .pictureTurned = false};
     return v;
 }
 
 const Variant& qvgaVariant() {
-    static const Variant v{"kelvra_qvga", 320, 240, &qvgaClassLayout, true, false, true};
+    static const Variant v{.program = "kelvra_qvga",
+                           .screenWidth = 320,
+                           .screenHeight = 240,
+                           .classLayout = &qvgaClassLayout,
+                           .threadObjectsCollectable = true,
+                           .multithreaded = false,
+                           .runtimeArgumentChecks = true,
+                           .pictureWidth = 320,
+                           .pictureHeight = 240,
+                           .pictureTurned = false};
     return v;
 }
 

@@ -136,7 +136,8 @@ TEST(DataSetTest, BadManifestsAreReportedWithTheEntryAtFault) {
         {R"({ "entries": [ { "name": "a", "kind": "file" } ] })", "\"source\" is missing"},
         {R"({ "entries": [ { "name": "a", "kind": "file", "source": "/etc/hosts" } ] })", "relative"},
         {R"({ "entries": [ { "name": "a", "kind": "png", "source": "app.jad" } ] })",
-         "entry 0 ('a'): unknown kind \"png\" (known: byte-strings, file, pack, properties, sound-pack, sprite, "
+         "entry 0 ('a'): unknown kind \"png\" (known: byte-strings, file, font-pack, pack, properties, "
+         "sound-pack, sprite, "
          "sprite-font, string-pool, text-pack, tile-map)"},
         {R"({ "entries": [ { "name": "a", "kind": "file", "source": "nope" } ] })",
          "entry 0 ('a'): cannot open"},

@@ -61,16 +61,10 @@ const std::string& requiredString(const nlohmann::json& object, const char* key,
 
 const EntryKinds& builtinEntryKinds() {
     static const EntryKinds kinds = {
-        {"file", fileKind},
-        {"string-pool", stringPoolKind},
-        {"properties", propertiesKind},
-        {"pack", packKind},
-        {"text-pack", textPackKind},
-        {"byte-strings", byteStringsKind},
-        {"sprite", spriteKind},
-        {"sprite-font", spriteFontKind},
-        {"tile-map", tileMapKind},
-        {"sound-pack", soundPackKind},
+        {"file", fileKind},        {"string-pool", stringPoolKind}, {"properties", propertiesKind},
+        {"pack", packKind},        {"text-pack", textPackKind},     {"byte-strings", byteStringsKind},
+        {"sprite", spriteKind},    {"sprite-font", spriteFontKind}, {"font-pack", fontPackKind},
+        {"tile-map", tileMapKind}, {"sound-pack", soundPackKind},
     };
     return kinds;
 }

@@ -57,6 +57,8 @@ using EntryKinds = std::map<std::string, EntryKind, std::less<>>;
 // sources (tools/lib/PackWriter.h).
 // "sprite", "sprite-font": a pack holding a sprite made from a PNG sheet and its JSON description, or
 // a sprite font rendered with FreeType and its character map (tools/lib/SpriteWriter.h).
+// "font-pack": the game's fonts, a shared character map and fonts of several sizes with the same
+// characters and palettes (tools/lib/SpriteFontRender.h).
 // "tile-map": a pack of tile layers, three entries each (header, cells, flags), from a JSON map with rows
 // of numbers or of legend characters (tools/lib/TileMapWriter.h).
 // "sound-pack": a pack whose entry N is the sound of id N, canonical WAVE or OGG made by oggenc, from

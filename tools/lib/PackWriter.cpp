@@ -7,6 +7,7 @@
 
 #include "tools/lib/LzmaEncode.h"
 #include "tools/lib/ModifiedUtf8.h"
+#include "tools/lib/SpriteWriter.h"
 #include "tools/lib/StringPoolTable.h"
 
 namespace kelvra::tools {
@@ -333,6 +334,14 @@ std::vector<BuiltEntry> packKind(const ManifestEntry& manifestEntry) {
             data.assign(bytes.begin(), bytes.end());
         } else if (item.contains("array")) {
             data = encodeTypedArray(typedArrayOf(item["array"], at));
+        } else if (item.contains("sprite")) {
+            if (!item["sprite"].is_string()) throw PackError(at + ": \"sprite\" must be a path");
+            try {
+                data = encodeSprite(loadSpriteDescription(manifestEntry.source.parent_path() /
+                                                          item["sprite"].get<std::string>()));
+            } catch (const SpriteError& error) {
+                throw PackError(at + ": " + error.what());
+            }
         } else if (item.contains("texts")) {
             std::vector<std::u16string> texts;
             for (const auto& text : item["texts"])
@@ -342,7 +351,8 @@ std::vector<BuiltEntry> packKind(const ManifestEntry& manifestEntry) {
             writer.addEmpty();
             continue;
         } else {
-            throw PackError(at + " needs \"text\", \"bytes\", \"file\", \"array\", \"texts\" or \"empty\"");
+            throw PackError(
+                at + " needs \"text\", \"bytes\", \"file\", \"array\", \"sprite\", \"texts\" or \"empty\"");
         }
         auto compress = item.find("compress");
         if (compress != item.end() && !(compress->is_boolean() && !compress->get<bool>())) {

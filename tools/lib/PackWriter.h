@@ -11,7 +11,8 @@
 // Sources are JSON (comments allowed). A "pack" source:
 //   { "entries": [ ENTRY, ... ] }
 //   ENTRY: { "text": "UTF-8 text" } | { "bytes": [0, 255, ...] } | { "file": "path" }
-//        | { "array": ARRAY } | { "texts": [ "text", null, ... ] } | { "empty": true }
+//        | { "array": ARRAY } | { "sprite": "description.json" } | { "texts": [ "text", null, ... ] }
+//        | { "empty": true }                    (a sprite as the "sprite" kind makes it)
 //     with optional "method": 0..255, "compress": true or { "lc": 3, "lp": 0, "pb": 2 },
 //     and "subFile": true to start a new sub-file with this entry.
 //   ARRAY: { "bytes": [...] } | { "shorts": [...], "width": 0|1 } | { "ints": [...], "width": 0|1|2 }

@@ -109,7 +109,9 @@ SpriteFontSource renderSpriteFont(const FontRenderSettings& settings) {
     return out;
 }
 
-FontRenderSettings loadFontDescription(const std::filesystem::path& file) {
+namespace {
+
+nlohmann::json readDescription(const std::filesystem::path& file) {
     const std::string where = file.string();
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SpriteError("cannot open " + where);
@@ -121,10 +123,16 @@ FontRenderSettings loadFontDescription(const std::filesystem::path& file) {
         throw SpriteError(where + ": not valid JSON: " + error.what());
     }
     if (!d.is_object()) throw SpriteError(where + ": a font description is a JSON object");
+    return d;
+}
+
+// The settings of one font object; `folder` resolves its "font".
+FontRenderSettings fontSettingsOf(const nlohmann::json& d, const std::filesystem::path& folder,
+                                  const std::string& where) {
     FontRenderSettings s;
     if (const auto it = d.find("font"); it != d.end()) {
         if (!it->is_string()) throw SpriteError(where + ": \"font\" must be a path");
-        s.fontFile = file.parent_path() / it->get<std::string>();
+        s.fontFile = folder / it->get<std::string>();
     }
     auto intOf = [&](const char* key, int fallback) {
         const auto it = d.find(key);
@@ -150,8 +158,76 @@ FontRenderSettings loadFontDescription(const std::filesystem::path& file) {
                 s.codes.push_back(c);
         }
     }
-    if (s.codes.empty()) throw SpriteError(where + ": no \"characters\" or \"ranges\"");
     return s;
+}
+
+} // namespace
+
+FontRenderSettings loadFontDescription(const std::filesystem::path& file) {
+    const FontRenderSettings s = fontSettingsOf(readDescription(file), file.parent_path(), file.string());
+    if (s.codes.empty()) throw SpriteError(file.string() + ": no \"characters\" or \"ranges\"");
+    return s;
+}
+
+FontPackSource loadFontPackSource(const std::filesystem::path& file) {
+    const std::string where = file.string();
+    const nlohmann::json d = readDescription(file);
+    const FontRenderSettings shared = fontSettingsOf(d, file.parent_path(), where);
+    if (shared.codes.empty()) throw SpriteError(where + ": no \"characters\" or \"ranges\"");
+    FontPackSource out;
+    const auto fonts = d.find("fonts");
+    if (fonts == d.end() || !fonts->is_array() || fonts->empty())
+        throw SpriteError(where + ": \"fonts\" is a non-empty array of font objects");
+    for (size_t i = 0; i < fonts->size(); ++i) {
+        const std::string at = where + ": font " + std::to_string(i);
+        if (!(*fonts)[i].is_object()) throw SpriteError(at + " must be a JSON object");
+        if ((*fonts)[i].contains("characters") || (*fonts)[i].contains("ranges"))
+            throw SpriteError(at + ": the characters are shared; give them once, outside \"fonts\"");
+        FontRenderSettings s = fontSettingsOf((*fonts)[i], file.parent_path(), at);
+        if (!(*fonts)[i].contains("buckets")) s.buckets = shared.buckets;
+        s.codes = shared.codes;
+        out.fonts.push_back(std::move(s));
+    }
+    const auto palettes = d.find("palettes");
+    if (palettes == d.end() || !palettes->is_array() || palettes->empty())
+        throw SpriteError(where + ": \"palettes\" is a non-empty array of 0xAARRGGBB colours");
+    for (const auto& p : *palettes) {
+        const std::string text = p.is_string() ? p.get<std::string>() : std::string();
+        const bool hex = text.size() > 2 && text.size() <= 10 && (text.rfind("0x", 0) == 0) &&
+                         text.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos;
+        if (!hex) throw SpriteError(where + ": a palette is a \"0xAARRGGBB\" string");
+        out.palettes.push_back(uint32_t(std::stoul(text.substr(2), nullptr, 16)));
+    }
+    return out;
+}
+
+std::vector<std::vector<uint8_t>> buildFontPack(const FontPackSource& source) {
+    std::vector<std::vector<uint8_t>> fonts;
+    std::vector<int16_t> sharedMap;
+    for (size_t i = 0; i < source.fonts.size(); ++i) {
+        SpriteFont font = buildSpriteFont(renderSpriteFont(source.fonts[i]));
+        // The game keeps one map for both fonts: each font's frames must follow it.
+        if (i == 0)
+            sharedMap = font.charMap;
+        else if (font.charMap != sharedMap)
+            throw SpriteError("the fonts of a font pack must map the same characters to the same frames");
+        setFontPalettes(font.sprite, source.palettes);
+        fonts.push_back(encodeSprite(font.sprite));
+    }
+    TypedArraySource map;
+    map.kind = 1;
+    map.values.assign(sharedMap.begin(), sharedMap.end());
+    std::vector<std::vector<uint8_t>> entries{encodeTypedArray(map)};
+    entries.insert(entries.end(), fonts.begin(), fonts.end());
+    return entries;
+}
+
+std::vector<BuiltEntry> fontPackKind(const ManifestEntry& entry) {
+    PackWriter writer;
+    for (auto& data : buildFontPack(loadFontPackSource(entry.source)))
+        writer.addStored(std::move(data));
+    // One sub-file: the separator is never used.
+    return writer.build(entry.name, u"");
 }
 
 std::vector<BuiltEntry> spriteFontKind(const ManifestEntry& entry) {

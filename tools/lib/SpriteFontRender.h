@@ -34,4 +34,21 @@ FontRenderSettings loadFontDescription(const std::filesystem::path& file);
 // a short array.
 std::vector<BuiltEntry> spriteFontKind(const ManifestEntry& entry);
 
+// The game's font pack: entry 0 the character map the fonts share, then one font sprite per entry of
+// "fonts", all with the same characters and the same palettes:
+//   { "characters": "...", "ranges": [[32, 126]],            (shared, as in a font description)
+//     "fonts": [ { "font": "DejaVuSans-Bold.ttf", "size": 22 }, { "size": 16 } ],
+//     "palettes": [ "0xFFFFFFFF", "0xFFA0C8FF", ... ] }        (the glyph colour of each palette)
+// A "font" is relative to the source (left out: kDefaultFontFile). Throws SpriteError for a malformed
+// source, a character some font lacks, and for no "fonts" or no "palettes".
+struct FontPackSource {
+    std::vector<FontRenderSettings> fonts;
+    std::vector<uint32_t> palettes;
+};
+FontPackSource loadFontPackSource(const std::filesystem::path& file);
+// The pack's entries: the shared map, then the fonts.
+std::vector<std::vector<uint8_t>> buildFontPack(const FontPackSource& source);
+// The "font-pack" entry kind: a pack of buildFontPack's entries.
+std::vector<BuiltEntry> fontPackKind(const ManifestEntry& entry);
+
 } // namespace kelvra::tools

@@ -544,6 +544,14 @@ SpriteFont buildSpriteFont(const SpriteFontSource& font) {
     return out;
 }
 
+void setFontPalettes(SpriteSource& font, const std::vector<uint32_t>& colours) {
+    check(!colours.empty() && colours.size() <= 16, "a font takes 1 to 16 palettes");
+    font.palettes.clear();
+    for (uint32_t colour : colours)
+        font.palettes.push_back({0x7C1F, uint16_t(colour5515(colour) | 0x8000)});
+    font.coloursPerPalette = 2;
+}
+
 } // namespace kelvra::tools
 
 #include "tools/lib/PackWriter.h"
@@ -702,6 +710,35 @@ SpriteSource parseSpriteDescription(const Json& d, const std::string& where) {
     return s;
 }
 
+namespace {
+
+uint16_t sheetColour(uint32_t argb) {
+    return argb >> 24 ? uint16_t(colour5515(argb) | 0x8000) : uint16_t(0x7C1F);
+}
+
+// "palettes": palette k + 1 is palette 0 with the colours each object names replaced.
+void addReplacedPalettes(SpriteSource& s, const Json& d, const std::string& where) {
+    const Json& palettes = arrayField(d, "palettes", where);
+    if (palettes.empty()) return;
+    if (s.palettes.size() != 1) throw SpriteError(where + ": extra palettes need the sheet's one palette");
+    if (palettes.size() + 1 > 16) throw SpriteError(where + ": more than 16 palettes");
+    for (size_t i = 0; i < palettes.size(); ++i) {
+        const std::string at = where + ": palette " + std::to_string(i + 1);
+        requireObject(palettes[i], at);
+        std::vector<uint16_t> palette = s.palettes.front();
+        for (const auto& [from, to] : palettes[i].items()) {
+            const uint32_t source = colourField(Json{{"colour", from}}, at);
+            const uint32_t target = colourField(Json{{"colour", to}}, at);
+            auto it = std::find(s.palettes.front().begin(), s.palettes.front().end(), sheetColour(source));
+            if (it == s.palettes.front().end()) throw SpriteError(at + ": the sheet has no colour " + from);
+            palette[size_t(it - s.palettes.front().begin())] = sheetColour(target);
+        }
+        s.palettes.push_back(std::move(palette));
+    }
+}
+
+} // namespace
+
 SpriteSource loadSpriteDescription(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SpriteError("cannot open " + file.string());
@@ -721,7 +758,9 @@ SpriteSource loadSpriteDescription(const std::filesystem::path& file) {
                            [](const SpriteModule& m) { return m.kind == 0; })) {
         throw SpriteError(file.string() + ": image modules need a \"sheet\"");
     }
-    return buildSpriteFromSheet(sheet, std::move(description));
+    SpriteSource sprite = buildSpriteFromSheet(sheet, std::move(description));
+    addReplacedPalettes(sprite, d, file.string());
+    return sprite;
 }
 
 std::vector<BuiltEntry> spriteKind(const ManifestEntry& entry) {

@@ -135,6 +135,9 @@ struct SpriteFont {
 // the count of its further pairs and those pairs. Throws SpriteError for more than 1022 glyphs, a repeated
 // code or a code outside 0..65535.
 SpriteFont buildSpriteFont(const SpriteFontSource& font);
+// Gives a font sprite of buildSpriteFont one palette per colour (0xAARRGGBB), the glyphs painted in it.
+// Throws SpriteError for no colours or more than 16.
+void setFontPalettes(SpriteSource& font, const std::vector<uint32_t>& colours);
 
 // A sprite description read from JSON; image modules name rectangles of the sheet:
 //   { "sheet": "hero.png",                      (PNG, relative to the description; no image modules: none)
@@ -144,12 +147,14 @@ SpriteFont buildSpriteFont(const SpriteFontSource& font);
 //     "frames": [ { "modules": [ { "module": 0, "x": 0, "y": 0, "flags": 0 },
 //                                { "frame": 1, "x": 2, "y": 3 } ],              (a nested frame)
 //                   "rect": [0, 0, 16, 16] } ],
-//     "animations": [ [ { "frame": 0, "time": 2, "x": 0, "y": 0, "flags": 0 } ] ] }
+//     "animations": [ [ { "frame": 0, "time": 2, "x": 0, "y": 0, "flags": 0 } ] ],
+//     "palettes": [ { "0xFFFFFFFF": "0xFF8080FF" } ] }  (further palettes: the sheet's with colours replaced)
 // When no frame gives "rect" the rectangles are left to the loader (flag 0x1000); otherwise a frame
 // without one gets (0, 0, 0, 0). Throws SpriteError for a malformed description, naming `where`.
 SpriteSource parseSpriteDescription(const nlohmann::json& description, const std::string& where);
 
-// The sprite of a description file: its sheet read, cut and packed by buildSpriteFromSheet.
+// The sprite of a description file: its sheet read, cut and packed by buildSpriteFromSheet, then its
+// further palettes (a colour the sheet does not have is refused).
 SpriteSource loadSpriteDescription(const std::filesystem::path& file);
 
 // The "sprite" entry kind: a pack of one stored entry, the sprite of the source description.

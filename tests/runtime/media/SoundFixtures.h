@@ -78,6 +78,17 @@ inline ReferenceDecode referenceDecode(const Bytes& ogg) {
 
 // Fresh pools, the program's string pool, the wave device paced by hand and recording, diagnostics
 // counted. Every player a test makes is closed at the end, so no device handle outlives the pools.
+// The sample data set's string pool, made in the current pools.
+inline void installSampleStringPool() {
+    static const std::vector<tools::StringPoolEntry> entries =
+        tools::loadStringPoolTable(KELVRA_SOURCE_DIR "/data/string_pool.tsv");
+    ObjectArray* strings = newObjectArray(nullptr, static_cast<int32_t>(entries.size()));
+    for (const auto& entry : entries)
+        (*strings)[entry.number] =
+            String::initFromUnits(entry.text.data(), 0, static_cast<int32_t>(entry.text.size()));
+    setStringPool(strings);
+}
+
 class MediaFixture : public RuntimeFixture {
   protected:
     void SetUp() override {
@@ -85,13 +96,7 @@ class MediaFixture : public RuntimeFixture {
         clearPendingException();
         s_traces = 0;
         runtimeHooks().printStackTrace = [] { ++s_traces; };
-        static const std::vector<tools::StringPoolEntry> entries =
-            tools::loadStringPoolTable(KELVRA_SOURCE_DIR "/data/string_pool.tsv");
-        ObjectArray* strings = newObjectArray(nullptr, static_cast<int32_t>(entries.size()));
-        for (const auto& entry : entries)
-            (*strings)[entry.number] =
-                String::initFromUnits(entry.text.data(), 0, static_cast<int32_t>(entry.text.size()));
-        setStringPool(strings);
+        installSampleStringPool();
         ASSERT_TRUE(host::setWaveOutManualClock(true));
         host::startWaveOutCapture();
     }

@@ -1,0 +1,60 @@
+#include "game/flow/FlowState.h"
+
+#include "classlib/vm/StaticClass.h"
+#include "runtime/platform/Variant.h"
+
+namespace kelvra {
+
+namespace {
+
+void addFlowRoots(StaticRootTable& table) {
+    FlowStatics& f = flow();
+    table.add(&f.canvas.gameInstance);
+    table.add(&f.canvas.midletGame);
+    table.add(&f.canvas.offscreenImage);
+    table.add(&f.canvas.offscreenGraphics);
+    table.add(&f.canvas.fontSlots);
+    table.add(&f.canvas.buttonSprite);
+    table.add(&f.menus.menuPageScreens);
+    table.add(&f.menus.menuListSelections);
+    TouchTables& t = f.touch;
+    for (IntArray** field : {&t.touchRectsScreen1, &t.touchRectsScreen2, &t.touchRectsSoftkeys,
+                             &t.touchRectsScreen4, &t.actionRect, &t.actionRectMode0, &t.actionRectMode1,
+                             &t.upRect, &t.starRect, &t.pauseRect, &t.dpadRect, &t.touchCentresScreen1,
+                             &t.touchCentresScreen2, &t.touchRectsScreen11, &t.touchRectsScreen6})
+        table.add(field);
+    table.add(&f.text.textBreakTable);
+}
+
+} // namespace
+
+FlowStatics& flow() {
+    static FlowStatics statics;
+    return statics;
+}
+
+void FlowStaticsReset() {
+    FlowStatics& f = flow();
+    f.canvas = CanvasState{};
+    f.canvas.screenWidth = currentVariant().pictureWidth;
+    f.canvas.screenHeight = currentVariant().pictureHeight;
+    f.machine = StateMachineState{};
+    f.popup = PopupState{};
+    f.menus = MenuState{};
+    PointerState& p = f.pointer;
+    for (std::atomic<int32_t>* position : {&p.pointerPressX, &p.pointerPressY, &p.pointerDragX,
+                                           &p.pointerDragY, &p.pointerReleaseX, &p.pointerReleaseY})
+        position->store(kPointerNone);
+    p.touchKey = -1;
+    p.touchKeyReleased = 0;
+    p.touchContinueActive = 0;
+    f.touch = TouchTables{};
+    f.softkeys = SoftkeyState{};
+    f.text = TextState{};
+}
+
+void installGameFlow() {
+    addStaticRootSource(addFlowRoots);
+}
+
+} // namespace kelvra

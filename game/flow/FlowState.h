@@ -1,0 +1,131 @@
+#pragma once
+// The statics of the game's flow: the canvas and its picture, the game-state machine, the popup and menu
+// fields the machine reads, the pointer and touch keys, the softkeys and the shared text state. One
+// struct per concern, all reached through flow(); the reference fields are collector roots from
+// installGameFlow on.
+//
+// Threads: everything is written on the game thread, except the six pointer positions, which the GUI
+// thread writes (each an atomic int: a press's x and y may be seen from two different presses, which the
+// screens tolerate) and the touch key fields that VirtualKeyPress writes from either thread.
+#include <atomic>
+#include <cstdint>
+
+#include "runtime/vm/Array.h"
+
+namespace kelvra {
+
+class ASprite;
+class cGame;
+class javax_microedition_lcdui_Graphics;
+class javax_microedition_lcdui_Image;
+
+// "none" for a pointer position.
+inline constexpr int32_t kPointerNone = -1000;
+
+struct CanvasState {
+    cGame* gameInstance = nullptr; // set by the constructor
+    cGame* midletGame = nullptr;   // the MIDlet's canvas; null until the first startApp
+    // The game picture, which every frame is drawn into.
+    int32_t screenWidth = 640;
+    int32_t screenHeight = 480;
+    javax_microedition_lcdui_Image* offscreenImage = nullptr;
+    javax_microedition_lcdui_Graphics* offscreenGraphics = nullptr;
+    // Loaded at start-up: the bitmap fonts by slot (font 1 body text, font 2 menus and buttons) and the
+    // interface button sprite (frames 0-3: right, right pressed, left, left pressed).
+    ObjectArray* fontSlots = nullptr;
+    ASprite* buttonSprite = nullptr;
+};
+
+struct StateMachineState {
+    int32_t currentState = 1;
+    int32_t previousState = -1;
+    int32_t pendingState = -1;
+    int8_t stateSwitchRequested = 0;
+    int8_t stateJustEntered = 1;
+    int32_t stateFrames = 0;
+    int32_t stateTime = 0;
+    int8_t repaintFlag = 0;
+};
+
+// The popup message box's fields that the state machine reads.
+struct PopupState {
+    int8_t popupUp = 0;
+    int8_t popupQuestion = 0; // a question waits for an answer; a message repaints every frame
+    int32_t popupTextId = -1;
+    int8_t popupClosed = 0;
+    int32_t popupSelection = 0; // 1 yes, 0 no, 2 cancelled
+};
+
+// Menu and results fields read on resume and on leaving the pause state.
+struct MenuState {
+    int8_t resultsDone = 0;                 // the level results have reached their total
+    int32_t menuPage = 0;                   // page of the main menu's page strip
+    IntArray* menuPageScreens = nullptr;    // the layout screen of each page
+    IntArray* menuListSelections = nullptr; // remembered selection per menu list
+    int32_t menuSelection = 0;
+};
+
+struct PointerState {
+    std::atomic<int32_t> pointerPressX{kPointerNone}, pointerPressY{kPointerNone};
+    std::atomic<int32_t> pointerDragX{kPointerNone}, pointerDragY{kPointerNone};
+    std::atomic<int32_t> pointerReleaseX{kPointerNone}, pointerReleaseY{kPointerNone};
+    std::atomic<int32_t> touchKey{-1};
+    std::atomic<int8_t> touchKeyReleased{0};
+    int8_t touchContinueActive = 0;
+};
+
+// The touch tables that the interface layout loader fills (x, y, width, height per rectangle).
+struct TouchTables {
+    IntArray* touchRectsScreen1 = nullptr;  // 44
+    IntArray* touchRectsScreen2 = nullptr;  // 12
+    IntArray* touchRectsSoftkeys = nullptr; // 8: left, then right
+    IntArray* touchRectsScreen4 = nullptr;  // 12
+    IntArray* actionRect = nullptr;
+    IntArray* actionRectMode0 = nullptr;
+    IntArray* actionRectMode1 = nullptr;
+    IntArray* upRect = nullptr;
+    IntArray* starRect = nullptr;
+    IntArray* pauseRect = nullptr;
+    IntArray* dpadRect = nullptr;
+    IntArray* touchCentresScreen1 = nullptr;
+    IntArray* touchCentresScreen2 = nullptr;
+    IntArray* touchRectsScreen11 = nullptr; // 16
+    IntArray* touchRectsScreen6 = nullptr;  // 16
+};
+
+struct SoftkeyState {
+    int32_t softkeyLeft = -1; // -1 none, else the text id of the label
+    int32_t softkeyRight = -1;
+    int8_t softkeyFlag = 0;
+    int32_t softkeyButtonWidth = 0;
+    int32_t softkeyButtonHeight = 0;
+};
+
+struct TextState {
+    int32_t textWidth = 0;
+    int32_t textHeight = 0;
+    int32_t textRangeStart = -1; // -1: from 0
+    int32_t textRangeEnd = -1;   // -1: to the text's length
+    int32_t textCharLimit = -1;  // painting stops before this index; -1 none
+    int32_t textSavedPalette = 0;
+    ShortArray* textBreakTable = nullptr; // made by the first TextWrap, then reused
+};
+
+struct FlowStatics {
+    CanvasState canvas;
+    StateMachineState machine;
+    PopupState popup;
+    MenuState menus;
+    PointerState pointer;
+    TouchTables touch;
+    SoftkeyState softkeys;
+    TextState text;
+};
+
+FlowStatics& flow();
+// Every field back to its start value; the picture size is the running program's.
+void FlowStaticsReset();
+// Makes the flow's reference fields collector roots. The program calls it before start-up.
+void installGameFlow();
+
+} // namespace kelvra

@@ -1,0 +1,150 @@
+#include "game/flow/canvas/StateMachine.h"
+
+#include <array>
+#include <bitset>
+
+#include "game/flow/FlowState.h"
+#include "game/flow/menus/SoftkeyBar.h"
+#include "game/flow/popup/Popup.h"
+#include "game/levels/progress/HiddenSequences.h"
+#include "gamelib/core/JavaInt.h"
+#include "gamelib/core/ZRLib.h"
+#include "gamelib/sound/SoundChannels.h"
+#include "runtime/platform/Debug.h"
+#include "runtime/vm/Exceptions.h"
+
+namespace kelvra {
+
+namespace {
+
+struct Handlers {
+    std::array<StateHandler, kStateCount> byState;
+    // States without a handler that have already been reported.
+    std::bitset<kStateCount + 1> reported;
+};
+
+Handlers& handlers() {
+    static Handlers h;
+    return h;
+}
+
+bool validState(int32_t state) {
+    return state >= 1 && state < kStateCount;
+}
+
+} // namespace
+
+void StateHandlerRegister(int32_t state, StateHandler handler) {
+    if (!validState(state)) return;
+    handlers().byState[static_cast<size_t>(state)] = std::move(handler);
+}
+
+void StateHandlersClear() {
+    handlers() = Handlers{};
+}
+
+void StateRequest(int32_t state) {
+    StateMachineState& m = flow().machine;
+    m.pendingState = state;
+    m.stateSwitchRequested = 1;
+}
+
+void StateMachineReset() {
+    StateMachineState& m = flow().machine;
+    m.previousState = -1;
+    m.pendingState = -1;
+    m.stateSwitchRequested = 0;
+    m.stateFrames = 0;
+    m.stateTime = 0;
+    m.stateJustEntered = 1;
+}
+
+void StateDispatch(cGame* game, int32_t message) {
+    const int32_t state = flow().machine.currentState;
+    Handlers& h = handlers();
+    if (validState(state) && h.byState[static_cast<size_t>(state)]) {
+        // A copy: the handler may register another handler for its own state.
+        const StateHandler handler = h.byState[static_cast<size_t>(state)];
+        handler(game, message);
+        exceptionPending(0);
+        return;
+    }
+    const size_t slot = validState(state) ? static_cast<size_t>(state) : kStateCount;
+    if (!h.reported[slot]) {
+        h.reported[slot] = true;
+        DebugPrintf("State %d has no handler: its messages do nothing\n", state);
+    }
+}
+
+bool FrameUpdate(cGame* game) {
+    ZRLibStatics& lib = zrlib();
+    if (lib.frameDelta > kMaxFrameTime) lib.frameDelta = kMaxFrameTime;
+    StateMachineStep(game);
+    return pendingException() != nullptr;
+}
+
+void StateMachineStep(cGame* game) {
+    FlowStatics& f = flow();
+    StateMachineState& m = f.machine;
+    PopupState& popup = f.popup;
+    Graphics* g = zrlib().currentGraphics;
+    auto dispatch = [&](int32_t message) {
+        StateDispatch(game, message);
+        return pendingException() == nullptr;
+    };
+
+    // 1. Enter.
+    if (m.stateJustEntered) {
+        m.stateJustEntered = 0;
+        m.stateFrames = 0;
+        m.stateTime = 0;
+        if (!dispatch(kMsgEnter)) return;
+    }
+
+    // 2. Update and paint.
+    if (popup.popupUp) {
+        PopupKeys();
+        if (pendingException()) return;
+        if (m.repaintFlag || !popup.popupQuestion) {
+            if (!dispatch(kMsgPaint)) return;
+            m.repaintFlag = 0;
+            if (popup.popupUp) {
+                PopupDraw(g);
+                if (popup.popupTextId == kPopupSoftkeyQuestion) SoftkeyBarDrawChecked(g);
+            }
+        }
+        if (!popup.popupUp) {
+            // The state reads the answer without the key that closed the popup.
+            ZRLib::resetKeys();
+            if (!dispatch(kMsgUpdate)) return;
+        }
+    } else {
+        if (!dispatch(kMsgUpdate)) return;
+        if (!popup.popupUp) {
+            if (!dispatch(kMsgPaint)) return;
+            SoftkeyBarDraw(g);
+        }
+    }
+
+    // 3. Switch. The target is read after the leave, so a request made there replaces it.
+    if (m.stateSwitchRequested) {
+        if (!dispatch(kMsgLeave)) return;
+        m.stateSwitchRequested = 0;
+        m.previousState =
+            m.currentState == kStatePause && f.menus.resultsDone ? kStateLevelEnd : m.currentState;
+        m.stateJustEntered = 1;
+        m.currentState = m.pendingState;
+        m.pendingState = -1;
+    }
+
+    // 4. Counters.
+    m.stateFrames = jint::add(m.stateFrames, 1);
+    m.stateTime = jint::add(m.stateTime, zrlib().frameDelta);
+
+    // 5. After the state.
+    CheatCodeKeys();
+    CheatTouchCorners();
+    SoundQueueProcess();
+}
+
+} // namespace kelvra

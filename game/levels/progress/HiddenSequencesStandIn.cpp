@@ -1,0 +1,9 @@
+// Stand-in for the hidden sequences until the progress subsystem lands.
+#include "game/levels/progress/HiddenSequences.h"
+
+namespace kelvra {
+
+void CheatCodeKeys() {}
+void CheatTouchCorners() {}
+
+} // namespace kelvra
