@@ -16,6 +16,9 @@ struct Variant {
     // The single-threaded program checks the runtime's arguments itself and follows every check report
     // with the method-name stack, also for the checks the other program reports with the message alone.
     bool runtimeArgumentChecks;
+    // The desktop window shows the device screen turned back a quarter turn, for a game that draws a
+    // landscape picture turned onto the portrait device screen.
+    bool turnedWindow = false;
 };
 
 const Variant& vgaVariant();
