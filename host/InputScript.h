@@ -33,7 +33,8 @@ struct ScriptEvent {
 };
 
 // Parses a whole script, sorted by frame. False on the first malformed line, with `error` naming the
-// file, the line and what is wrong ("script.txt:3: ...").
+// file, the line and what is wrong ("script.txt:3: ..."). Key names are the desktop library's: its
+// video part is started for the call when nothing else holds it.
 bool parseInputScript(std::string_view text, std::string_view fileName, std::vector<ScriptEvent>& out,
                       std::string& error);
 // Reads and parses the file at `path`; a file that cannot be read is an error too.

@@ -113,6 +113,7 @@ struct Window::Impl {
     int32_t scriptWaiters = 0;
     // A first frame has been about to begin: only then is there a canvas for frame 0's events.
     std::atomic<bool> firstFrameBegun{false};
+    // The run is over (quit taken) or the window is going: nothing waits any more.
     bool closing = false;
 
     // The queue and the show state; the window procedure is never called with it held.
@@ -380,6 +381,14 @@ struct Window::Impl {
         return true;
     }
 
+    // The quit message is taken: later frames are not dumped and wait for no scripted event.
+    void endRun() {
+        frames->endDumps();
+        std::lock_guard<std::mutex> guard(scriptLock);
+        closing = true;
+        scriptChanged.notify_all();
+    }
+
     // Lets the frames waiting for the dispatched events go.
     void releaseScriptEvents() {
         std::lock_guard<std::mutex> guard(scriptLock);
@@ -514,7 +523,7 @@ bool Window::peekMessage(Message& out) {
         m->pump();
         got = m->take(out);
     }
-    if (got && out.type == WM_QUIT) m->frames->endDumps();
+    if (got && out.type == WM_QUIT) m->endRun();
     if (release) m->releaseScriptEvents();
     return got;
 }

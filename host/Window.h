@@ -16,7 +16,8 @@
 // Frames. A present (presentBackBuffer, or present after drawing) finishes a frame and hands it to the GUI
 // thread, which shows it in its next pass through peekMessage() or pumpEvents(). A frame is numbered at
 // hand-over and, when KELVRA_FRAME_DUMP names a folder, written there at once as "frame%06u.png"; once
-// the quit message has been taken the run is over and later frames are not dumped.
+// the quit message has been taken the run is over: later frames are not dumped and wait for no
+// scripted input.
 //
 // The desktop window. The device screen (its pixels, size, dumps and stylus points) is the screen size
 // whatever the desktop window looks like. The desktop window shows it, turned back a quarter turn when

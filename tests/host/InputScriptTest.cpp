@@ -170,7 +170,8 @@ TEST_F(ScriptedWindowTest, EachFramesEventsAreDispatchedBeforeTheNextFrameBegins
                                                       "1 pointer drag 11 21\n"
                                                       "3 key F1 up\n"
                                                       "3 pointer release 12 22\n"
-                                                      "4 quit\n")
+                                                      "4 quit\n"
+                                                      "5 key F2 down\n")
                                                 .c_str());
     std::string dumps = scratch / "dumps";
     ScopedEnv dump("KELVRA_FRAME_DUMP", dumps.c_str());
@@ -195,13 +196,15 @@ TEST_F(ScriptedWindowTest, EachFramesEventsAreDispatchedBeforeTheNextFrameBegins
         }
         done = true;
     });
+    // The GUI thread stops at the quit, as the shell does: frame 6 must not wait for frame 5's key.
+    ::testing::internal::CaptureStdout();
     bool quitTaken = false;
-    while (!done) {
+    while (!done && !quitTaken) {
         Message message;
-        while (window->peekMessage(message)) {
+        while (!quitTaken && window->peekMessage(message)) {
             if (message.type == WM_QUIT) {
                 quitTaken = true;
-                continue;
+                break;
             }
             window->dispatchMessage(message);
             // As the window procedure of the shell does.
@@ -210,6 +213,8 @@ TEST_F(ScriptedWindowTest, EachFramesEventsAreDispatchedBeforeTheNextFrameBegins
         sleepMs(2);
     }
     game.join();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.find("not dispatched"), std::string::npos) << log;
 
     const Message keyDown{WM_KEYDOWN, VK_F1, 1};
     const Message press{WM_LBUTTONDOWN, MK_LBUTTON, makePointLParam(10, 20)};
