@@ -645,6 +645,10 @@ uint64_t Window::present() {
     return m->frames->handOver();
 }
 
+bool Window::hasInputScript() const {
+    return !m->script.empty();
+}
+
 void Window::awaitScriptedInput() {
     if (m->script.empty()) return;
     m->firstFrameBegun = true;

@@ -132,6 +132,8 @@ class Window {
     // handed over so far, for at most two seconds (then a diagnostic line, and the frame goes on). Returns
     // at once on the GUI thread, whose own next pass dispatches them, and without a script.
     void awaitScriptedInput();
+    // KELVRA_INPUT_SCRIPT named a script with at least one event.
+    bool hasInputScript() const;
 
     // --- Reading back (tests) ---
     uint64_t presentedFrameCount() const;

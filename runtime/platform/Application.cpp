@@ -35,7 +35,7 @@ void repaintScreen() {
     VmContext& vm = getVmContext();
     Application* app = vm.application;
     if (!vm.visible || !app) return;
-    if (host::Window* window = platformState().window.get()) {
+    if (host::Window* window = platformState().window.get(); window && window->hasInputScript()) {
         SafeRegion blocking;
         window->awaitScriptedInput();
     }
