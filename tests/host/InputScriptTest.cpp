@@ -250,5 +250,20 @@ TEST_F(ScriptedWindowTest, AMalformedScriptStopsTheWindowNamingTheLine) {
     EXPECT_NE(log.find(path + ":2: "), std::string::npos) << log;
 }
 
+TEST_F(ScriptedWindowTest, AFrameWaitsForScriptedInputOnlySoLong) {
+    ScratchFolder scratch;
+    ScopedEnv script("KELVRA_INPUT_SCRIPT", writeFile(scratch, "s.txt", "0 key F1 down\n").c_str());
+    auto window = Window::create({"Quellmar - Kelvra", {}, true});
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->hasInputScript());
+    // No GUI pass ever dispatches frame 0's key: the frame goes on after the bound, saying so.
+    ::testing::internal::CaptureStdout();
+    std::thread([&] { window->awaitScriptedInput(); }).join();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("the events of frame 0 were not dispatched within 2000 ms; frame 1 goes on"),
+              std::string::npos)
+        << log;
+}
+
 } // namespace
 } // namespace kelvra::host
