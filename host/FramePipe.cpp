@@ -42,6 +42,11 @@ uint64_t FramePipe::handOver() {
     return handOverLocked(lock);
 }
 
+void FramePipe::endDumps() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_dumpFolder.clear();
+}
+
 // The frame is copied under the lock and written after it, so a slow disk holds up only the presenting
 // thread. The number is taken under the lock: each file holds the frame its name says.
 uint64_t FramePipe::handOverLocked(std::unique_lock<std::mutex>& lock) {

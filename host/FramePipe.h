@@ -26,6 +26,8 @@ class FramePipe {
     bool drawText(std::string_view utf8, const Rect& rect, uint32_t rgb, int32_t pixelSize);
     // Hands the picture over as it stands; answers the frame's number.
     uint64_t handOver();
+    // Frames handed over from now on are not dumped (the run is over).
+    void endDumps();
 
     // The picture's own pixel memory, for a surface lock (the same memory for the pipe's life).
     uint32_t* pictureMemory() { return m_picture.pixels.data(); }

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,14 +18,21 @@
 #include "host/Clock.h"
 #include "host/FrameDump.h"
 #include "host/HostLog.h"
+#include "host/InputScript.h"
 #include "host/KeyMap.h"
 #include "host/Screen.h"
 #include "host/SdlVideo.h"
+#include "host/WindowView.h"
 
 namespace kelvra::host {
 namespace {
 
 enum class Delivery { Send, Post };
+
+// No scripted event is waiting.
+constexpr uint64_t kNoFrame = std::numeric_limits<uint64_t>::max();
+// How long a frame waits for the GUI thread to dispatch the scripted events before it.
+constexpr auto kScriptWait = std::chrono::milliseconds(2000);
 
 // Decimal milliseconds, at most 2^31 - 1; anything else is refused.
 bool parseMilliseconds(const char* text, uint32_t& out) {
@@ -46,6 +57,36 @@ std::string dumpFolderFromEnvironment() {
     return folder;
 }
 
+// KELVRA_ROTATE=0 shows the device screen as it stands; 1 (or nothing) leaves the window as made.
+bool turnedAfterEnvironment(bool turned) {
+    const char* rotate = std::getenv("KELVRA_ROTATE");
+    if (!rotate || !*rotate || std::strcmp(rotate, "1") == 0) return turned;
+    if (std::strcmp(rotate, "0") == 0) return false;
+    hostLog("KELVRA_ROTATE=\"%.20s\" is not 0 or 1; ignored", rotate);
+    return turned;
+}
+
+// The script named by KELVRA_INPUT_SCRIPT. False when it names one that cannot be used: start-up stops,
+// said where a person starting the program will see it and in the log.
+bool scriptFromEnvironment(std::vector<ScriptEvent>& events) {
+    const char* path = std::getenv("KELVRA_INPUT_SCRIPT");
+    if (!path || !*path) return true;
+    std::string error;
+    if (readInputScript(path, events, error)) return true;
+    std::fprintf(stderr, "kelvra: KELVRA_INPUT_SCRIPT: %s\n", error.c_str());
+    hostLog("KELVRA_INPUT_SCRIPT: %s", error.c_str());
+    return false;
+}
+
+// The desktop's room for a window: its usable area, else its whole size.
+void desktopRoom(int32_t& width, int32_t& height) {
+    SDL_Rect bounds{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+        SDL_GetDisplayBounds(0, &bounds);
+    width = bounds.w;
+    height = bounds.h;
+}
+
 } // namespace
 
 struct Window::Impl {
@@ -57,8 +98,23 @@ struct Window::Impl {
     uint32_t sdlId = 0;
     int32_t width = 0;
     int32_t height = 0;
+    bool turned = false;
     std::unique_ptr<FramePipe> frames;
     std::atomic<uint64_t> shownFrames{0};
+    std::vector<uint32_t> composed; // the desktop window's pixels (GUI thread)
+
+    // The script (GUI thread after creation): the next event to queue.
+    std::vector<ScriptEvent> script;
+    size_t scriptNext = 0;
+    // Threads waiting in awaitScriptedInput: the frame of the first event not yet dispatched.
+    std::mutex scriptLock;
+    std::condition_variable scriptChanged;
+    uint64_t pendingFrame = kNoFrame;
+    int32_t scriptWaiters = 0;
+    // A first frame has been about to begin: only then is there a canvas for frame 0's events.
+    std::atomic<bool> firstFrameBegun{false};
+    // The run is over (quit taken) or the window is going: nothing waits any more.
+    bool closing = false;
 
     // The queue and the show state; the window procedure is never called with it held.
     mutable std::mutex lock;
@@ -69,6 +125,12 @@ struct Window::Impl {
     bool stylusHeld = false;
     bool desktopDirty = false; // the desktop window has yet to follow shown/minimized
     bool raiseWanted = false;
+
+    // Messages taken so far; once `taken` reaches scriptReleaseAt, every scripted message queued has
+    // been taken, and the caller is back for another, so it has dispatched them.
+    uint64_t taken = 0;
+    uint64_t scriptReleaseAt = 0;
+    bool scriptQueued = false;
 
     bool quitTimerArmed = false;
     uint32_t quitTimerStart = 0;
@@ -86,6 +148,7 @@ struct Window::Impl {
         if (queue.empty()) return false;
         out = queue.front();
         queue.pop_front();
+        ++taken;
         return true;
     }
 
@@ -154,14 +217,19 @@ struct Window::Impl {
         return KEY_REPEAT_ONE | (repeat ? KEY_WAS_DOWN : 0);
     }
 
-    // Mouse positions in client coordinates, should the desktop have sized the window otherwise.
+    WindowView view(int32_t windowWidth, int32_t windowHeight) const {
+        return {.deviceWidth = width,
+                .deviceHeight = height,
+                .turned = turned,
+                .windowWidth = windowWidth,
+                .windowHeight = windowHeight};
+    }
+
+    // A desktop-window mouse position as the device point shown under it.
     void toClient(int32_t& x, int32_t& y) const {
         int windowWidth = 0, windowHeight = 0;
         SDL_GetWindowSize(sdl, &windowWidth, &windowHeight);
-        if (windowWidth > 0 && windowWidth != width)
-            x = static_cast<int32_t>(int64_t(x) * width / windowWidth);
-        if (windowHeight > 0 && windowHeight != height)
-            y = static_cast<int32_t>(int64_t(y) * height / windowHeight);
+        view(windowWidth, windowHeight).toDevice(x, y, x, y);
     }
 
     bool ours(uint32_t windowId) const { return windowId == 0 || windowId == sdlId; }
@@ -197,6 +265,7 @@ struct Window::Impl {
             }
             break;
         case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
             showFrame(true);
             break;
         default:
@@ -246,16 +315,12 @@ struct Window::Impl {
     void showFrame(bool again) {
         auto draw = [this, again](const Frame& frame) {
             SDL_Surface* target = SDL_GetWindowSurface(sdl);
-            if (!target) return;
-            // The desktop library only reads a blit's source.
-            SDL_Surface* source =
-                SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.pixels.data()), frame.width,
-                                                   frame.height, 32, frame.width * 4, SDL_PIXELFORMAT_RGB888);
+            if (!target || target->w <= 0 || target->h <= 0) return;
+            view(target->w, target->h).compose(frame, composed);
+            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+                composed.data(), target->w, target->h, 32, target->w * 4, SDL_PIXELFORMAT_RGB888);
             if (!source) return;
-            if (target->w == frame.width && target->h == frame.height)
-                SDL_BlitSurface(source, nullptr, target, nullptr);
-            else
-                SDL_BlitScaled(source, nullptr, target, nullptr);
+            SDL_BlitSurface(source, nullptr, target, nullptr);
             SDL_FreeSurface(source);
             SDL_UpdateWindowSurface(sdl);
             if (!again) ++shownFrames;
@@ -264,6 +329,71 @@ struct Window::Impl {
             frames->showLastFrame(draw);
         else
             frames->showNewFrame(draw);
+    }
+
+    // One scripted event as the desktop would bring it: keys through the key path, the pointer as the
+    // stylus on the device screen (already past the window's turn), quit as the close button.
+    void scriptEvent(const ScriptEvent& event) {
+        switch (event.kind) {
+        case ScriptEvent::Kind::Key: {
+            SDL_Event key{};
+            key.type = event.down ? SDL_KEYDOWN : SDL_KEYUP;
+            key.key.windowID = sdlId;
+            key.key.state = event.down ? SDL_PRESSED : SDL_RELEASED;
+            key.key.keysym.sym = event.keycode;
+            bool closeSeen = false;
+            translate(key, closeSeen);
+            break;
+        }
+        case ScriptEvent::Kind::Pointer:
+            stylus(event.pointer == ScriptEvent::Pointer::Press  ? StylusAction::Down
+                   : event.pointer == ScriptEvent::Pointer::Drag ? StylusAction::Move
+                                                                 : StylusAction::Up,
+                   event.x, event.y);
+            break;
+        case ScriptEvent::Kind::Quit:
+            post({WM_CLOSE, 0, 0});
+            break;
+        }
+    }
+
+    // GUI thread: queues the events of the frames handed over so far.
+    void queueScriptEvents() {
+        const uint64_t presented = frames->presentedCount();
+        if (presented == 0 && !firstFrameBegun.load()) return;
+        bool any = false;
+        while (scriptNext < script.size() && script[scriptNext].frame <= presented) {
+            scriptEvent(script[scriptNext++]);
+            any = true;
+        }
+        if (!any) return;
+        std::lock_guard<std::mutex> guard(lock);
+        scriptReleaseAt = taken + queue.size();
+        scriptQueued = true;
+    }
+
+    // GUI thread, when the runtime comes back for a message: true once every scripted message queued
+    // has been taken before, and so dispatched.
+    bool scriptEventsDispatched() {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!scriptQueued || taken < scriptReleaseAt) return false;
+        scriptQueued = false;
+        return true;
+    }
+
+    // The quit message is taken: later frames are not dumped and wait for no scripted event.
+    void endRun() {
+        frames->endDumps();
+        std::lock_guard<std::mutex> guard(scriptLock);
+        closing = true;
+        scriptChanged.notify_all();
+    }
+
+    // Lets the frames waiting for the dispatched events go.
+    void releaseScriptEvents() {
+        std::lock_guard<std::mutex> guard(scriptLock);
+        pendingFrame = scriptNext < script.size() ? script[scriptNext].frame : kNoFrame;
+        scriptChanged.notify_all();
     }
 
     void pump() {
@@ -277,6 +407,7 @@ struct Window::Impl {
             post({WM_QUIT, 0, 0});
         }
         showFrame(false);
+        queueScriptEvents();
     }
 };
 
@@ -293,9 +424,20 @@ Window::Window(std::unique_ptr<Impl> impl) : m(std::move(impl)) {
 
 std::unique_ptr<Window> Window::create(WindowOptions options) {
     if (!acquireSdlVideo()) return nullptr;
+    std::vector<ScriptEvent> script;
+    if (!scriptFromEnvironment(script)) {
+        releaseSdlVideo();
+        return nullptr;
+    }
     ScreenSize size = screenSize();
-    SDL_Window* sdl = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                       SDL_WINDOWPOS_UNDEFINED, size.width, size.height, SDL_WINDOW_HIDDEN);
+    const bool turned = turnedAfterEnvironment(options.turned);
+    int32_t roomWidth = 0, roomHeight = 0, openWidth = 0, openHeight = 0;
+    desktopRoom(roomWidth, roomHeight);
+    openingSize(turned ? size.height : size.width, turned ? size.width : size.height, roomWidth, roomHeight,
+                openWidth, openHeight);
+    SDL_Window* sdl =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, openWidth,
+                         openHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!sdl) {
         hostLog("Window: the desktop gave no window: %s", SDL_GetError());
         releaseSdlVideo();
@@ -312,6 +454,9 @@ std::unique_ptr<Window> Window::create(WindowOptions options) {
     impl->sdlId = SDL_GetWindowID(sdl);
     impl->width = size.width;
     impl->height = size.height;
+    impl->turned = turned;
+    impl->script = std::move(script);
+    impl->pendingFrame = impl->script.empty() ? kNoFrame : impl->script.front().frame;
     impl->frames = std::make_unique<FramePipe>(size.width, size.height, dumpFolderFromEnvironment());
     if (const char* quitAfter = std::getenv("KELVRA_QUIT_AFTER_MS"); quitAfter && *quitAfter) {
         if (parseMilliseconds(quitAfter, impl->quitTimerDelay)) {
@@ -332,6 +477,13 @@ std::unique_ptr<Window> Window::create(WindowOptions options) {
 }
 
 Window::~Window() {
+    {
+        // A frame still waiting for scripted input goes on; the window waits until it has left.
+        std::unique_lock<std::mutex> guard(m->scriptLock);
+        m->closing = true;
+        m->scriptChanged.notify_all();
+        m->scriptChanged.wait(guard, [this] { return m->scriptWaiters == 0; });
+    }
     {
         std::lock_guard<std::mutex> guard(g_windowsLock);
         g_windows.erase(std::remove(g_windows.begin(), g_windows.end(), m.get()), g_windows.end());
@@ -361,11 +513,19 @@ void Window::postQuitMessage(int32_t exitCode) {
     m->post({WM_QUIT, static_cast<uintptr_t>(static_cast<uint32_t>(exitCode)), 0});
 }
 
+// The frames waiting for scripted events go only after this call's message is taken: a quit that
+// closing the window posted ends the dumps before the next frame can be handed over.
 bool Window::peekMessage(Message& out) {
-    if (m->take(out)) return true;
-    if (!m->onGuiThread()) return false;
-    m->pump();
-    return m->take(out);
+    const bool gui = m->onGuiThread();
+    const bool release = gui && m->scriptEventsDispatched();
+    bool got = m->take(out);
+    if (!got && gui) {
+        m->pump();
+        got = m->take(out);
+    }
+    if (got && out.type == WM_QUIT) m->endRun();
+    if (release) m->releaseScriptEvents();
+    return got;
 }
 
 intptr_t Window::dispatchMessage(const Message& message) {
@@ -383,7 +543,9 @@ intptr_t Window::defaultWindowProc(const Message&) {
 }
 
 void Window::pumpEvents() {
-    if (m->onGuiThread()) m->pump();
+    if (!m->onGuiThread()) return;
+    if (m->scriptEventsDispatched()) m->releaseScriptEvents();
+    m->pump();
 }
 
 bool Window::show(int32_t showCommand) {
@@ -441,6 +603,10 @@ bool Window::moveWindow(int32_t, int32_t, int32_t, int32_t) {
     return true;
 }
 
+bool Window::turned() const {
+    return m->turned;
+}
+
 bool Window::isShown() const {
     std::lock_guard<std::mutex> guard(m->lock);
     return m->shown;
@@ -477,6 +643,32 @@ bool Window::drawText(std::string_view utf8, const Rect& rect, uint32_t rgb, int
 
 uint64_t Window::present() {
     return m->frames->handOver();
+}
+
+bool Window::hasInputScript() const {
+    return !m->script.empty();
+}
+
+void Window::awaitScriptedInput() {
+    if (m->script.empty()) return;
+    m->firstFrameBegun = true;
+    if (m->onGuiThread()) return;
+    const uint64_t presented = m->frames->presentedCount();
+    std::unique_lock<std::mutex> guard(m->scriptLock);
+    if (m->closing || m->pendingFrame > presented) return;
+    ++m->scriptWaiters;
+    const bool dispatched = m->scriptChanged.wait_for(
+        guard, kScriptWait, [&] { return m->closing || m->pendingFrame > presented; });
+    --m->scriptWaiters;
+    const uint64_t waitingFor = m->pendingFrame;
+    m->scriptChanged.notify_all();
+    guard.unlock();
+    if (!dispatched)
+        hostLog(
+            "KELVRA_INPUT_SCRIPT: the events of frame %llu were not dispatched within %lld ms; frame %llu "
+            "goes on without them",
+            static_cast<unsigned long long>(waitingFor), static_cast<long long>(kScriptWait.count()),
+            static_cast<unsigned long long>(presented + 1));
 }
 
 uint64_t Window::presentedFrameCount() const {
@@ -570,6 +762,10 @@ bool Window::pushDesktopTestEvent(DesktopTestEvent kind, std::string_view keyNam
         event.window.windowID = m->sdlId;
         event.window.event = SDL_WINDOWEVENT_CLOSE;
         break;
+    case DesktopTestEvent::Resize:
+        if (!m->onGuiThread()) return false;
+        SDL_SetWindowSize(m->sdl, x, y);
+        return true;
     }
     return SDL_PushEvent(&event) == 1;
 }

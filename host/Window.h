@@ -15,7 +15,23 @@
 //
 // Frames. A present (presentBackBuffer, or present after drawing) finishes a frame and hands it to the GUI
 // thread, which shows it in its next pass through peekMessage() or pumpEvents(). A frame is numbered at
-// hand-over and, when KELVRA_FRAME_DUMP names a folder, written there at once as "frame%06u.png".
+// hand-over and, when KELVRA_FRAME_DUMP names a folder, written there at once as "frame%06u.png"; once
+// the quit message has been taken the run is over: later frames are not dumped and wait for no
+// scripted input.
+//
+// The desktop window. The device screen (its pixels, size, dumps and stylus points) is the screen size
+// whatever the desktop window looks like. The desktop window shows it, turned back a quarter turn when
+// the window is made turned (see WindowView.h), scaled to fit with its aspect ratio kept; it can be
+// resized, and opens at the largest whole multiple of the shown size that fits the desktop. Mouse
+// positions are turned and scaled back to device points before they become stylus messages.
+//
+// Scripted input. When KELVRA_INPUT_SCRIPT names a file (InputScript.h), the GUI thread queues the
+// events keyed to frame N in its first pass after frame N was handed over (frame 0's in its first pass
+// after a first frame called awaitScriptedInput, when there is something to take them),
+// keys through the desktop key path, pointer points as stylus messages on the device screen as they
+// stand, quit as closing the window. A thread about to begin a frame calls awaitScriptedInput(), which
+// holds it until the GUI thread has dispatched the events of every frame handed over before, so what a
+// frame sees does not hang on thread timing.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,21 +54,26 @@ struct WindowOptions {
     std::string title;
     WindowProc proc;     // may be empty: messages are then taken and dropped
     bool visible = true; // shown and activated at creation, as a visible window is on the device
+    // The desktop window shows the device screen turned back a quarter turn; KELVRA_ROTATE=0 asks for
+    // the device screen as it stands.
+    bool turned = false;
 };
 
 enum class StylusAction { Down, Move, Up };
 
 // Input pushed through the desktop library's own event queue, so that tests run the real translation
 // (key map, stylus rules) as a keyboard or mouse would.
-enum class DesktopTestEvent { KeyDown, KeyUp, ButtonDown, ButtonUp, Motion, Close };
+enum class DesktopTestEvent { KeyDown, KeyUp, ButtonDown, ButtonUp, Motion, Close, Resize };
 
 class Window {
   public:
     // Creates the window with the screen size as its client size (Screen.h), sends WM_CREATE and, when
     // visible, shows and activates it. Null (with a diagnostic line) when the desktop has no window
-    // for us. KELVRA_FRAME_DUMP and KELVRA_QUIT_AFTER_MS are read here: the latter queues WM_QUIT (exit
-    // code 0) in the first GUI pass that many milliseconds after creation. A process has one window at a
-    // time: it reads all of the desktop's events.
+    // for us. KELVRA_FRAME_DUMP, KELVRA_QUIT_AFTER_MS, KELVRA_ROTATE and KELVRA_INPUT_SCRIPT are read
+    // here: the quit delay queues WM_QUIT (exit code 0) in the first GUI pass that many milliseconds
+    // after creation; a script that cannot be read or has a malformed line gives null, with the file
+    // and line on standard error and in the log. A process has one window at a time: it reads all of
+    // the desktop's events.
     static std::unique_ptr<Window> create(WindowOptions options);
     // On the GUI thread, like the creation.
     ~Window();
@@ -89,6 +110,8 @@ class Window {
     // A move over the screen changes nothing: the window always covers the screen. Answers true.
     bool moveWindow(int32_t x, int32_t y, int32_t width, int32_t height);
     bool isShown() const;
+    // The desktop window shows the device screen turned back (after KELVRA_ROTATE).
+    bool turned() const;
     bool isMinimized() const;
     bool isActive() const;
     const std::string& title() const;
@@ -105,13 +128,20 @@ class Window {
     bool drawText(std::string_view utf8, const Rect& rect, uint32_t rgb, int32_t pixelSize = 0);
     // Hands the picture over as it stands (after fillRect/drawText). Answers the frame's number.
     uint64_t present();
+    // Off the GUI thread: waits until the GUI thread has dispatched the scripted events of every frame
+    // handed over so far, for at most two seconds (then a diagnostic line, and the frame goes on). Returns
+    // at once on the GUI thread, whose own next pass dispatches them, and without a script.
+    void awaitScriptedInput();
+    // KELVRA_INPUT_SCRIPT named a script with at least one event.
+    bool hasInputScript() const;
 
     // --- Reading back (tests) ---
     uint64_t presentedFrameCount() const;
     Frame lastPresentedFrame() const;
     // Frames the GUI thread has put on the desktop window.
     uint64_t shownFrameCount() const;
-    // The desktop window's pixels as 0xRRGGBB (GUI thread; an empty frame elsewhere).
+    // The desktop window's pixels as 0xRRGGBB, turned and scaled as shown (GUI thread; an empty frame
+    // elsewhere).
     Frame readWindowSurface();
 
     // --- Test input (any thread) ---
@@ -123,7 +153,9 @@ class Window {
     // The desktop giving or taking the focus: queues the activation pair when the activation changes.
     void injectFocus(bool gained);
     // Pushes a desktop event: keys by their desktop name ("Left", "Return", "F1", "7", "Keypad 7",
-    // "Keypad *", "#", "Escape"...), mouse events at (x, y). False for an unknown key name.
+    // "Keypad *", "#", "Escape"...), mouse events at desktop-window point (x, y). Resize (GUI thread
+    // only) sizes the desktop window to x by y as a person dragging its frame would. False for an
+    // unknown key name.
     bool pushDesktopTestEvent(DesktopTestEvent kind, std::string_view keyName = {}, int32_t x = 0,
                               int32_t y = 0);
 

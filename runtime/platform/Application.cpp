@@ -2,14 +2,17 @@
 
 #include <ctime>
 
+#include "host/Window.h"
 #include "runtime/lcdui/Canvas.h"
 #include "runtime/lcdui/Graphics.h"
 #include "runtime/lcdui/Image.h"
 #include "runtime/platform/Debug.h"
 #include "runtime/platform/DisplayBackend.h"
+#include "runtime/platform/ProcessShell.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/ClassTable.h"
 #include "runtime/vm/ObjectManager.h"
+#include "runtime/vm/SafeRegion.h"
 #include "runtime/vm/VmContext.h"
 
 namespace kelvra {
@@ -27,10 +30,15 @@ int32_t screenHeight() {
 }
 
 // Canvas.repaint: paints and presents at once on the calling thread, and only while the window shows.
+// In a scripted run the frame first waits for the input keyed to the frames before it.
 void repaintScreen() {
     VmContext& vm = getVmContext();
     Application* app = vm.application;
     if (!vm.visible || !app) return;
+    if (host::Window* window = platformState().window.get(); window && window->hasInputScript()) {
+        SafeRegion blocking;
+        window->awaitScriptedInput();
+    }
     app->paintCurrent();
     if (vm.displayBackend) vm.displayBackend->present();
 }

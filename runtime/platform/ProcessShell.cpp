@@ -82,6 +82,7 @@ bool InitInstance(int32_t showCommand) {
     options.title = kWindowTitle;
     options.proc = &MainWndProc;
     options.visible = true;
+    options.turned = currentVariant().pictureTurned;
     state.window = Window::create(std::move(options));
     if (!state.window) return false;
     Window& window = *state.window;

@@ -27,7 +27,8 @@ inline constexpr const char* kWindowTitle = "Quellmar - Kelvra";
 inline constexpr const char* kProgramPath = "\\Program Files\\Quellmar\\Kelvra\\kelvra.exe";
 
 // The process-wide state: after start-up only the GUI thread reads and writes it (platformRequest and
-// notifyDestroyed from the game thread only hand over through the VM context's running flag).
+// notifyDestroyed from the game thread only hand over through the VM context's running flag; the
+// window, which stays for the whole run, is drawn on and waited on from any thread).
 struct PlatformState {
     std::string programFolder; // device path, ending with a backslash
     uint32_t wantedOrientation = 0;

@@ -3,7 +3,6 @@
 # turned and unturned: each event shows in the probe's log in the frame after the one it is keyed to
 # (F1 as game key 18, device-screen pointer positions turned into the picture), "<N> quit" ends the run
 # with exit code 0 and no dump past N + 1, and a malformed line stops start-up naming the file and line.
-# Exits 77 (skipped) when the host does not read input scripts.
 # usage: run_game_script.sh KELVRA_DATA PROBE
 set -uo pipefail
 data_tool=$1
@@ -30,7 +29,6 @@ run() { # script, frames folder, extra environment...
 printf '# a comment\n5 jump\n' >"$work/bad.txt"
 run "$work/bad.txt" "$work/frames-bad" KELVRA_QUIT_AFTER_MS=3000
 rc=$?
-if [ $rc -eq 0 ]; then echo "the host does not read input scripts: skipped"; exit 77; fi
 [ $rc -eq 255 ] || fail "a malformed script exited with $rc, not -1"
 cat "$work/out.txt" "$log" 2>/dev/null | grep -q "bad.txt.*2" || fail "the diagnostic names neither the file nor line 2"
 

@@ -86,27 +86,38 @@ TEST(RealDisplayTest, AFramePresentedOffTheGuiThreadAppearsInARealWindow) {
     setLogicalScreenSize(480, 640);
     setScreenSizeForTesting(0, 0);
 
-    auto window = Window::create({"Quellmar - Kelvra", {}, true});
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->isActive());
-    auto buffer = BackBuffer::create(480, 640);
-    for (int i = 0; i < 480 * 640; ++i)
-        buffer->pixels()[i] = static_cast<uint16_t>(i / 480 * 97 + i % 480);
-    std::thread([&] { window->presentBackBuffer(*buffer, StretchMode::Fast); }).join();
+    // As the device screen stands, and turned back (the desktop is 640 x 700: each fits once).
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "unturned");
+        WindowOptions options;
+        options.title = "Quellmar - Kelvra";
+        options.turned = turned;
+        auto window = Window::create(std::move(options));
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isActive());
+        auto buffer = BackBuffer::create(480, 640);
+        for (int i = 0; i < 480 * 640; ++i)
+            buffer->pixels()[i] = static_cast<uint16_t>(i / 480 * 97 + i % 480);
+        std::thread([&] { window->presentBackBuffer(*buffer, StretchMode::Fast); }).join();
 
-    uint32_t start = tickCount();
-    Message message;
-    while (window->shownFrameCount() == 0 && uint32_t(tickCount() - start) < 3000) {
-        while (window->peekMessage(message))
-            window->dispatchMessage(message);
-        sleepMs(10);
+        uint32_t start = tickCount();
+        Message message;
+        while (window->shownFrameCount() == 0 && uint32_t(tickCount() - start) < 3000) {
+            while (window->peekMessage(message))
+                window->dispatchMessage(message);
+            sleepMs(10);
+        }
+        ASSERT_EQ(window->shownFrameCount(), 1u);
+        const Frame onScreen = window->readWindowSurface();
+        const Frame device = window->lastPresentedFrame();
+        ASSERT_EQ(onScreen.width, turned ? 640 : 480);
+        ASSERT_EQ(onScreen.height, turned ? 480 : 640);
+        for (int32_t y = 0; y < onScreen.height; ++y)
+            for (int32_t x = 0; x < onScreen.width; ++x)
+                ASSERT_EQ(onScreen.at(x, y), turned ? device.at(479 - y, x) : device.at(x, y))
+                    << x << "," << y;
+        window.reset();
     }
-    ASSERT_EQ(window->shownFrameCount(), 1u);
-    Frame onScreen = window->readWindowSurface();
-    ASSERT_EQ(onScreen.width, 480);
-    ASSERT_EQ(onScreen.height, 640);
-    EXPECT_EQ(onScreen.pixels, window->lastPresentedFrame().pixels);
-    window.reset();
 }
 
 } // namespace

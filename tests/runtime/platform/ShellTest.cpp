@@ -25,6 +25,7 @@
 #include "runtime/platform/ProcessShell.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/VmContext.h"
+#include "tests/host/HostTestSupport.h"
 
 namespace kelvra {
 namespace {
@@ -415,6 +416,72 @@ TEST_F(ShellTest, PlatformRequestStartsTheBrowserAndEndsTheRun) {
     EXPECT_EQ(text, "1|https://example.com/a?b=1;c");
     setBrowserCommandForTesting(nullptr);
     setenv("PATH", oldPath.c_str(), 1);
+}
+
+// kelvra_vga as it runs the game's MIDlet: the desktop window turned back.
+const Variant& turnedVga() {
+    static const Variant variant = [] {
+        Variant v = vgaVariant();
+        v.pictureTurned = true;
+        return v;
+    }();
+    return variant;
+}
+
+TEST_F(ShellTest, TheTurnedWindowSendsAClickToTheDevicePointShownUnderIt) {
+    EXPECT_FALSE(vgaVariant().pictureTurned);
+    EXPECT_FALSE(qvgaVariant().pictureTurned);
+    const struct {
+        const char* rotate;
+        bool turned;
+        const char* pressed;
+    } cases[] = {{nullptr, true, "pointerPressed 449,100"}, {"0", false, "pointerPressed 100,30"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rotate ? c.rotate : "unset");
+        host::testing::ScopedEnv rotate("KELVRA_ROTATE", c.rotate);
+        selectVariant(turnedVga());
+        start();
+        EXPECT_EQ(window().turned(), c.turned);
+        // The device screen stays 480 x 640 either way.
+        auto* canvas = static_cast<javax_microedition_lcdui_Canvas*>(app().current());
+        EXPECT_EQ(canvas->getWidth(), 480);
+        EXPECT_EQ(canvas->getHeight(), 640);
+        canvas->repaint();
+        EXPECT_EQ(window().lastPresentedFrame().width, 480);
+        EXPECT_EQ(window().lastPresentedFrame().height, 640);
+        calls().clear();
+        window().pushDesktopTestEvent(DesktopTestEvent::ButtonDown, {}, 100, 30);
+        pump();
+        EXPECT_EQ(calls(), std::vector<std::string>{c.pressed});
+        ShutdownPlatform();
+        resetPlatformState();
+    }
+}
+
+// A stand-in for the game's thread: each frame is a Canvas.repaint, as the game library's loop makes.
+TEST_F(ShellTest, ScriptedEventsReachTheCanvasBeforeTheFrameAfterTheirs) {
+    host::testing::ScratchFolder scratch;
+    const std::string path = scratch / "script.txt";
+    std::ofstream(path) << "0 key F1 down\n1 pointer press 10 20\n1 pointer drag 11 21\n"
+                           "2 key F1 up\n2 pointer release 12 22\n";
+    host::testing::ScopedEnv script("KELVRA_INPUT_SCRIPT", path.c_str());
+    start();
+    ASSERT_EQ(window().presentedFrameCount(), 0u);
+    auto* canvas = static_cast<javax_microedition_lcdui_Canvas*>(app().current());
+    std::atomic<bool> done{false};
+    std::thread game([&] {
+        registerCurrentThread();
+        for (int frame = 1; frame <= 4; ++frame)
+            canvas->repaint();
+        unregisterCurrentThread();
+        done = true;
+    });
+    while (!done)
+        pump(1);
+    game.join();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"keyPressed -6", "paint", "pointerPressed 10,20",
+                                                 "pointerDragged 11,21", "paint", "keyReleased -6",
+                                                 "pointerReleased 12,22", "paint", "paint"}));
 }
 
 } // namespace
