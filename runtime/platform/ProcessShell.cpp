@@ -142,7 +142,7 @@ bool StartRuntime(VmContext& vm) {
     const bool initialised = app->init(why);
     if (java_lang_Thread* thread = java_lang_Thread::create()) {
         thread->setCollectable(false);
-        const int32_t slot = ThreadSlotOfId(vm, currentThreadId());
+        const int32_t slot = currentThreadSlot();
         std::lock_guard lock(vm.threadTableLock);
         if (slot >= 0) vm.threads[slot].thread = thread;
     }
