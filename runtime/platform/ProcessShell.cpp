@@ -31,15 +31,12 @@ using namespace host;
 
 namespace {
 
-// How long the shut-down waits for the game's threads to leave their loops after destroyApp.
-constexpr uint32_t kThreadEndWaitMs = 3000;
-
 // Lets the other registered threads run to their end (GUI thread's part of the shut-down): it sleeps
 // through Thread.sleep, so a collection a game thread starts meanwhile is not held up by us.
-bool waitForOtherThreads(VmContext& vm) {
+bool waitForOtherThreads(VmContext& vm, uint32_t waitMs) {
     const uint32_t start = tickCount();
     while (ThreadSlotCount(vm) > 1) {
-        if (tickCount() - start > kThreadEndWaitMs) return false;
+        if (tickCount() - start > waitMs) return false;
         java_lang_Thread::sleep(5);
     }
     return true;
@@ -197,10 +194,12 @@ void StopRuntime(VmContext& vm) {
     if (Application* app = vm.application) {
         // The game's threads are let run out of their loops after destroyApp instead of being frozen
         // where they stand, so that freeing the pools never pulls memory from under a running thread.
-        app->close([&vm] { return waitForOtherThreads(vm); });
-        delete app;
+        const uint32_t waitMs = platformState().settings.threadEndWaitMs;
+        app->close([&vm, waitMs] { return waitForOtherThreads(vm, waitMs); });
+        // Unpublished before it is freed: a thread that outlived the wait finds no Application.
         vm.application = nullptr;
         platformState().application = nullptr;
+        delete app;
         unregisterCurrentThread();
     }
     if (vm.displayBackend) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "classlib/util/Date.h"
+#include "classlib/vm/LibraryServices.h"
 #include "runtime/lang/System.h"
 #include "runtime/lang/Throwable.h"
 #include "runtime/vm/ClassTable.h"
@@ -279,6 +280,30 @@ TEST_F(TimerTest, AnIdleThreadEndsAndTheNextScheduleStartsAnother) {
     ASSERT_TRUE(runsReach(repeating, 3));
     EXPECT_EQ(timer->thread, serving);
     EXPECT_EQ(java_lang_Thread::isAlive(serving), 1);
+}
+
+// The shut-down waits 3 s for the game's threads. A timer idling on an empty queue (30 s by default)
+// or waiting for a far task would outlast that wait; the library's stop wakes and ends them at once.
+TEST_F(TimerTest, TheLibrarysStopEndsIdleAndWaitingTimerThreadsAtOnce) {
+    java_util_TimerThread::setIdleSlice(java_util_TimerThread::kDefaultIdleSlice);
+    java_util_Timer* idle = newTimer();
+    java_util_Timer* waiting = newTimer();
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(waiting, nullptr);
+    RecordingTask* far = newTask(1);
+    waiting->schedule(far, 3'600'000);
+    ASSERT_EQ(java_lang_Thread::activeCount(), 2);
+
+    const auto start = std::chrono::steady_clock::now();
+    libraryServices().stopThreads();
+    ASSERT_TRUE(waitFor([] { return java_lang_Thread::activeCount() == 0; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(idle->thread->loopEnded, 1);
+    EXPECT_EQ(waiting->thread->loopEnded, 1);
+    EXPECT_EQ(far->runs.load(), 0);
+    // Like a cancelled timer, a stopped one takes no new task.
+    waiting->schedule(newTask(2), kNow);
+    EXPECT_EQ(takePending(), "java_lang_IllegalStateException: Timer already cancelled");
 }
 
 TEST_F(TimerTest, ArgumentAndStateErrors) {
