@@ -23,6 +23,7 @@
 #include "runtime/platform/InputMapping.h"
 #include "runtime/platform/PlatformMessages.h"
 #include "runtime/vm/Allocation.h"
+#include "runtime/vm/SafeRegion.h"
 #include "runtime/vm/VmContext.h"
 
 namespace kelvra {
@@ -177,7 +178,11 @@ bool mainLoopPass(VmContext& vm) {
         state.window->setForeground();
     if (!PumpMessages()) return false;
     if (vm.visible && state.settings.orientationCheck) OrientationCheck();
-    sleepMs(5);
+    {
+        // The game thread's collections need not wait for the GUI thread's pause.
+        SafeRegion pausing;
+        sleepMs(5);
+    }
     java_lang_Thread::sleep(5);
     return true;
 }

@@ -27,12 +27,7 @@ namespace {
 
 using test::GcTask;
 using test::HiddenAddress;
-
-// Joins from a registered thread: blocking outside a safe region would hold up a collection.
-void joinParked(std::thread& thread) {
-    SafeRegion joining;
-    thread.join();
-}
+using test::joinParked;
 
 // The test thread is registered as the GUI thread, with the string pool's Thread texts.
 class ThreadTest : public test::GcFixture {
