@@ -8,8 +8,10 @@
 #include "host/Browser.h"
 #include "host/Clock.h"
 #include "host/Files.h"
+#include "host/HostLog.h"
 #include "host/Instance.h"
 #include "host/Language.h"
+#include "host/MessageBox.h"
 #include "host/Messages.h"
 #include "host/Power.h"
 #include "host/Screen.h"
@@ -91,16 +93,33 @@ bool InitInstance(int32_t showCommand) {
     return true;
 }
 
+void reportStartFailure(const std::string& reason) {
+    PlatformState& state = platformState();
+    DebugPrintf("Start-up failed: %s\n", reason.c_str());
+    std::string line = std::string(currentVariant().program) + ": " + reason;
+    if (state.settings.debugLog) {
+        if (const std::optional<std::string> log = diskPathOf(state.programFolder + "log.txt"))
+            line += " (the log is " + *log + ")";
+    }
+    writeTerminalLine(line);
+    // The program has no runtime left to hold up by now, but the box still waits for the user.
+    messageBox(nullptr, reason, kWindowTitle, MB_OK | MB_ICONHAND);
+}
+
 int32_t startPlatform(VmContext& vm) {
     PlatformState& state = platformState();
     if (!openDisplay(vm, state.window.get(), state.settings.displayMode, state.logicalWidth,
                      state.logicalHeight)) {
         ShutdownPlatform();
+        reportStartFailure("the display could not be set up as \"" +
+                           utf8FromUtf16(state.settings.displayMode) + "\"");
         return -1;
     }
     LocalizedPlatformMessages(primaryLanguage(userDefaultUILanguage()));
     if (!StartRuntime(vm)) {
         ShutdownPlatform();
+        reportStartFailure(state.startFailure.empty() ? "the runtime could not be started"
+                                                      : state.startFailure);
         return -1;
     }
     state.application = vm.application;
@@ -125,12 +144,14 @@ void paintBusyIndicator(const BusyIndicatorFrame& frame) {
 
 bool StartRuntime(VmContext& vm) {
     PlatformState& state = platformState();
+    auto stop = [&state](std::string reason) {
+        DebugPrintf("StartRuntime: %s\n", reason.c_str());
+        state.startFailure = std::move(reason);
+        return false;
+    };
     vm.isPocketPC = isPocketPC() != 0;
     // The GUI thread takes slot 0 at once; its Thread object follows when the pools exist.
-    if (registerCurrentThread(nullptr, 0) < 0) {
-        DebugPrintf("StartRuntime: the thread table has no room for the GUI thread\n");
-        return false;
-    }
+    if (registerCurrentThread(nullptr, 0) < 0) return stop("the thread table has no room for the GUI thread");
     vm.stopTheWorld = false;
     vm.lastCollectionTick = tickCount();
 
@@ -146,14 +167,13 @@ bool StartRuntime(VmContext& vm) {
     }
     if (!initialised) {
         DebugPrintf("StartRuntime: start-up stopped: %s\n", why.c_str());
+        state.startFailure = why;
         return false;
     }
     vm.backBuffer = vm.displayBackend ? vm.displayBackend->backBuffer() : nullptr;
     auto* screen = newObject<javax_microedition_lcdui_Image>();
-    if (!screen || !screen->initOverBuffer(state.logicalWidth, state.logicalHeight, vm.backBuffer)) {
-        DebugPrintf("StartRuntime: no screen image\n");
-        return false;
-    }
+    if (!screen || !screen->initOverBuffer(state.logicalWidth, state.logicalHeight, vm.backBuffer))
+        return stop("no screen image");
     // The back buffer starts as a fresh mutable image does.
     if (javax_microedition_lcdui_Image* blank =
             javax_microedition_lcdui_Image::createImage(state.logicalWidth, state.logicalHeight)) {
@@ -163,11 +183,8 @@ bool StartRuntime(VmContext& vm) {
             std::memcpy(to.pixels, from.pixels,
                         static_cast<size_t>(from.pitch) * static_cast<size_t>(from.height) * 2);
     }
-    if (!app->createScreenGraphics(screen)) return false;
-    if (!app->startApp()) {
-        DebugPrintf("StartRuntime: no MIDlet to start\n");
-        return false;
-    }
+    if (!app->createScreenGraphics(screen)) return stop("no graphics for the screen image");
+    if (!app->startApp()) return stop("no MIDlet to start");
     return true;
 }
 

@@ -439,13 +439,21 @@ TEST_F(ShellTest, UnknownDisplayModeFailsTheStart) {
     settings.debugLog = false;
     settings.displayMode = u"VGA";
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     const int exitCode = runProgram(vgaVariant(), fakeServices(), settings);
+    const std::string err = ::testing::internal::GetCapturedStderr();
     const std::string out = ::testing::internal::GetCapturedStdout();
     unsetenv("KELVRA_HOME");
     reloadFileEnvironment();
     EXPECT_EQ(exitCode, -1);
     EXPECT_NE(out.find("\nApplicationImpl::openDisplay(): Display type invalid.\n"), std::string::npos);
     EXPECT_TRUE(calls().empty());
+    // The reason reaches the terminal and, headless, the log line that stands for the message box.
+    EXPECT_EQ(err, "kelvra_vga: the display could not be set up as \"VGA\"\n");
+    EXPECT_NE(
+        out.find("Message box \"Quellmar - Kelvra\": the display could not be set up as \"VGA\" [OK]\n"),
+        std::string::npos)
+        << out;
 }
 
 TEST_F(ShellTest, PlatformRequestStartsTheBrowserAndEndsTheRun) {
