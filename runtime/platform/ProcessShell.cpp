@@ -102,7 +102,7 @@ void reportStartFailure(const std::string& reason) {
             line += " (the log is " + *log + ")";
     }
     writeTerminalLine(line);
-    // The program has no runtime left to hold up by now, but the box still waits for the user.
+    // Shown after the shut-down, so no collection can be waiting for this thread while the box is open.
     messageBox(nullptr, reason, kWindowTitle, MB_OK | MB_ICONHAND);
 }
 
