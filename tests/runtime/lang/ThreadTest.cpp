@@ -223,41 +223,43 @@ class GatedThread : public java_lang_Thread {
 // Two threads racing to start one Thread: only one of them may take a slot and start it. The Thread
 // runs until both starts have returned, so a second run could not be a legitimate restart.
 TEST_F(ThreadTest, TwoThreadsStartingOneThreadRunItOnce) {
-    constexpr int kRounds = 1000;
     std::atomic<GatedThread*> current{nullptr};
+    std::atomic<bool> done{false};
     int32_t slots[2] = {-2, -2};
-    std::barrier rounds(3);
+    // Each round: the test thread hands out a new Thread, both starters start it, all three meet.
+    std::barrier meet(3);
+    auto arrive = [&] {
+        SafeRegion waiting;
+        meet.arrive_and_wait();
+    };
     auto starter = [&](int32_t i) {
         registerCurrentThread();
-        for (int round = 0; round < kRounds; ++round) {
-            {
-                SafeRegion waiting;
-                rounds.arrive_and_wait();
-            }
+        for (arrive(); !done; arrive()) {
             slots[i] = current.load()->start();
-            SafeRegion waiting;
-            rounds.arrive_and_wait();
+            arrive();
         }
         unregisterCurrentThread();
     };
     std::thread first(starter, 0), second(starter, 1);
-    int32_t runs = 1;
-    for (int round = 0; round < kRounds && runs == 1; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         auto* thread = newObject<GatedThread>();
-        ASSERT_NE(thread, nullptr);
-        current = thread;
-        {
-            SafeRegion waiting;
-            rounds.arrive_and_wait(); // go
-            rounds.arrive_and_wait(); // both starts returned
+        if (!thread) {
+            ADD_FAILURE() << "no Thread in round " << round;
+            break;
         }
+        current = thread;
+        arrive(); // go
+        arrive(); // both starts returned
         thread->letGo();
         thread->join();
-        runs = thread->runs;
-        EXPECT_EQ(runs, 1) << "round " << round;
-        EXPECT_GT(slots[0], 0);
-        EXPECT_EQ(slots[0], slots[1]) << "round " << round;
+        if (thread->runs != 1 || slots[0] <= 0 || slots[0] != slots[1]) {
+            ADD_FAILURE() << "round " << round << ": " << thread->runs << " runs, slots " << slots[0]
+                          << " and " << slots[1];
+            break;
+        }
     }
+    done = true;
+    arrive();
     joinParked(first);
     joinParked(second);
     EXPECT_EQ(java_lang_Thread::activeCount(), 1);
