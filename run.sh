@@ -2,7 +2,7 @@
 # Builds the game in Release and starts it: ./run.sh (kelvra_vga) or ./run.sh qvga (kelvra_qvga).
 set -euo pipefail
 cd "$(dirname "$0")"
-bash scripts/deps.sh
+bash scripts/deps.sh game
 variant=${1:-vga}
 case "$variant" in
   vga|qvga) ;;

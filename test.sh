@@ -3,7 +3,7 @@
 # a short bounded run on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")"
-bash scripts/deps.sh
+bash scripts/deps.sh game tests
 jobs=$(nproc)
 fuzz_seconds=${KELVRA_FUZZ_SECONDS:-20}
 

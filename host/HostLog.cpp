@@ -16,6 +16,12 @@ void writeDiagnostic(const char* format, va_list args, bool lineEnd) {
     fflush(stdout);
 }
 
+void writeTerminalLine(std::string_view text) {
+    fwrite(text.data(), 1, text.size(), stderr);
+    fputc('\n', stderr);
+    fflush(stderr);
+}
+
 void hostLog(const char* format, ...) {
     va_list args;
     va_start(args, format);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ size_t defaultIndex(uint32_t type, size_t count) {
     return index < count ? index : 0;
 }
 
+std::mutex g_handlerLock;
+MessageBoxHandler g_handler;
+
 std::string oneLine(std::string_view text) {
     std::string line;
     for (char c : text)
@@ -48,7 +52,18 @@ std::string oneLine(std::string_view text) {
 
 } // namespace
 
+void setMessageBoxHandlerForTesting(MessageBoxHandler handler) {
+    std::lock_guard lock(g_handlerLock);
+    g_handler = std::move(handler);
+}
+
 int32_t messageBox(Window*, std::string_view text, std::string_view title, uint32_t type) {
+    MessageBoxHandler handler;
+    {
+        std::lock_guard lock(g_handlerLock);
+        handler = g_handler;
+    }
+    if (handler) return handler(text, title, type);
     std::vector<Button> buttons = buttonsFor(type);
     const Button& byDefault = buttons[defaultIndex(type, buttons.size())];
     if (desktopHasDisplay()) {

@@ -7,8 +7,36 @@
 
 namespace kelvra::host {
 
-uint32_t currentThreadId() {
-    return static_cast<uint32_t>(syscall(SYS_gettid));
+namespace {
+
+struct Start {
+    void (*entry)(void*);
+    void* argument;
+};
+
+void* runStart(void* start) {
+    const Start copy = *static_cast<Start*>(start);
+    delete static_cast<Start*>(start);
+    copy.entry(copy.argument);
+    return nullptr;
+}
+
+} // namespace
+
+ThreadId currentThreadId() {
+    return static_cast<ThreadId>(syscall(SYS_gettid));
+}
+
+int startThread(void (*entry)(void*), void* argument) {
+    pthread_attr_t attributes;
+    if (const int status = pthread_attr_init(&attributes); status != 0) return status;
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    auto* start = new Start{entry, argument};
+    pthread_t handle;
+    const int status = pthread_create(&handle, &attributes, runStart, start);
+    pthread_attr_destroy(&attributes);
+    if (status != 0) delete start;
+    return status;
 }
 
 uintptr_t currentStackTop() {

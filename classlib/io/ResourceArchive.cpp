@@ -164,4 +164,9 @@ std::string ResourceArchiveLocation() {
     return device + " (" + diskPathForMessages(device) + ")";
 }
 
+std::string ResourceArchiveDiskFolder() {
+    return host::diskPathOf(std::string(host::kProgramFilesFolder) + kDataFolderBelowProgramFiles)
+        .value_or("?");
+}
+
 } // namespace kelvra

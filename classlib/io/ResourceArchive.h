@@ -31,5 +31,8 @@ javax_microedition_io_ResourceInputStream* ResourceArchiveOpenEntry(String* name
 void ResourceArchiveReset();
 // "<device path> (<disk path>)" of the archive, for diagnostics.
 std::string ResourceArchiveLocation();
+// The disk folder that holds the archive (where the data builder writes the data set); "?" when the
+// device path maps to none.
+std::string ResourceArchiveDiskFolder();
 
 } // namespace kelvra

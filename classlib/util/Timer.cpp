@@ -13,6 +13,7 @@
 #include "runtime/vm/Exceptions.h"
 #include "runtime/vm/Monitors.h"
 #include "runtime/vm/StringLiteralPool.h"
+#include "runtime/vm/VmContext.h"
 
 namespace kelvra {
 
@@ -179,6 +180,30 @@ int32_t java_util_TimerThread::idleSlice() {
 
 bool java_util_TimerThread::hasEnded() {
     return loopEnded || !isAlive(this);
+}
+
+void java_util_TimerThread::stopAll() {
+    VmContext& vm = getVmContext();
+    const int32_t timerThreadId = classTable().idOf(Cls::java_util_TimerThread);
+    if (timerThreadId < 0) return;
+    // Gathered under the table lock, cancelled outside it: entering a queue's monitor may block. A
+    // thread that ends meanwhile stays reachable from this frame.
+    java_util_TimerThread* running[kMaxThreadSlots];
+    int32_t count = 0;
+    {
+        std::lock_guard lock(vm.threadTableLock);
+        for (const ThreadSlot& slot : vm.threads)
+            if (slot.occupied && slot.thread && slot.thread->classId() == timerThreadId)
+                running[count++] = static_cast<java_util_TimerThread*>(slot.thread);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        java_util_TaskQueue* queue = running[i]->queue;
+        if (!queue) continue;
+        Synchronized queueLock(queue);
+        running[i]->newTasksMayBeScheduled = 0;
+        queue->clear();
+        ObjectNotify(queue, 1);
+    }
 }
 
 void java_util_TimerThread::run() {

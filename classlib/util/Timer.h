@@ -124,6 +124,11 @@ class java_util_TimerThread : public java_lang_Thread {
     // needs a new thread. Read under the queue's monitor.
     bool hasEnded();
 
+    // The runtime is stopping: every running timer thread is cancelled as Timer.cancel does (no new
+    // tasks, the queue emptied) and woken, so it leaves its loop now rather than after an idle slice
+    // or a task's far execution time.
+    static void stopAll();
+
     // How long the loop waits on an empty queue before the thread ends: a setting of the process,
     // kDefaultIdleSlice unless set; 0 or less restores the default.
     static void setIdleSlice(int32_t milliseconds);

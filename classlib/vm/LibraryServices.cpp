@@ -2,6 +2,7 @@
 
 #include "classlib/midlet/MIDlet.h"
 #include "classlib/rms/RecordStore.h"
+#include "classlib/util/Timer.h"
 #include "classlib/vm/StaticClass.h"
 #include "classlib/vm/StaticInitialiser.h"
 #include "runtime/platform/Variant.h"
@@ -30,6 +31,7 @@ ProgramServices libraryServices() {
     services.destroyApp = [](Object* midlet, int32_t unconditional) {
         static_cast<javax_microedition_midlet_MIDlet*>(midlet)->destroyApp(unconditional);
     };
+    services.stopThreads = [] { java_util_TimerThread::stopAll(); };
     return services;
 }
 

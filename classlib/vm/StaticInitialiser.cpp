@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "classlib/io/DataInputStream.h"
+#include "classlib/io/File.h"
 #include "classlib/io/FileNatives.h"
 #include "classlib/io/ResourceArchive.h"
 #include "classlib/lang/Boolean.h"
@@ -151,8 +152,14 @@ StaticInitResult StaticInitialiser() {
     std::string why;
     if (!LoadStringConstants(&why)) {
         StaticInitResult result;
-        result.message = "The string pool could not be loaded from " + ResourceArchiveLocation() + ": " +
-                         why + ". Run kelvra-data to rebuild the data set.";
+        // A first start before the data set was built is the usual case: say how to build it.
+        if (!javax_microedition_io_File::fileExistsByName(dataBarPath()))
+            result.message = "The game data archive " + ResourceArchiveLocation() +
+                             " is missing. Build it with ./run.sh, or write it with: kelvra-data " +
+                             ResourceArchiveDiskFolder();
+        else
+            result.message = "The string pool could not be loaded from " + ResourceArchiveLocation() + ": " +
+                             why + ". Run kelvra-data to rebuild the data set.";
         DebugPrintf("%s\n", result.message.c_str());
         return result;
     }

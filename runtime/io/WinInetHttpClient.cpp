@@ -184,6 +184,8 @@ void WinInetHttpClient::showMessage(const char* title, const char* format, ...) 
     va_start(arguments, format);
     std::vsnprintf(m_message, sizeof m_message, format, arguments);
     va_end(arguments);
+    // The box waits for the user: a collection on another thread must not wait with it.
+    SafeRegion blocking;
     host::messageBox(nullptr, m_message, title, host::MB_OK | kIconInformation);
 }
 

@@ -26,6 +26,8 @@ void WinSocketClient::showMessage(const char* title, uint32_t type, const char* 
     va_start(arguments, format);
     std::vsnprintf(m_message, sizeof m_message, format, arguments);
     va_end(arguments);
+    // The box waits for the user: a collection on another thread must not wait with it.
+    SafeRegion blocking;
     host::messageBox(nullptr, m_message, title, type);
 }
 

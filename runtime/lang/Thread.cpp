@@ -1,7 +1,5 @@
 #include "runtime/lang/Thread.h"
 
-#include <pthread.h>
-
 #include <climits>
 
 #include "host/Clock.h"
@@ -36,11 +34,11 @@ void announceAwake(uint32_t id) {
 
 // The entry point of every started thread: binds the slot ThreadStart took, runs the Runnable, then
 // gives the slot back and lets the Thread object be collected.
-void* threadTrampoline(void* argument) {
+void threadTrampoline(void* argument) {
     auto* thread = static_cast<java_lang_Thread*>(argument);
     VmContext& vm = getVmContext();
     const int32_t index = ThreadSlotOfThread(vm, thread);
-    if (index < 0) return nullptr;
+    if (index < 0) return;
     ThreadSlotBindCurrent(vm, index);
     java_lang_Runnable* runnable = thread->target ? asRunnable(thread->target) : asRunnable(thread);
     if (runnable)
@@ -48,7 +46,6 @@ void* threadTrampoline(void* argument) {
     else
         reportNullPointer();
     ThreadSlotRelease(vm, index, true);
-    return nullptr;
 }
 
 } // namespace
@@ -113,8 +110,16 @@ void java_lang_Thread::setPriority(int32_t p) {
 
 void java_lang_Thread::join() {
     if (this == currentThread()) return;
-    while (isAlive(this))
-        yield();
+    VmContext& vm = getVmContext();
+    // Only the object's address is compared while parked: the region touches no collectable memory.
+    const java_lang_Thread* const self = this;
+    SafeRegion joining;
+    std::unique_lock lock(vm.threadTableLock);
+    vm.threadEnded.wait(lock, [&] {
+        for (const ThreadSlot& slot : vm.threads)
+            if (slot.occupied && slot.thread == self) return false;
+        return true;
+    });
 }
 
 java_lang_Thread* java_lang_Thread::currentThread() {
@@ -175,21 +180,15 @@ int32_t ThreadStart(java_lang_Thread* thread) {
         return -1;
     }
     VmContext& vm = getVmContext();
-    const int32_t existing = ThreadSlotOfThread(vm, thread);
-    if (existing >= 0) return existing;
-    const int32_t index = ThreadSlotAlloc(vm, thread);
+    bool alreadyStarted = false;
+    const int32_t index = ThreadSlotAlloc(vm, thread, &alreadyStarted);
+    if (alreadyStarted) return index;
     if (index < 0) {
         DebugPrintf("ThreadStart(): all %d thread slots are taken, the thread is not started\n",
                     kMaxThreadSlots);
         return -1;
     }
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    pthread_t handle;
-    const int status = pthread_create(&handle, &attributes, threadTrampoline, thread);
-    pthread_attr_destroy(&attributes);
-    if (status != 0) {
+    if (const int status = host::startThread(threadTrampoline, thread); status != 0) {
         DebugPrintf("ThreadStart(): the platform cannot create a thread (%d)\n", status);
         ThreadSlotRelease(vm, index, false);
         return -1;

@@ -25,7 +25,8 @@ class java_lang_Thread : public Object, public java_lang_Runnable {
     void* getInterface(int32_t interfaceClassId) override;
 
     // Registers the Thread and starts its platform thread (ThreadStart); answers the slot index, or -1
-    // when it cannot be started. Starting a Thread that is already registered starts nothing.
+    // when it cannot be started. Starting a Thread that is already registered starts nothing, also when
+    // two threads start it at once.
     virtual int32_t start();
     virtual int32_t getPriority();
 
@@ -35,8 +36,8 @@ class java_lang_Thread : public Object, public java_lang_Runnable {
     // p outside 1 to 10 throws IllegalArgumentException; otherwise it is stored and passed to the
     // platform thread when the Thread is registered.
     void setPriority(int32_t p);
-    // Returns when the Thread is no longer registered, yielding meanwhile; at once for the current
-    // thread and for a Thread never started.
+    // Returns when the Thread is no longer registered, blocked meanwhile in a safe region (a collection
+    // does not wait for the joiner); at once for the current thread and for a Thread never started.
     void join();
 
     // Natives.

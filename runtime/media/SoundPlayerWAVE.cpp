@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runtime/lang/String.h"
-#include "runtime/media/NativeException.h"
+#include "runtime/lang/Throwable.h"
 #include "runtime/platform/Debug.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/Exceptions.h"
@@ -28,6 +28,14 @@ constexpr float kFixedOne = 65536.0f;
 
 float clampRate(float rate) {
     return std::clamp(rate, 0.5f, 2.0f);
+}
+
+// A query with no answer in the player's state: IllegalStateException becomes the pending exception,
+// as every exception of the class model does, and the caller gets value (and checks before using it).
+// Unwinding instead would pass through callers that expect no C++ exception and end the program.
+template <class T> T refuseInState(T value) {
+    throwNew(Cls::java_lang_IllegalStateException);
+    return value;
 }
 
 } // namespace
@@ -228,7 +236,7 @@ int64_t SoundPlayerWAVE::setMediaTime(int64_t now) {
 }
 
 int64_t SoundPlayerWAVE::getMediaTime() {
-    if (m_state.load() == CLOSED) throwNativeException(Cls::java_lang_IllegalStateException);
+    if (m_state.load() == CLOSED) return refuseInState(int64_t{-1});
     if (!m_device) return -1;
     host::MmTime time{host::kTimeMs, 0};
     if (host::waveOutGetPosition(m_device, &time, sizeof time) != host::kWaveOk || time.type != host::kTimeMs)
@@ -242,13 +250,13 @@ int32_t SoundPlayerWAVE::getState() {
 }
 
 int64_t SoundPlayerWAVE::getDuration() {
-    if (m_state.load() == CLOSED) throwNativeException(Cls::java_lang_IllegalStateException);
+    if (m_state.load() == CLOSED) return refuseInState(int64_t{-1});
     return m_duration;
 }
 
 String* SoundPlayerWAVE::getContentType() {
     const int32_t state = m_state.load();
-    if (state == CLOSED || state == UNREALIZED) throwNativeException(Cls::java_lang_IllegalStateException);
+    if (state == CLOSED || state == UNREALIZED) return refuseInState<String*>(nullptr);
     return String::initFromCString("audio/x-wav");
 }
 

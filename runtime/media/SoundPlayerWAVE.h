@@ -62,13 +62,13 @@ class SoundPlayerWAVE : public Object,
     void close() override;
     // now > 0 only prints a warning; now <= 0 resumes a paused device (it does not rewind).
     int64_t setMediaTime(int64_t now) override;
-    // Microseconds played, or -1 without a device. CLOSED: throws IllegalStateException (NativeException).
+    // Microseconds played, or -1 without a device. CLOSED: IllegalStateException (pending) and -1.
     int64_t getMediaTime() override;
     int32_t getState() override;
-    // Microseconds. CLOSED: throws IllegalStateException (NativeException).
+    // Microseconds. CLOSED: IllegalStateException (pending) and -1.
     int64_t getDuration() override;
-    // A new String "audio/x-wav" for both player kinds. CLOSED or UNREALIZED: throws
-    // IllegalStateException (NativeException).
+    // A new String "audio/x-wav" for both player kinds. CLOSED or UNREALIZED: IllegalStateException
+    // (pending) and null.
     String* getContentType() override;
     // Negative: loop until stopped; 0: once. Read by realize only.
     void setLoopCount(int32_t count) override;

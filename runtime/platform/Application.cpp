@@ -121,11 +121,14 @@ void Application::close(const std::function<bool()>& otherThreadsEnded) {
     if (!m_poolsCreated) return;
     DebugPrintf("Application::close\n");
     destoryMIDlet();
+    if (m_services.stopThreads) m_services.stopThreads();
     // A thread that is still running holds references into the pools: they are then left to the end
-    // of the process rather than freed under it.
+    // of the process rather than freed under it. What it still uses it reaches through its own stack
+    // and the statics; the Application's fields stop being roots, as the Application goes away.
     if (otherThreadsEnded && !otherThreadsEnded()) {
         DebugPrintf("Application::close: a thread did not end; the memory is left to the process exit\n");
         canvasHost() = CanvasHost{};
+        removeRoots();
         m_poolsCreated = false;
         return;
     }
@@ -146,12 +149,15 @@ void Application::close(const std::function<bool()>& otherThreadsEnded) {
         delete m_objects;
         m_objects = nullptr;
     }
-    if (m_rootHandle >= 0) {
-        ObjectManager::removeRootProvider(m_rootHandle);
-        m_rootHandle = -1;
-    }
+    removeRoots();
     destroyMemoryManagers();
     m_poolsCreated = false;
+}
+
+void Application::removeRoots() {
+    if (m_rootHandle < 0) return;
+    ObjectManager::removeRootProvider(m_rootHandle);
+    m_rootHandle = -1;
 }
 
 javax_microedition_lcdui_Canvas* Application::currentCanvas() const {

@@ -36,9 +36,11 @@ class Application {
     bool createScreenGraphics(javax_microedition_lcdui_Image* screenImage);
     // Creates the game's MIDlet and runs its startApp on this thread. False when no MIDlet was made.
     bool startApp();
-    // Destroys the MIDlet and frees everything init made. Between the two, otherThreadsEnded (when
-    // given) lets the game's threads finish; when it answers false nothing is freed, since a thread still
-    // uses the pools. A second call releases nothing twice.
+    // Destroys the MIDlet, ends the library's threads and frees everything init made. Between the two,
+    // otherThreadsEnded (when given) lets the game's threads finish; when it answers false the pools
+    // are not freed, since a thread still uses them, but the Application's roots are withdrawn all the
+    // same (the Application is deleted next, and that thread may still collect). A second call
+    // releases nothing twice.
     void close(const std::function<bool()>& otherThreadsEnded = {});
     // Tells the MIDlet it is destroyed (destroyApp(1)), or reports that there is none.
     void destoryMIDlet();
@@ -75,6 +77,7 @@ class Application {
 
   private:
     javax_microedition_lcdui_Canvas* currentCanvas() const;
+    void removeRoots();
 
     ProgramServices m_services;
     // The collector's roots.

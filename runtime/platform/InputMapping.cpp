@@ -9,6 +9,7 @@
 #include "host/Window.h"
 #include "runtime/platform/Application.h"
 #include "runtime/platform/ProcessShell.h"
+#include "runtime/vm/SafeRegion.h"
 #include "runtime/vm/VmContext.h"
 
 namespace kelvra {
@@ -91,7 +92,10 @@ void onKeyUp(Window& window, const Message& message) {
     if (state.systemKeyPassThrough && isSystemKey(code)) {
         // The key belongs to the shell: the game steps aside. On the desktop nothing is sent on.
         window.show(SW_MINIMIZE);
-        sleepMs(200);
+        {
+            SafeRegion pausing;
+            sleepMs(200);
+        }
         if (code == static_cast<int32_t>(VK_TALK)) sendKeyEvent(VK_TALK, false);
         sendKeyEvent(static_cast<uint32_t>(code), true);
         return;

@@ -8,8 +8,10 @@
 #include "host/Browser.h"
 #include "host/Clock.h"
 #include "host/Files.h"
+#include "host/HostLog.h"
 #include "host/Instance.h"
 #include "host/Language.h"
+#include "host/MessageBox.h"
 #include "host/Messages.h"
 #include "host/Power.h"
 #include "host/Screen.h"
@@ -23,6 +25,7 @@
 #include "runtime/platform/InputMapping.h"
 #include "runtime/platform/PlatformMessages.h"
 #include "runtime/vm/Allocation.h"
+#include "runtime/vm/SafeRegion.h"
 #include "runtime/vm/VmContext.h"
 
 namespace kelvra {
@@ -31,15 +34,12 @@ using namespace host;
 
 namespace {
 
-// How long the shut-down waits for the game's threads to leave their loops after destroyApp.
-constexpr uint32_t kThreadEndWaitMs = 3000;
-
 // Lets the other registered threads run to their end (GUI thread's part of the shut-down): it sleeps
 // through Thread.sleep, so a collection a game thread starts meanwhile is not held up by us.
-bool waitForOtherThreads(VmContext& vm) {
+bool waitForOtherThreads(VmContext& vm, uint32_t waitMs) {
     const uint32_t start = tickCount();
     while (ThreadSlotCount(vm) > 1) {
-        if (tickCount() - start > kThreadEndWaitMs) return false;
+        if (tickCount() - start > waitMs) return false;
         java_lang_Thread::sleep(5);
     }
     return true;
@@ -94,16 +94,33 @@ bool InitInstance(int32_t showCommand) {
     return true;
 }
 
+void reportStartFailure(const std::string& reason) {
+    PlatformState& state = platformState();
+    DebugPrintf("Start-up failed: %s\n", reason.c_str());
+    std::string line = std::string(currentVariant().program) + ": " + reason;
+    if (state.settings.debugLog) {
+        if (const std::optional<std::string> log = diskPathOf(state.programFolder + "log.txt"))
+            line += " (the log is " + *log + ")";
+    }
+    writeTerminalLine(line);
+    // Shown after the shut-down, so no collection can be waiting for this thread while the box is open.
+    messageBox(nullptr, reason, kWindowTitle, MB_OK | MB_ICONHAND);
+}
+
 int32_t startPlatform(VmContext& vm) {
     PlatformState& state = platformState();
     if (!openDisplay(vm, state.window.get(), state.settings.displayMode, state.logicalWidth,
                      state.logicalHeight)) {
         ShutdownPlatform();
+        reportStartFailure("the display could not be set up as \"" +
+                           utf8FromUtf16(state.settings.displayMode) + "\"");
         return -1;
     }
     LocalizedPlatformMessages(primaryLanguage(userDefaultUILanguage()));
     if (!StartRuntime(vm)) {
         ShutdownPlatform();
+        reportStartFailure(state.startFailure.empty() ? "the runtime could not be started"
+                                                      : state.startFailure);
         return -1;
     }
     state.application = vm.application;
@@ -128,12 +145,14 @@ void paintBusyIndicator(const BusyIndicatorFrame& frame) {
 
 bool StartRuntime(VmContext& vm) {
     PlatformState& state = platformState();
+    auto stop = [&state](std::string reason) {
+        DebugPrintf("StartRuntime: %s\n", reason.c_str());
+        state.startFailure = std::move(reason);
+        return false;
+    };
     vm.isPocketPC = isPocketPC() != 0;
     // The GUI thread takes slot 0 at once; its Thread object follows when the pools exist.
-    if (registerCurrentThread(nullptr, 0) < 0) {
-        DebugPrintf("StartRuntime: the thread table has no room for the GUI thread\n");
-        return false;
-    }
+    if (registerCurrentThread(nullptr, 0) < 0) return stop("the thread table has no room for the GUI thread");
     vm.stopTheWorld = false;
     vm.lastCollectionTick = tickCount();
 
@@ -143,20 +162,19 @@ bool StartRuntime(VmContext& vm) {
     const bool initialised = app->init(why);
     if (java_lang_Thread* thread = java_lang_Thread::create()) {
         thread->setCollectable(false);
-        const int32_t slot = ThreadSlotOfId(vm, currentThreadId());
+        const int32_t slot = currentThreadSlot();
         std::lock_guard lock(vm.threadTableLock);
         if (slot >= 0) vm.threads[slot].thread = thread;
     }
     if (!initialised) {
         DebugPrintf("StartRuntime: start-up stopped: %s\n", why.c_str());
+        state.startFailure = why;
         return false;
     }
     vm.backBuffer = vm.displayBackend ? vm.displayBackend->backBuffer() : nullptr;
     auto* screen = newObject<javax_microedition_lcdui_Image>();
-    if (!screen || !screen->initOverBuffer(state.logicalWidth, state.logicalHeight, vm.backBuffer)) {
-        DebugPrintf("StartRuntime: no screen image\n");
-        return false;
-    }
+    if (!screen || !screen->initOverBuffer(state.logicalWidth, state.logicalHeight, vm.backBuffer))
+        return stop("no screen image");
     // The back buffer starts as a fresh mutable image does.
     if (javax_microedition_lcdui_Image* blank =
             javax_microedition_lcdui_Image::createImage(state.logicalWidth, state.logicalHeight)) {
@@ -166,11 +184,8 @@ bool StartRuntime(VmContext& vm) {
             std::memcpy(to.pixels, from.pixels,
                         static_cast<size_t>(from.pitch) * static_cast<size_t>(from.height) * 2);
     }
-    if (!app->createScreenGraphics(screen)) return false;
-    if (!app->startApp()) {
-        DebugPrintf("StartRuntime: no MIDlet to start\n");
-        return false;
-    }
+    if (!app->createScreenGraphics(screen)) return stop("no graphics for the screen image");
+    if (!app->startApp()) return stop("no MIDlet to start");
     return true;
 }
 
@@ -181,7 +196,11 @@ bool mainLoopPass(VmContext& vm) {
         state.window->setForeground();
     if (!PumpMessages()) return false;
     if (vm.visible && state.settings.orientationCheck) OrientationCheck();
-    sleepMs(5);
+    {
+        // The game thread's collections need not wait for the GUI thread's pause.
+        SafeRegion pausing;
+        sleepMs(5);
+    }
     java_lang_Thread::sleep(5);
     return true;
 }
@@ -198,10 +217,12 @@ void StopRuntime(VmContext& vm) {
     if (Application* app = vm.application) {
         // The game's threads are let run out of their loops after destroyApp instead of being frozen
         // where they stand, so that freeing the pools never pulls memory from under a running thread.
-        app->close([&vm] { return waitForOtherThreads(vm); });
-        delete app;
+        const uint32_t waitMs = platformState().settings.threadEndWaitMs;
+        app->close([&vm, waitMs] { return waitForOtherThreads(vm, waitMs); });
+        // Unpublished before it is freed: a thread that outlived the wait finds no Application.
         vm.application = nullptr;
         platformState().application = nullptr;
+        delete app;
         unregisterCurrentThread();
     }
     if (vm.displayBackend) {

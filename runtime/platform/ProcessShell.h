@@ -54,6 +54,8 @@ struct PlatformState {
     std::unique_ptr<host::InstanceLock> instanceLock;
     // The exit code of the run: set by a quit message or a started browser.
     int32_t exitCode = 0;
+    // Why start-up stopped, for the user; empty while it has not.
+    std::string startFailure;
 };
 
 PlatformState& platformState();
@@ -68,10 +70,16 @@ bool openDebugLog();
 // Creates and shows the window. False when the desktop has none for us.
 bool InitInstance(int32_t showCommand);
 
+// Start-up stopped: the reason goes to the log, to standard error (standard output may be the log
+// file, and the user started the program from a terminal or a desktop) and, when the desktop has a
+// display, into a message box.
+void reportStartFailure(const std::string& reason);
+
 // Start-up through the first message pass (after the window exists): the display, the platform
 // messages, the runtime. 0 on success, else the exit code (-1) after the shut-down.
 int32_t startPlatform(VmContext& vm);
 
+// False (with the reason in the platform state's startFailure) when the runtime cannot be started.
 bool StartRuntime(VmContext& vm);
 // Draws one frame of the HTTP busy indicator on the window picture (any thread).
 void paintBusyIndicator(const BusyIndicatorFrame& frame);

@@ -29,6 +29,7 @@ int runProgram(const Variant& variant, const ProgramServices& services, const Pr
 
     installOutOfMemoryHandler();
     if (!InitInstance(host::SW_SHOW)) {
+        reportStartFailure("the desktop gave no window");
         resetPlatformState();
         return -1;
     }

@@ -23,6 +23,10 @@ struct ProgramServices {
     std::function<void(Object* midlet)> startApp;
     std::function<void(Object* midlet)> pauseApp;
     std::function<void(Object* midlet, int32_t unconditional)> destroyApp;
+
+    // Ends the library's own threads (the timers' threads), which would otherwise idle on past the
+    // shut-down's wait: called after destroyApp, before the shut-down waits for the other threads.
+    std::function<void()> stopThreads;
 };
 
 // The settings a run is started with; the programs use the defaults, tests change them.
@@ -33,6 +37,8 @@ struct ProgramSettings {
     bool debugLog = true;
     // The orientation guard runs in every main-loop pass.
     bool orientationCheck = true;
+    // How long the shut-down waits for the game's threads to leave their loops after destroyApp.
+    uint32_t threadEndWaitMs = 3000;
 };
 
 // Starts the chosen program and runs it until it ends; the process exit code: 0 after a normal run and

@@ -29,7 +29,6 @@ void clearSlot(ThreadSlot& slot) {
 // Fills slot index for the calling thread; the stack range starts out empty.
 void bindSlot(ThreadSlot& slot) {
     slot.id = host::currentThreadId();
-    slot.handle = pthread_self();
     slot.stackBase = host::currentStackTop();
     slot.gcStackPointer = slot.stackBase;
 }
@@ -78,8 +77,15 @@ uint32_t currentThreadId() {
     return host::currentThreadId();
 }
 
-int32_t ThreadSlotAlloc(VmContext& vm, java_lang_Thread* thread) {
+int32_t ThreadSlotAlloc(VmContext& vm, java_lang_Thread* thread, bool* alreadyHeld) {
     std::lock_guard lock(vm.threadTableLock);
+    if (alreadyHeld) *alreadyHeld = false;
+    for (int32_t i = 0; thread && i < kMaxThreadSlots; ++i) {
+        if (vm.threads[i].occupied && vm.threads[i].thread == thread) {
+            if (alreadyHeld) *alreadyHeld = true;
+            return i;
+        }
+    }
     for (int32_t i = 0; i < kMaxThreadSlots; ++i) {
         ThreadSlot& slot = vm.threads[i];
         if (slot.occupied) continue;
@@ -174,6 +180,7 @@ void ThreadSlotRelease(VmContext& vm, int32_t index, bool makeThreadCollectable)
     if (slot.id == host::currentThreadId()) t_slot = -1;
     clearSlot(slot);
     vm.threadParked.notify_all();
+    vm.threadEnded.notify_all();
 }
 
 void SuspendAllThreads(VmContext& vm, uintptr_t stackPointer) {

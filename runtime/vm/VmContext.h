@@ -9,12 +9,12 @@
 // (gcStackPointer) after spilling its callee-saved registers into that range, and it does not leave
 // the parked state while stopTheWorld is set. All of this state is guarded by threadTableLock; parked
 // threads wait on worldResumed, the collector on threadParked.
-#include <pthread.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+
+#include "host/Threads.h"
 
 namespace kelvra {
 
@@ -32,8 +32,7 @@ struct ThreadSlot {
     // (a test thread or a thread of the shell before its Thread object exists).
     java_lang_Thread* thread = nullptr;
     bool occupied = false;
-    pthread_t handle{};
-    uint32_t id = 0;              // the platform thread id (never 0 for a live thread)
+    host::ThreadId id = 0;        // the platform thread id (never 0 for a live thread)
     uintptr_t stackBase = 0;      // upper end of the scanned range (the real top of the thread's stack)
     uintptr_t gcStackPointer = 0; // lower end, valid while parked
     bool parked = false;
@@ -53,6 +52,7 @@ struct VmContext {
     std::mutex threadTableLock;
     std::condition_variable threadParked; // a thread parked or left the table
     std::condition_variable worldResumed; // a collection ended
+    std::condition_variable threadEnded;  // a slot was released (joiners wait on it)
     // Read without the lock on the fast path of Thread.sleep; written under it.
     std::atomic<bool> stopTheWorld{false};
     // Counts finished collections (stop-the-world periods).
@@ -70,8 +70,11 @@ VmContext& getVmContext();
 uint32_t currentThreadId();
 
 // Slot index of the first free slot, now holding thread (not yet bound to a platform thread: it counts
-// as parked with an empty stack until the thread binds itself), or -1 when the table is full.
-int32_t ThreadSlotAlloc(VmContext& vm, java_lang_Thread* thread);
+// as parked with an empty stack until the thread binds itself), or -1 when the table is full. When a
+// slot holds thread already, answers that slot and sets *alreadyHeld (when given) instead: the check
+// and the take are one step under the table lock, so of two threads starting one Thread only one takes
+// a slot.
+int32_t ThreadSlotAlloc(VmContext& vm, java_lang_Thread* thread, bool* alreadyHeld = nullptr);
 // Index of the slot holding thread (or of the calling thread's platform id), or -1.
 int32_t ThreadSlotOfThread(VmContext& vm, const java_lang_Thread* thread);
 int32_t ThreadSlotOfId(VmContext& vm, uint32_t id);

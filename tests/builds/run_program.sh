@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a whole program headless over a fresh data set: start-up, main loop, repaints, frame dumps and
 # the shut-down on the quit timer; then a second start while the first runs; then, when xvfb-run is
-# there, once more in a real (virtual) X window.
+# there, once more in a real (virtual) X window. First of all, a start without the data set.
 # usage: run_program.sh KELVRA_DATA PROGRAM
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,6 +16,17 @@ frames=$work/frames
 mkdir -p "$home" "$frames"
 "$data_tool" "$home/quellmar/kelvra" >/dev/null || fail "kelvra-data could not build the data set"
 log=$home/quellmar/kelvra/log.txt
+
+# 0. A first start before the data set was built: the reason on the terminal and a failing exit code.
+empty=$work/empty
+mkdir -p "$empty"
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$empty KELVRA_QUIT_AFTER_MS=3000 \
+  timeout 60 "$program" >/dev/null 2>"$work/stderr.txt"
+rc=$?
+[ $rc -ne 0 ] && [ $rc -ne 124 ] || fail "without data.bar: exit code $rc"
+missing=$(grep -F "$empty/quellmar/kelvra/data.bar" "$work/stderr.txt" | grep -F "./run.sh" |
+  grep -F "kelvra-data $empty/quellmar/kelvra")
+[ -n "$missing" ] || fail "without data.bar, standard error says: $(cat "$work/stderr.txt")"
 
 # 1. Headless run ended by the quit timer.
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$home KELVRA_FRAME_DUMP=$frames \

@@ -6,17 +6,23 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "classlib/util/Date.h"
+#include "classlib/vm/LibraryServices.h"
+#include "host/Files.h"
 #include "runtime/lang/System.h"
 #include "runtime/lang/Throwable.h"
+#include "runtime/platform/Program.h"
 #include "runtime/vm/ClassTable.h"
 #include "runtime/vm/Monitors.h"
 #include "runtime/vm/VmContext.h"
 #include "tests/classlib/util/TimeFixture.h"
 #include "tests/runtime/vm/GcTestSupport.h"
+#include "tests/tools/support/TempFolder.h"
 
 namespace kelvra {
 namespace {
@@ -279,6 +285,67 @@ TEST_F(TimerTest, AnIdleThreadEndsAndTheNextScheduleStartsAnother) {
     ASSERT_TRUE(runsReach(repeating, 3));
     EXPECT_EQ(timer->thread, serving);
     EXPECT_EQ(java_lang_Thread::isAlive(serving), 1);
+}
+
+// The shut-down waits 3 s for the game's threads. A timer idling on an empty queue (30 s by default)
+// or waiting for a far task would outlast that wait; the library's stop wakes and ends them at once.
+TEST_F(TimerTest, TheLibrarysStopEndsIdleAndWaitingTimerThreadsAtOnce) {
+    java_util_TimerThread::setIdleSlice(java_util_TimerThread::kDefaultIdleSlice);
+    java_util_Timer* idle = newTimer();
+    java_util_Timer* waiting = newTimer();
+    ASSERT_NE(idle, nullptr);
+    ASSERT_NE(waiting, nullptr);
+    RecordingTask* far = newTask(1);
+    waiting->schedule(far, 3'600'000);
+    ASSERT_EQ(java_lang_Thread::activeCount(), 2);
+
+    const auto start = std::chrono::steady_clock::now();
+    libraryServices().stopThreads();
+    ASSERT_TRUE(waitFor([] { return java_lang_Thread::activeCount() == 0; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(idle->thread->loopEnded, 1);
+    EXPECT_EQ(waiting->thread->loopEnded, 1);
+    EXPECT_EQ(far->runs.load(), 0);
+    // Like a cancelled timer, a stopped one takes no new task.
+    waiting->schedule(newTask(2), kNow);
+    EXPECT_EQ(takePending(), "java_lang_IllegalStateException: Timer already cancelled");
+}
+
+// The whole shut-down of a program whose MIDlet holds a Timer with a task an hour away: the timer's
+// thread ends with the runtime, so the shut-down neither gives up on it nor waits out its 3 s.
+TEST(TimerShutDownTest, ATimerDoesNotDelayTheShutDown) {
+    static bool timerMade;
+    timerMade = false;
+    const tools::testing::TempFolder home;
+    setenv("KELVRA_HOME", home.path().c_str(), 1);
+    setenv("KELVRA_QUIT_AFTER_MS", "200", 1);
+    host::reloadFileEnvironment();
+    ProgramServices services;
+    services.createMidlet = []() -> Object* { return newObject<Object>(Cls::Object); };
+    services.startApp = [](Object*) {
+        // startApp runs again on every resume: one timer is enough.
+        if (std::exchange(timerMade, true)) return;
+        java_util_Timer* timer = java_util_Timer::create();
+        ASSERT_NE(timer, nullptr);
+        timer->schedule(java_util_TimerTask::create<RecordingTask>(1, nullptr), 3'600'000);
+    };
+    services.stopThreads = libraryServices().stopThreads;
+    ProgramSettings settings;
+    settings.debugLog = false;
+
+    const auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStdout();
+    const int exitCode = runProgram(vgaVariant(), services, settings);
+    const std::string log = testing::internal::GetCapturedStdout();
+    const auto took = std::chrono::steady_clock::now() - start;
+    unsetenv("KELVRA_QUIT_AFTER_MS");
+    unsetenv("KELVRA_HOME");
+    host::reloadFileEnvironment();
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(log.find("a thread did not end"), std::string::npos) << log;
+    EXPECT_EQ(ThreadSlotCount(getVmContext()), 0);
+    EXPECT_LT(took, std::chrono::seconds(3)) << "the shut-down waited out the timer";
 }
 
 TEST_F(TimerTest, ArgumentAndStateErrors) {

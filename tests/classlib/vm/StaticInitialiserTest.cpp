@@ -212,7 +212,7 @@ TEST_F(StaticInitialiserTest, WithoutItsStringPoolStartUpStopsWithAMessage) {
     Bytes shortPool = tools::writeConstantsBin({u"a", u"b", u"c"});
     shortPool[3] = 5; // the count says five strings
     std::vector<Case> cases = {
-        {"no archive", std::nullopt, "no \"/constants.bin\""},
+        {"no archive", std::nullopt, "is missing. Build it with ./run.sh, or write it with: "},
         {"no entry", archiveOf({{"app.jad", bytes("a: b")}}), "no \"/constants.bin\""},
         {"short pool", archiveOf({{"constants.bin", shortPool}}), "holds 3 of its 5 strings"},
         {"no count", archiveOf({{"constants.bin", bytes("ab")}}), "ends before its count"},
@@ -229,6 +229,10 @@ TEST_F(StaticInitialiserTest, WithoutItsStringPoolStartUpStopsWithAMessage) {
         EXPECT_NE(result.message.find(c.reason), std::string::npos) << result.message;
         EXPECT_NE(result.message.find(archiveDevicePath()), std::string::npos) << result.message;
         EXPECT_NE(result.message.find(archivePath().string()), std::string::npos) << result.message;
+        if (!c.archive) {
+            const std::string build = "kelvra-data " + archivePath().parent_path().string();
+            EXPECT_NE(result.message.find(build), std::string::npos) << result.message;
+        }
         EXPECT_NE(printed.find(result.message), std::string::npos) << "the message is printed too";
         EXPECT_EQ(stringPool(), nullptr) << "no half-loaded pool";
         EXPECT_EQ(pendingException(), nullptr);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <atomic>
+#include <barrier>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,12 +27,7 @@ namespace {
 
 using test::GcTask;
 using test::HiddenAddress;
-
-// Joins from a registered thread: blocking outside a safe region would hold up a collection.
-void joinParked(std::thread& thread) {
-    SafeRegion joining;
-    thread.join();
-}
+using test::joinParked;
 
 // The test thread is registered as the GUI thread, with the string pool's Thread texts.
 class ThreadTest : public test::GcFixture {
@@ -202,6 +201,116 @@ TEST_F(ThreadTest, ANinthThreadIsReportedOnceAndRunsAllTheSame) {
     for (WaitingThread* thread : threads)
         thread->join();
     EXPECT_EQ(java_lang_Thread::activeCount(), 1);
+}
+
+// A Thread whose run counts itself and then blocks until it is let go.
+class GatedThread : public java_lang_Thread {
+  public:
+    GatedThread() = default;
+    void run() override {
+        runs.fetch_add(1);
+        SafeRegion waiting;
+        release.wait(false);
+    }
+    void letGo() {
+        release = true;
+        release.notify_all();
+    }
+    std::atomic<int32_t> runs{0};
+    std::atomic<bool> release{false};
+};
+
+// Two threads racing to start one Thread: only one of them may take a slot and start it. The Thread
+// runs until both starts have returned, so a second run could not be a legitimate restart.
+TEST_F(ThreadTest, TwoThreadsStartingOneThreadRunItOnce) {
+    std::atomic<GatedThread*> current{nullptr};
+    std::atomic<bool> done{false};
+    int32_t slots[2] = {-2, -2};
+    // Each round: the test thread hands out a new Thread, both starters start it, all three meet.
+    std::barrier meet(3);
+    auto arrive = [&] {
+        SafeRegion waiting;
+        meet.arrive_and_wait();
+    };
+    auto starter = [&](int32_t i) {
+        registerCurrentThread();
+        for (arrive(); !done; arrive()) {
+            slots[i] = current.load()->start();
+            arrive();
+        }
+        unregisterCurrentThread();
+    };
+    std::thread first(starter, 0), second(starter, 1);
+    for (int round = 0; round < 1000; ++round) {
+        auto* thread = newObject<GatedThread>();
+        if (!thread) {
+            ADD_FAILURE() << "no Thread in round " << round;
+            break;
+        }
+        current = thread;
+        arrive(); // go
+        arrive(); // both starts returned
+        thread->letGo();
+        thread->join();
+        if (thread->runs != 1 || slots[0] <= 0 || slots[0] != slots[1]) {
+            ADD_FAILURE() << "round " << round << ": " << thread->runs << " runs, slots " << slots[0]
+                          << " and " << slots[1];
+            break;
+        }
+    }
+    done = true;
+    arrive();
+    joinParked(first);
+    joinParked(second);
+    EXPECT_EQ(java_lang_Thread::activeCount(), 1);
+}
+
+// The joiner blocks instead of spinning: over a join of about 300 ms its thread uses a small part
+// of a processor (a spinning join uses nearly all of it). The bound is loose for sanitizer builds.
+TEST_F(ThreadTest, AJoinerWaitsWithoutSpinning) {
+    auto cpuNanos = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+    };
+    auto* thread = newObject<WaitingThread>();
+    ASSERT_GT(thread->start(), 0);
+    while (!thread->ran)
+        java_lang_Thread::sleep(1);
+    std::thread releaser([thread] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        thread->release = true;
+    });
+    const auto wallStart = std::chrono::steady_clock::now();
+    const int64_t cpuStart = cpuNanos();
+    thread->join();
+    const int64_t cpu = cpuNanos() - cpuStart;
+    const int64_t wall =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - wallStart)
+            .count();
+    joinParked(releaser);
+    EXPECT_EQ(java_lang_Thread::isAlive(thread), 0);
+    EXPECT_GE(wall, 250'000'000);
+    EXPECT_LT(cpu, wall / 10) << "cpu " << cpu << " ns over " << wall << " ns";
+}
+
+// A collection started by another thread does not wait for a joiner.
+TEST_F(ThreadTest, ACollectionRunsWhileAThreadJoins) {
+    auto* thread = newObject<WaitingThread>();
+    ASSERT_GT(thread->start(), 0);
+    while (!thread->ran)
+        java_lang_Thread::sleep(1);
+    std::atomic<bool> collected{false};
+    std::thread collector([&] {
+        registerCurrentThread();
+        collect();
+        collected = true;
+        thread->release = true;
+        unregisterCurrentThread();
+    });
+    thread->join();
+    joinParked(collector);
+    EXPECT_TRUE(collected);
 }
 
 TEST_F(ThreadTest, SleepLastsTheRequestedTime) {

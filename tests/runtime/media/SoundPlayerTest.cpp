@@ -5,11 +5,12 @@
 #include <string>
 
 #include "runtime/lang/String.h"
-#include "runtime/media/NativeException.h"
+#include "runtime/lang/Throwable.h"
 #include "runtime/media/PlayerFactory.h"
 #include "runtime/media/SoundPlayerOGG.h"
 #include "runtime/media/SoundPlayerWAVE.h"
 #include "runtime/vm/ClassTable.h"
+#include "runtime/vm/Exceptions.h"
 #include "tests/runtime/media/SoundFixtures.h"
 
 namespace kelvra::test {
@@ -25,15 +26,25 @@ std::string text(String* s) {
     return out;
 }
 
-// Whether the call raised IllegalStateException as a native exception, kept from the collector while
-// it is in flight.
-bool throwsIllegalState(const std::function<void()>& call) {
+// Whether the call left IllegalStateException pending (cleared here) and answered `refused`, rather
+// than unwinding.
+template <class T> bool refusesInState(const std::function<T()>& call, T refused) {
+    clearPendingException();
+    T answer{};
     try {
-        call();
-    } catch (const NativeException& e) {
-        return e.is(Cls::java_lang_IllegalStateException) && !e.exception()->isCollectable();
+        answer = call();
+    } catch (...) {
+        return false;
     }
-    return false;
+    java_lang_Throwable* pending = pendingException();
+    clearPendingException();
+    return pending && instanceOf(pending, Cls::java_lang_IllegalStateException) && answer == refused;
+}
+bool refusesTime(const std::function<int64_t()>& call) {
+    return refusesInState(call, int64_t{-1});
+}
+bool refusesText(const std::function<String*()>& call) {
+    return refusesInState<String*>(call, nullptr);
 }
 
 constexpr WavSpec kMono44{1, 16, 44100};
@@ -132,7 +143,7 @@ TEST_F(SoundPlayerTest, StateMachineAndTheQueriesThatThrow) {
     EXPECT_EQ(p->getState(), P::UNREALIZED);
     EXPECT_EQ(p->getDuration(), 0) << "not read before realize";
     EXPECT_EQ(p->getMediaTime(), -1) << "no device yet";
-    EXPECT_TRUE(throwsIllegalState([&] { p->getContentType(); }));
+    EXPECT_TRUE(refusesText([&] { return p->getContentType(); }));
 
     struct Step {
         const char* what;
@@ -167,9 +178,9 @@ TEST_F(SoundPlayerTest, StateMachineAndTheQueriesThatThrow) {
             EXPECT_EQ(p->getDuration(), 400 * 1000000 / 88200) << step.what;
         }
     }
-    EXPECT_TRUE(throwsIllegalState([&] { p->getContentType(); }));
-    EXPECT_TRUE(throwsIllegalState([&] { p->getDuration(); }));
-    EXPECT_TRUE(throwsIllegalState([&] { p->getMediaTime(); }));
+    EXPECT_TRUE(refusesText([&] { return p->getContentType(); }));
+    EXPECT_TRUE(refusesTime([&] { return p->getDuration(); }));
+    EXPECT_TRUE(refusesTime([&] { return p->getMediaTime(); }));
     EXPECT_EQ(p->device(), nullptr);
     EXPECT_FALSE(p->holdsData());
     EXPECT_EQ(p->pcmLength(), 0u);

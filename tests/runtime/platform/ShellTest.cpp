@@ -2,6 +2,8 @@
 // power, orientation, the display back ends and the end of a run.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "host/Surfaces.h"
 #include "host/Window.h"
 #include "runtime/io/BusyIndicator.h"
+#include "runtime/lang/Thread.h"
 #include "runtime/lcdui/Canvas.h"
 #include "runtime/platform/Application.h"
 #include "runtime/platform/DisplayBackend.h"
@@ -24,6 +27,7 @@
 #include "runtime/platform/PlatformMessages.h"
 #include "runtime/platform/ProcessShell.h"
 #include "runtime/vm/Allocation.h"
+#include "runtime/vm/ObjectManager.h"
 #include "runtime/vm/VmContext.h"
 #include "tests/host/HostTestSupport.h"
 
@@ -73,6 +77,7 @@ ProgramServices fakeServices() {
     services.destroyApp = [](Object*, int32_t unconditional) {
         calls().push_back("destroyApp " + std::to_string(unconditional));
     };
+    services.stopThreads = [] { calls().push_back("stopThreads"); };
     return services;
 }
 
@@ -96,10 +101,12 @@ class ShellTest : public ::testing::Test {
     }
 
     // Brings the program up to its main loop.
-    void start(std::u16string displayMode = u"GDI", bool orientationCheck = true) {
+    void start(std::u16string displayMode = u"GDI", bool orientationCheck = true,
+               ProgramServices services = fakeServices(), uint32_t threadEndWaitMs = 3000) {
         resetPlatformState();
         PlatformState& state = platformState();
-        state.services = fakeServices();
+        state.services = std::move(services);
+        state.settings.threadEndWaitMs = threadEndWaitMs;
         state.settings.debugLog = false;
         state.settings.displayMode = std::move(displayMode);
         state.settings.orientationCheck = orientationCheck;
@@ -310,9 +317,68 @@ TEST_F(ShellTest, QuitMessageEndsTheRunWithItsExitCode) {
     EXPECT_TRUE(platformState().shutDownDone);
     EXPECT_EQ(getVmContext().application, nullptr);
     EXPECT_EQ(getVmContext().displayBackend, nullptr);
-    EXPECT_EQ(calls(), std::vector<std::string>{"destroyApp 1"});
+    // The library's threads are stopped after destroyApp, before the wait for the game's threads.
+    EXPECT_EQ(calls(), (std::vector<std::string>{"destroyApp 1", "stopThreads"}));
     ShutdownPlatform(); // a second call does nothing
-    EXPECT_EQ(calls().size(), 1u);
+    EXPECT_EQ(calls().size(), 2u);
+}
+
+// A game thread that ignores destroyApp and collects when told to.
+class StragglerThread : public java_lang_Thread {
+  public:
+    StragglerThread() = default;
+    void run() override {
+        while (!release) {
+            if (collectNow.exchange(false)) {
+                ObjectManager::current()->gc(gcflags::kForced);
+                collections.fetch_add(1);
+            }
+            java_lang_Thread::sleep(1);
+        }
+    }
+    std::atomic<bool> release{false};
+    std::atomic<bool> collectNow{false};
+    std::atomic<int32_t> collections{0};
+
+    static inline std::atomic<StragglerThread*> started{nullptr};
+};
+
+// The shut-down gives up on a thread that does not end and leaves the pools to the process's end,
+// but the Application is deleted all the same: a collection on that thread afterwards must not
+// visit it (under AddressSanitizer a read of the freed Application fails the test).
+TEST_F(ShellTest, AThreadThatOutlivesTheShutDownWaitCanStillCollect) {
+    ProgramServices services = fakeServices();
+    const auto fakeStart = services.startApp;
+    services.startApp = [fakeStart](Object* midlet) {
+        fakeStart(midlet);
+        auto* thread = newObject<StragglerThread>();
+        StragglerThread::started = thread;
+        thread->start();
+    };
+    start(u"GDI", true, services, 50);
+    StragglerThread* thread = StragglerThread::started;
+    ASSERT_NE(thread, nullptr);
+    window().postQuitMessage(0);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(mainLoopPass(getVmContext()));
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Application::close: a thread did not end"), std::string::npos) << log;
+    EXPECT_EQ(getVmContext().application, nullptr);
+    ASSERT_EQ(java_lang_Thread::isAlive(thread), 1);
+
+    thread->collectNow = true;
+    while (thread->collections == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread->release = true;
+    while (java_lang_Thread::isAlive(thread))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // What the shut-down left to the process's end, this test frees itself.
+    ObjectManager* objects = ObjectManager::current();
+    ASSERT_NE(objects, nullptr);
+    objects->gc(gcflags::kFreeAll);
+    delete objects;
+    destroyMemoryManagers();
+    StragglerThread::started = nullptr;
 }
 
 TEST_F(ShellTest, DdrawDisplayPresentsItsBackSurface) {
@@ -374,13 +440,21 @@ TEST_F(ShellTest, UnknownDisplayModeFailsTheStart) {
     settings.debugLog = false;
     settings.displayMode = u"VGA";
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     const int exitCode = runProgram(vgaVariant(), fakeServices(), settings);
+    const std::string err = ::testing::internal::GetCapturedStderr();
     const std::string out = ::testing::internal::GetCapturedStdout();
     unsetenv("KELVRA_HOME");
     reloadFileEnvironment();
     EXPECT_EQ(exitCode, -1);
     EXPECT_NE(out.find("\nApplicationImpl::openDisplay(): Display type invalid.\n"), std::string::npos);
     EXPECT_TRUE(calls().empty());
+    // The reason reaches the terminal and, headless, the log line that stands for the message box.
+    EXPECT_EQ(err, "kelvra_vga: the display could not be set up as \"VGA\"\n");
+    EXPECT_NE(
+        out.find("Message box \"Quellmar - Kelvra\": the display could not be set up as \"VGA\" [OK]\n"),
+        std::string::npos)
+        << out;
 }
 
 TEST_F(ShellTest, PlatformRequestStartsTheBrowserAndEndsTheRun) {

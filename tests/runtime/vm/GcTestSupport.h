@@ -7,12 +7,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "runtime/lang/Runnable.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/ClassTable.h"
 #include "runtime/vm/ObjectManager.h"
+#include "runtime/vm/SafeRegion.h"
 #include "runtime/vm/VmContext.h"
 #include "tests/runtime/support/RuntimeFixture.h"
 
@@ -95,6 +97,12 @@ struct HiddenAddress {
     static constexpr uintptr_t kMask = 0x5A5A5A5A5A5A5A5A;
     uintptr_t masked;
 };
+
+// Joins from a registered thread: blocking outside a safe region would hold up a collection.
+inline void joinParked(std::thread& thread) {
+    SafeRegion joining;
+    thread.join();
+}
 
 // Fresh pools, an installed object manager and the test thread registered with the runtime.
 class GcFixture : public RuntimeFixture {

@@ -19,16 +19,11 @@ namespace {
 
 using test::checksum;
 using test::GcNode;
+using test::joinParked;
 using test::newChain;
 using test::newNode;
 
 class ThreadsTest : public test::GcFixture {};
-
-// Joins from a registered thread: blocking without a safe region would hold up a collection there.
-void joinParked(std::thread& thread) {
-    SafeRegion joining;
-    thread.join();
-}
 
 void waitFor(const std::atomic<bool>& flag) {
     SafeRegion waiting;
