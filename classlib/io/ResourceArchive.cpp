@@ -165,8 +165,7 @@ std::string ResourceArchiveLocation() {
 }
 
 std::string ResourceArchiveDiskFolder() {
-    return host::diskPathOf(std::string(host::kProgramFilesFolder) + kDataFolderBelowProgramFiles)
-        .value_or("?");
+    return diskPathForMessages(std::string(programFilesFolder()) + kDataFolderBelowProgramFiles);
 }
 
 } // namespace kelvra

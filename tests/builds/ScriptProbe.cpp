@@ -101,7 +101,7 @@ int main() {
     using namespace kelvra;
     static const Variant turned = [] {
         Variant v = vgaVariant();
-        v.turnedWindow = true;
+        v.pictureTurned = true;
         return v;
     }();
     ProgramServices services = gameServices();
