@@ -33,9 +33,14 @@ inline void removeHome() {
 }
 } // namespace detail
 
-// Makes a fresh root under the temporary folder, points KELVRA_HOME at it and removes it at exit.
+// Makes a fresh root, points KELVRA_HOME at it and removes it at exit. It lies in memory (/dev/shm) where
+// there is such a folder, since the record store syncs every file it writes.
 inline bool useFuzzHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelvra-fuzz-XXXXXX").string();
+    std::error_code ignored;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ignored)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "kelvra-fuzz-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         std::fprintf(stderr, "cannot create a temporary folder\n");
         return false;
