@@ -22,6 +22,7 @@ using namespace kelvra;
 using Image = javax_microedition_lcdui_Image;
 
 ObjectManager* g_manager = nullptr;
+constexpr int64_t kLargestFuzzedPixels = 1 << 18;
 
 uint32_t bigEndian32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
@@ -58,6 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* png = data + 1;
     const size_t pngSize = size - 1;
     const int32_t offset = control & 3;
+    // Images above this size only make each run allocate and clear more memory; the decoding paths are
+    // the same, and spending the time on more inputs finds more. The size refusal is still reached
+    // through headers that are not the first chunk.
+    int32_t width, height;
+    if (firstChunkSize(png, pngSize, width, height) && int64_t{width} * height > kLargestFuzzedPixels)
+        return 0;
 
     // The PNG sits offset bytes into its array, with a byte after it, so a read outside its range shows.
     ByteArray* bytes = newByteArray(int32_t(pngSize) + offset + 1);
@@ -69,7 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         clearPendingException();
         fuzz::collectNowAndThen(g_manager);
 
-        int32_t width, height;
         if (image && firstChunkSize(png, pngSize, width, height) &&
             (image->getWidth() != width || image->getHeight() != height))
             __builtin_trap();

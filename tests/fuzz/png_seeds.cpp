@@ -57,7 +57,7 @@ Bytes write(const Plan& plan) {
     png_byte alpha[4] = {0, 128, 255, 0};
     if (plan.colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 4);
     if (plan.paletteAlpha) png_set_tRNS(png, info, alpha, 4, nullptr);
-    png_color_16 key{0, 37, 74, 111, 37};
+    png_color_16 key{0, 37, 74, 111, 5}; // grey 5 fits every depth from 4 bits
     if (plan.keyColour) png_set_tRNS(png, info, nullptr, 0, &key);
     png_write_info(png, info);
     png_write_image(png, rows.data());
