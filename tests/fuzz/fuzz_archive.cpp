@@ -105,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ++first;
         }
         if (first != i) continue;
-        const bool opened = readEntry(name, content);
+        // Asked for with the leading '/' the lookup drops, so a name that itself starts with '/' is found.
+        const std::u16string key = u"/" + unitsOf(name);
+        const bool opened = readEntry(String::initFromUnits(key.data(), 0, int32_t(key.size())), content);
         if (opened != inside) __builtin_trap();
         if (opened && (content.size() != size_t(entrySize) ||
                        !std::equal(content.begin(), content.end(), data + offset)))
