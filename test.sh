@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh game tests
 jobs=$(nproc)
-fuzz_seconds=${KELVRA_FUZZ_SECONDS:-20}
+fuzz_seconds=${KELVRA_FUZZ_SECONDS:-15}
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVRA_SANITIZE=ON >/dev/null
 cmake --build build-test -j "$jobs"

@@ -122,6 +122,12 @@ bool LoadStringConstants(std::string* failure) {
     const int32_t count = data->readInt();
     if (exceptionPending(0)) return fail(failure, "\"/constants.bin\" ends before its count");
     if (count < 0) return fail(failure, format("\"/constants.bin\" holds a bad count %d", count));
+    // Every string takes at least its two length bytes: a count the rest of the file cannot hold is
+    // damage, and must not size the pool array (four bytes could otherwise ask for gigabytes).
+    const int32_t left = data->available();
+    if (count > left / 2)
+        return fail(failure,
+                    format("\"/constants.bin\" holds a count %d that its %d bytes cannot hold", count, left));
     ObjectArray* pool = newObjectArray(classTable().classById(classTable().idOf(Cls::String)), count);
     if (!pool) return fail(failure, format("no memory for %d pooled strings", count));
     setStringPool(pool);

@@ -177,8 +177,9 @@ class ASprite : public Object {
 
     // ---- Sprite fonts (SpriteFont.cpp) ----
     // Builds the character map from map (bucket count B, B first pairs (code, frame), then extension
-    // records: bucket, count n, n pairs) and computes the metrics. A map that is null, has no buckets or
-    // whose records run past its end or name a bucket beyond B is reported once and leaves an empty map.
+    // records: bucket, count n, n pairs) and computes the metrics. A map that is null, has no buckets,
+    // whose records run past its end or name a bucket beyond B, or that names a frame the sprite does not
+    // have is reported once and leaves an empty map.
     void setCharMap(ShortArray* map);
     // The frame of the character; 1 when the map does not hold it.
     int32_t getCharFrame(int32_t c) const;

@@ -22,18 +22,31 @@ void dropCharMap(ASprite* sprite, const char* why) {
     sprite->m_bucketCount = 0;
 }
 
-// The map's shape, checked before anything is built: an empty string when it is sound.
-const char* checkCharMap(const ShortArray* map) {
+// Whether the pairs from `at` on (count of them) name only frames of the font sprite.
+bool framesInside(const ShortArray* map, int64_t at, int64_t count, int32_t frames) {
+    for (int64_t i = 0; i < count; ++i) {
+        const int32_t frame = (*map)[int32_t(at + 2 * i + 1)];
+        if (frame < 0 || frame >= frames) return false;
+    }
+    return true;
+}
+
+// The map's shape, checked before anything is built: an empty string when it is sound. Every frame it
+// names must be one of the sprite's, since the text painters draw what it answers unchecked.
+const char* checkCharMap(const ShortArray* map, int32_t frames) {
     if (!map || map->length() < 1) return "no character map";
     const int32_t buckets = (*map)[0];
     if (buckets <= 0) return "character map without buckets";
     int64_t at = 1 + 2 * int64_t{buckets};
     if (at > map->length()) return "character map ends inside its first pairs";
+    const char* const outside = "character map names a frame the font sprite does not have";
+    if (!framesInside(map, 1, buckets, frames)) return outside;
     while (at < map->length()) {
         if (at + 2 > map->length()) return "character map ends inside a record";
         const int32_t b = (*map)[int32_t(at)], n = (*map)[int32_t(at + 1)];
         if (b < 0 || b >= buckets) return "character map record names a bucket beyond the count";
         if (n < 0 || at + 2 + 2 * int64_t{n} > map->length()) return "character map ends inside a record";
+        if (!framesInside(map, at + 2, n, frames)) return outside;
         at += 2 + 2 * int64_t{n};
     }
     return "";
@@ -42,7 +55,7 @@ const char* checkCharMap(const ShortArray* map) {
 } // namespace
 
 void ASprite::setCharMap(ShortArray* map) {
-    const char* problem = checkCharMap(map);
+    const char* problem = checkCharMap(map, getFrameCount());
     if (*problem) {
         dropCharMap(this, problem);
     } else {

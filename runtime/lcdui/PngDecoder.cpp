@@ -160,7 +160,9 @@ bool readPngHeader(const uint8_t* data, size_t length, PngHeader& header) {
         const uint32_t chunkLength = readBigEndian32(data + position);
         const uint32_t type = readBigEndian32(data + position + 4);
         position += 8;
-        if (type == chunkType("IHDR")) {
+        // The first IHDR is the header libpng decodes by; a later one is damage and must not resize the
+        // image away from the pixels.
+        if (type == chunkType("IHDR") && !haveHeader) {
             if (chunkLength < 10 || length - position < 10) return false;
             header.width = static_cast<int32_t>(readBigEndian32(data + position));
             header.height = static_cast<int32_t>(readBigEndian32(data + position + 4));

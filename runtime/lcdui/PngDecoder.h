@@ -26,7 +26,7 @@ constexpr int64_t kMaxPngPixels = int64_t{1} << 24;
 bool pngSizeSupported(int32_t width, int32_t height);
 
 // Walks the chunks after the 8 signature bytes (which are not checked) until IEND or the end of the
-// bytes; chunk CRCs are not verified here. True when a complete IHDR was read.
+// bytes; chunk CRCs are not verified here. True when a complete IHDR was read; only the first IHDR counts.
 bool readPngHeader(const uint8_t* data, size_t length, PngHeader& header);
 
 // Decodes the PNG into the target, whose size must be the PNG's: with an alpha channel from tRNS a

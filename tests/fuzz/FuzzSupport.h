@@ -10,6 +10,8 @@
 
 #include "runtime/platform/Variant.h"
 #include "runtime/vm/Allocation.h"
+#include "runtime/vm/Array.h"
+#include "runtime/vm/Exceptions.h"
 #include "runtime/vm/ObjectManager.h"
 #include "runtime/vm/VmContext.h"
 
@@ -41,6 +43,32 @@ inline ObjectManager* startRuntime(size_t objectPool, size_t dataPool) {
     auto* manager = new ObjectManager();
     registerCurrentThread();
     return manager;
+}
+
+// Every kCollectEvery inputs a target forces a collection while its input's objects are held only where
+// the code under test keeps them: an object behind a reference the collector cannot see is then freed,
+// and its next use is a reported fault rather than a silent one.
+constexpr uint64_t kCollectEvery = 256;
+inline void collectNowAndThen(ObjectManager* manager) {
+    static uint64_t inputs = 0;
+    if (++inputs % kCollectEvery == 0) manager->gc(gcflags::kForced);
+}
+
+// The end of an input whose statics are already cleared: a marking collection frees what the input
+// made. Unlike freeing everything, it keeps what the target holds for the whole run (a string pool made
+// never collectable), so that is not made again for every input.
+inline void collectInput(ObjectManager* manager) {
+    clearPendingException();
+    manager->gc(gcflags::kForced);
+}
+
+// A new byte array holding the bytes; null when the pool cannot supply it.
+inline ByteArray* byteArrayOf(const uint8_t* data, size_t size) {
+    ByteArray* array = newByteArray(int32_t(size));
+    if (!array) return nullptr;
+    for (size_t i = 0; i < size; ++i)
+        (*array)[int32_t(i)] = int8_t(data[i]);
+    return array;
 }
 
 } // namespace kelvra::fuzz

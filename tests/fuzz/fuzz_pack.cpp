@@ -35,11 +35,8 @@ java_io_InputStream* openFromInput(String* name) {
         key.push_back(char(name->chars()[i]));
     auto it = g_files.find(key);
     if (it == g_files.end()) return nullptr;
-    ByteArray* bytes = newByteArray(int32_t(it->second.size()));
-    if (!bytes) return nullptr;
-    for (size_t i = 0; i < it->second.size(); ++i)
-        (*bytes)[int32_t(i)] = int8_t(it->second[i]);
-    return java_io_ByteArrayInputStream::create(bytes);
+    ByteArray* bytes = fuzz::byteArrayOf(it->second.data(), it->second.size());
+    return bytes ? java_io_ByteArrayInputStream::create(bytes) : nullptr;
 }
 
 String* ascii(const char* text) {

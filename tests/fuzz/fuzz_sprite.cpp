@@ -65,13 +65,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     clearSpriteStatics();
-    ByteArray* bytes = newByteArray(int32_t(size));
+    ByteArray* bytes = fuzz::byteArrayOf(data, size);
     ASprite* sprite = newObject<ASprite>();
-    if (bytes && sprite) {
-        for (size_t i = 0; i < size; ++i)
-            (*bytes)[int32_t(i)] = int8_t(data[i]);
-        if (sprite->load(bytes, 0, 0xFFFFFF, true)) walk(sprite);
-    }
+    if (bytes && sprite && sprite->load(bytes, 0, 0xFFFFFF, true)) walk(sprite);
     clearPendingException();
     clearSpriteStatics();
     zrlib().workBuffer1 = zrlib().workBuffer2 = nullptr;

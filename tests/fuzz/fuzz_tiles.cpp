@@ -49,17 +49,9 @@ std::vector<uint8_t> spriteBytes(bool framed) {
     return tools::encodeSprite(s);
 }
 
-ByteArray* byteArray(const uint8_t* data, size_t size) {
-    ByteArray* a = newByteArray(int32_t(size));
-    if (!a) return nullptr;
-    for (size_t i = 0; i < size; ++i)
-        (*a)[int32_t(i)] = int8_t(data[i]);
-    return a;
-}
-
 ASprite* loadSprite(const std::vector<uint8_t>& bytes) {
     ASprite* sprite = newObject<ASprite>();
-    ByteArray* data = byteArray(bytes.data(), bytes.size());
+    ByteArray* data = fuzz::byteArrayOf(bytes.data(), bytes.size());
     return sprite && data && sprite->load(data, 0, 0xFFFFFF, true) ? sprite : nullptr;
 }
 
@@ -99,9 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (g && sprite) {
         TileLayerSetup(viewW, viewH, tile, tile);
         TileLayerAlloc(0, true);
-        ByteArray* header = byteArray(map, headerSize);
-        ByteArray* cells = byteArray(map + headerSize, cellsSize);
-        ByteArray* flags = bits & 8 ? byteArray(map + headerSize + cellsSize, rest - cellsSize) : nullptr;
+        ByteArray* header = fuzz::byteArrayOf(map, headerSize);
+        ByteArray* cells = fuzz::byteArrayOf(map + headerSize, cellsSize);
+        ByteArray* flags =
+            bits & 8 ? fuzz::byteArrayOf(map + headerSize + cellsSize, rest - cellsSize) : nullptr;
         TileLayerInitBuffered(0, header, cells, flags, sprite, bits & 1, bits & 2 ? 32 : 16, wrapValue(c[3]),
                               wrapValue(c[4]));
         int32_t x = int8_t(c[8]) * 4 + int8_t(c[9]), y = int8_t(c[10]) * 4 + int8_t(c[11]);

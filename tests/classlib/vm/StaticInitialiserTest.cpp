@@ -210,11 +210,15 @@ TEST_F(StaticInitialiserTest, WithoutItsStringPoolStartUpStopsWithAMessage) {
         const char* reason;
     };
     Bytes shortPool = tools::writeConstantsBin({u"a", u"b", u"c"});
-    shortPool[3] = 5; // the count says five strings
+    shortPool[3] = 4; // the count says four strings
+    // Four bytes must not make a pool array of hundreds of millions of strings.
+    const Bytes hugeCount = {0x26, 0xFF, 0x00, 0x00, 0x00, 0x01, 'a'};
     std::vector<Case> cases = {
         {"no archive", std::nullopt, "is missing. Build it with ./run.sh, or write it with: "},
         {"no entry", archiveOf({{"app.jad", bytes("a: b")}}), "no \"/constants.bin\""},
-        {"short pool", archiveOf({{"constants.bin", shortPool}}), "holds 3 of its 5 strings"},
+        {"short pool", archiveOf({{"constants.bin", shortPool}}), "holds 3 of its 4 strings"},
+        {"count beyond the file", archiveOf({{"constants.bin", hugeCount}}),
+         "holds a count 654245888 that its 3 bytes cannot hold"},
         {"no count", archiveOf({{"constants.bin", bytes("ab")}}), "ends before its count"},
         {"negative count", archiveOf({{"constants.bin", {0xFF, 0xFF, 0xFF, 0xFE}}}), "bad count -2"},
     };

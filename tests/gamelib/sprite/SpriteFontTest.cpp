@@ -71,6 +71,8 @@ TEST_F(SpriteFontTest, BadMapsAndFontsGiveAnEmptyMapAndZeroMetrics) {
         {2, 66, 6, 65, 5, 1, 3, 67},    // record longer than the map
         {2, 66, 6, 65, 5, 2, 1, 67, 7}, // bucket beyond the count
         {2, 66, 6, 65, 5, 1},           // record cut after its bucket
+        {1, 65, 8},                     // a frame past the sprite's eight
+        {1, 65, 5, 0, 1, 66, -1},       // a record's frame below 0
     };
     for (const auto& values : bad) {
         ASprite* s = font();

@@ -317,6 +317,15 @@ TEST_F(PngTest, DataCutOrDamagedAfterTheHeaderStillGivesTheHeadersSize) {
         bad = good;
         bad[findChunk(good, "IEND") - 1] ^= 0x55; // the last data chunk's CRC
         cases.push_back({"damaged chunk", bad, 0, 64});
+        // A second header with another size: libpng refuses it, and the size stays the first one's.
+        bad = good;
+        const size_t second = afterHeader;
+        bad.insert(bad.begin() + long(second), good.begin() + long(findChunk(good, "IHDR")),
+                   good.begin() + long(afterHeader));
+        bad[second + 8 + 3] = 3;
+        bad[second + 8 + 7] = 2;
+        fixCrc(bad, second);
+        cases.push_back({"a second header", bad, 0, 0});
     }
     for (const Case& k : cases) {
         Image* image = nullptr;

@@ -310,6 +310,22 @@ TEST_F(ObjectManagerTest, AFullDataPoolCompactsInsideTheStoppedWorld) {
     EXPECT_TRUE(memoryManagers().dataPool->checkIntegrity(&fault)) << fault;
 }
 
+TEST_F(ObjectManagerTest, AnArrayWhoseStorageMakesThePoolCollectIsMarkedWhileItIsBuilt) {
+    usePools(1 << 20, 64 << 10);
+    // The elements cannot come from the data pool: it collects, keeping the newest object, which is this
+    // array with its constructor still running, and the process heap then serves them.
+    const uint64_t before = manager().collectionCount();
+    ObjectArray* big = newObjectArray(nullptr, 16384);
+    ASSERT_NE(big, nullptr);
+    EXPECT_GT(manager().collectionCount(), before);
+    ASSERT_EQ(big->length(), 16384);
+    (*big)[16383] = test::newNode(7);
+    collect();
+    EXPECT_EQ(static_cast<GcNode*>((*big)[16383])->value, 7);
+    // The elements live on the process heap, which the pools' release does not cover.
+    collect(gcflags::kFreeAll);
+}
+
 // Reads what MemDump writes.
 class DumpReader {
   public:
