@@ -313,8 +313,10 @@ void ObjectManager::drainMarkStack() {
         m_markStack.pop_back();
         const int32_t id = object->classId();
         if (id == m_objectArrayId) {
-            auto* array = static_cast<ObjectArray*>(object);
-            Object* const* elements = array->data();
+            // Read through the Array base: an array whose constructor is still allocating its elements
+            // (parked at that allocation, or collecting for it) is an Array, not yet an ObjectArray.
+            auto* array = static_cast<Array*>(object);
+            auto* elements = static_cast<Object* const*>(array->rawData());
             if (!elements) continue;
             for (int32_t i = 0; i < array->m_length; ++i)
                 if (Object* target = objectContaining(elements[i])) push(target);
