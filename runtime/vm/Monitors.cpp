@@ -1,6 +1,7 @@
 #include "runtime/vm/Monitors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cinttypes>
 #include <condition_variable>
@@ -130,13 +131,12 @@ MonitorTable::Shard& MonitorTable::shardOf(const Object* object) {
 
 int32_t MonitorTable::takeSlot(int32_t* grownTo) {
     if (m_free.empty()) {
-        const int32_t first = static_cast<int32_t>(m_used.size());
-        m_used.resize(m_used.size() + kMonitorSlotCount, false);
+        const int32_t first = slotCapacity();
         m_chunkUse.push_back(0);
         for (int32_t i = first; i < first + kMonitorSlotCount; ++i)
             m_free.insert(m_free.end(), i);
         // Said once per new size: a table that shrank and grows again has been this large before.
-        const int32_t size = static_cast<int32_t>(m_used.size());
+        const int32_t size = slotCapacity();
         if (size > m_largest) {
             m_largest = size;
             *grownTo = size;
@@ -144,7 +144,6 @@ int32_t MonitorTable::takeSlot(int32_t* grownTo) {
     }
     const int32_t slot = *m_free.begin();
     m_free.erase(m_free.begin());
-    m_used[static_cast<size_t>(slot)] = true;
     ++m_chunkUse[static_cast<size_t>(slot / kMonitorSlotCount)];
     return slot;
 }
@@ -152,13 +151,11 @@ int32_t MonitorTable::takeSlot(int32_t* grownTo) {
 // The last chunk goes back once it and the chunk before it are both unused, so a count of monitors
 // that hovers around a chunk boundary does not grow and shrink the table at every step.
 void MonitorTable::giveSlot(int32_t slot) {
-    m_used[static_cast<size_t>(slot)] = false;
     --m_chunkUse[static_cast<size_t>(slot / kMonitorSlotCount)];
     m_free.insert(slot);
     while (m_chunkUse.size() > 1 && m_chunkUse.back() == 0 && m_chunkUse[m_chunkUse.size() - 2] == 0) {
-        const int32_t first = static_cast<int32_t>(m_used.size()) - kMonitorSlotCount;
+        const int32_t first = slotCapacity() - kMonitorSlotCount;
         m_free.erase(m_free.lower_bound(first), m_free.end());
-        m_used.resize(static_cast<size_t>(first));
         m_chunkUse.pop_back();
     }
 }
@@ -214,7 +211,7 @@ MonitorState* MonitorTable::stateOf(Object* object, bool create) {
 
 int32_t MonitorTable::capacity() {
     std::lock_guard<std::mutex> numbering(m_numbering);
-    return static_cast<int32_t>(m_used.size());
+    return slotCapacity();
 }
 
 int32_t MonitorTable::slotsInUse() {
@@ -252,8 +249,8 @@ void MonitorTable::reset() {
             retireState(bound.state, object);
     }
     std::lock_guard<std::mutex> numbering(m_numbering);
-    m_used.assign(kMonitorSlotCount, false);
     m_chunkUse.assign(1, 0);
+    m_largest = kMonitorSlotCount;
     m_free.clear();
     for (int32_t i = 0; i < kMonitorSlotCount; ++i)
         m_free.insert(m_free.end(), i);

@@ -3,12 +3,11 @@
 // slot on its first enter; the slot is bound to the object until the object is destroyed. The
 // monitor locks recursively: a thread inside it may enter again, and must leave as often.
 //
-// Locks, in the only order they are taken: a shard lock of the table, then the numbering lock; neither
-// is held while blocking on a monitor or while allocating objects; a monitor's waiter lock is held only for
-// short list updates and is released by a waiting thread while it sleeps. Every blocking wait
+// Locks, in the only order they are taken: a shard lock of the table, then its numbering lock; neither
+// is held while blocking on a monitor or while allocating objects. A monitor's waiter lock is held
+// only for short list updates and is released by a waiting thread while it sleeps. Every blocking wait
 // (a contended entry, a wait with or without time-out) is a safe region, so a collection never
 // waits for a blocked thread.
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -20,7 +19,8 @@ namespace kelvra {
 class Object;
 
 // Slots come in chunks of this many: the table's first capacity, and the step by which it grows (with
-// one diagnostic per growth) and shrinks again once its last chunk is unused.
+// a diagnostic whenever it passes its largest size so far) and shrinks again (once its last two
+// chunks are unused).
 constexpr int32_t kMonitorSlotCount = 128;
 // Waiters a monitor lists without comment; a longer list works too, after a diagnostic.
 constexpr int32_t kMonitorListedWaiters = 8;
@@ -49,7 +49,7 @@ class MonitorTable {
     int32_t slotsInUse();
     // Frees the object's slot, if it has one (the object is being destroyed).
     void release(Object* object);
-    // Frees every slot and shrinks the table to its first capacity. For shut-down and test fixtures:
+    // Frees every slot and makes the table as new (its first capacity). For shut-down and test fixtures:
     // no thread may use a monitor meanwhile.
     void reset();
 
@@ -69,12 +69,12 @@ class MonitorTable {
     // Under the numbering lock: the lowest free slot number, growing the table when all are taken.
     int32_t takeSlot(int32_t* grownTo);
     void giveSlot(int32_t slot);
+    int32_t slotCapacity() const { return static_cast<int32_t>(m_chunkUse.size()) * kMonitorSlotCount; }
 
     Binding lookup(Object* object, bool create);
 
     Shard m_shards[kShardCount];
-    std::mutex m_numbering; // the slot numbers below
-    std::vector<bool> m_used;
+    std::mutex m_numbering;          // the slot numbers below
     std::vector<int32_t> m_chunkUse; // used slots per chunk
     std::set<int32_t> m_free;        // free numbers below the capacity
     int32_t m_largest = kMonitorSlotCount;

@@ -3,8 +3,9 @@
 // stop-the-world.
 //
 // Stopping the world is cooperative: a collector sets stopTheWorld and waits until every other
-// registered thread is parked. A thread parks in Thread.sleep, inside a SafeRegion (every blocking
-// call), while it waits to start a collection of its own, and before its first instruction of run.
+// registered thread is parked. A thread parks in Thread.sleep, at each allocation, inside a SafeRegion
+// (every blocking call), while it waits to start a collection of its own, and before its first
+// instruction of run.
 // A parked thread records the lowest address of its stack that the collector must scan
 // (gcStackPointer) after spilling its callee-saved registers into that range. A thread parked while a
 // collection runs stays parked until that collection ends (collectionEpoch moves on), and the next
@@ -121,10 +122,10 @@ void setStackTopSource(uintptr_t (*source)());
 
 // Called around a park in Thread.sleep, with the calling thread's id, when the thread does park.
 using ParkNotice = void (*)(uint32_t threadId);
-// Parks the calling thread while a collection runs (the cooperative stop of Thread.sleep): spills its
-// registers, records its stack pointer, sets parked and waits for the end of the collection. Answers
-// true when it did park. Does nothing on a thread the runtime does not know, on the collecting thread
-// and when no collection runs.
+// Parks the calling thread while a collection runs (the cooperative stop of Thread.sleep and of every
+// allocation): spills its registers, records its stack pointer, sets parked and waits for the end of
+// the collection. Answers true when it did park. Does nothing on a thread the runtime does not know, on the
+// collecting thread and when no collection runs.
 bool parkIfWorldStopped(ParkNotice beforePark = nullptr, ParkNotice afterWake = nullptr);
 
 } // namespace kelvra
