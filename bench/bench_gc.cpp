@@ -149,6 +149,28 @@ void BM_DeadObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_DeadObjects)->Arg(0)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
+// An uncontended enter and exit (a synchronized method such as Vector.elementAt) beside 0 or 4,000
+// other bound monitors: finding a monitor must not depend on how many there are.
+void BM_MonitorEnterExit(benchmark::State& state) {
+    selectVariant(vgaVariant());
+    monitorTable().reset();
+    createMemoryManagers(4 << 20, 1 << 20);
+    std::vector<Link*> others;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        others.push_back(newObject<Link>(0));
+        MonitorEnter(others.back());
+        MonitorExit(others.back());
+    }
+    Link* object = newObject<Link>(0);
+    for (auto _ : state) {
+        MonitorEnter(object);
+        MonitorExit(object);
+    }
+    monitorTable().reset();
+    destroyMemoryManagers();
+}
+BENCHMARK(BM_MonitorEnterExit)->Arg(0)->Arg(4000);
+
 // ---- A data pool full of live data ----
 // Every request fails there; after one collection that made no room the pool backs off, so the
 // count per 100 failed requests stays a small constant instead of one collection each.
