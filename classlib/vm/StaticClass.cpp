@@ -22,13 +22,37 @@ void visitStaticRoots(RootVisitor& visitor) {
         visitor.visit(*field);
 }
 
+void fillRootTable(StaticClass& block) {
+    StaticRootTable& roots = block.roots;
+    roots.clear();
+    roots.add(&block.system.out);
+    roots.add(&block.system.err);
+    roots.add(&block.system.props);
+    roots.add(&block.boolean.TRUE);
+    roots.add(&block.boolean.FALSE);
+    roots.add(&block.archive.archiveFile);
+    roots.add(&block.archive.archiveNames);
+    roots.add(&block.archive.archiveOffsets);
+    roots.add(&block.archive.archiveSizes);
+    roots.add(&block.midlet.midletInstance);
+    roots.add(StaticClass::stringPoolField());
+    roots.add(&java_lang_Runtime::currentRuntime);
+    for (StaticRootSource source : rootSources())
+        source(roots);
+}
+
 } // namespace
 
 StaticClass& getStaticClass() {
     static StaticClass block;
-    // The collector walks the root table of the one block for the rest of the process.
+    // The collector walks the root table of the one block for the rest of the process. The block's
+    // own fields are in it from the start: the archive index is read (for the string pool) before
+    // the static initialiser fills the table, and a collection in between must not free it.
     static std::once_flag rooted;
-    std::call_once(rooted, [] { ObjectManager::addRootProvider(visitStaticRoots); });
+    std::call_once(rooted, [] {
+        fillRootTable(block);
+        ObjectManager::addRootProvider(visitStaticRoots);
+    });
     return block;
 }
 
@@ -47,7 +71,8 @@ void clearStaticClass() {
     block.archive = {};
     block.midlet = {};
     block.screen = {};
-    block.roots.clear();
+    // Filled afresh rather than emptied, so the block's fields stay roots (see getStaticClass).
+    fillRootTable(block);
     block.classes = nullptr;
     setStringPool(nullptr);
     // The Font class's statics live beside the block (they are made on first use) but end with it.
@@ -66,23 +91,7 @@ void removeStaticRootSource(StaticRootSource source) {
 }
 
 void fillStaticRootTable() {
-    StaticClass& block = getStaticClass();
-    StaticRootTable& roots = block.roots;
-    roots.clear();
-    roots.add(&block.system.out);
-    roots.add(&block.system.err);
-    roots.add(&block.system.props);
-    roots.add(&block.boolean.TRUE);
-    roots.add(&block.boolean.FALSE);
-    roots.add(&block.archive.archiveFile);
-    roots.add(&block.archive.archiveNames);
-    roots.add(&block.archive.archiveOffsets);
-    roots.add(&block.archive.archiveSizes);
-    roots.add(&block.midlet.midletInstance);
-    roots.add(StaticClass::stringPoolField());
-    roots.add(&java_lang_Runtime::currentRuntime);
-    for (StaticRootSource source : rootSources())
-        source(roots);
+    fillRootTable(getStaticClass());
 }
 
 } // namespace kelvra

@@ -141,8 +141,8 @@ StaticClass& getStaticClass();
 // The object manager of the running program; null before one exists.
 ObjectManager* getObjectManager();
 
-// Clears every field, the root table, the string pool and the Font statics (the first step of the
-// static initialiser, and the end of a run).
+// Clears every field, the string pool and the Font statics, and fills the root table afresh (the first
+// step of the static initialiser, and the end of a run).
 void clearStaticClass();
 
 // A later layer's statics: the source adds the address of each of its static reference fields. Sources
@@ -152,7 +152,8 @@ void addStaticRootSource(StaticRootSource source);
 void removeStaticRootSource(StaticRootSource source);
 
 // Fills the root table: the block's own reference fields, the string pool, the runtime's singleton and
-// every source's fields. The collector walks it from the first fill on.
+// every source's fields. The block is created with its table filled, so its own fields are roots
+// from the start; a fill after adding a source adds that source's fields.
 void fillStaticRootTable();
 
 } // namespace kelvra

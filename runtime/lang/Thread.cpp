@@ -39,7 +39,7 @@ void threadTrampoline(void* argument) {
     VmContext& vm = getVmContext();
     const int32_t index = ThreadSlotOfThread(vm, thread);
     if (index < 0) return;
-    ThreadSlotBindCurrent(vm, index);
+    if (!ThreadSlotBindCurrent(vm, index)) return;
     java_lang_Runnable* runnable = thread->target ? asRunnable(thread->target) : asRunnable(thread);
     if (runnable)
         runnable->run();

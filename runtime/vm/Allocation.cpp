@@ -7,6 +7,7 @@
 #include "runtime/platform/Debug.h"
 #include "runtime/vm/RuntimeHooks.h"
 #include "runtime/vm/VirtualMemoryManager.h"
+#include "runtime/vm/VmContext.h"
 
 namespace kelvra {
 
@@ -23,6 +24,14 @@ void* heapBlock(size_t size) {
 void* zeroed(void* payload, size_t size) {
     if (payload) std::memset(payload, 0, size);
     return payload;
+}
+
+// Every allocation is a safe point: a thread that computes and allocates for a long stretch (a level
+// load decompressing packs) would otherwise hold back every other thread's collection until it next
+// sleeps or blocks. Callers already expect an allocation to collect, so parking here changes nothing
+// they may rely on.
+inline void safePoint() {
+    if (getVmContext().stopTheWorld.load(std::memory_order_relaxed)) parkIfWorldStopped();
 }
 
 [[noreturn]] void outOfStore() {
@@ -55,6 +64,7 @@ void destroyMemoryManagers() {
 // Without pools the process heap serves and nothing is registered: there is no object manager yet
 // either, and freeDataBlock returns such blocks to the process heap.
 void* allocObject(size_t size, int poolFlag) {
+    safePoint();
     MemoryManagers& managers = memoryManagers();
     if (poolFlag != 0) {
         void* block = managers.dataPool ? zeroed(managers.dataPool->Alloc(size), size) : nullptr;
@@ -73,6 +83,7 @@ void* allocObject(size_t size, int poolFlag) {
 }
 
 void* allocDataBlock(size_t size) {
+    safePoint();
     VirtualMemoryManager* dataPool = memoryManagers().dataPool;
     void* block = dataPool ? zeroed(dataPool->Alloc(size), size) : nullptr;
     return block ? block : heapBlock(size);

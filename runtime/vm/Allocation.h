@@ -6,15 +6,16 @@
 #include <new>
 #include <utility>
 
+#include "runtime/vm/VirtualMemoryManager.h"
+
 namespace kelvra {
 
-class VirtualMemoryManager;
-
+// Build settings (CMakeLists.txt says why these defaults).
 #ifndef KELVRA_OBJECT_POOL_SIZE
-#define KELVRA_OBJECT_POOL_SIZE 0x300000
+#define KELVRA_OBJECT_POOL_SIZE 0x600000
 #endif
 #ifndef KELVRA_DATA_POOL_SIZE
-#define KELVRA_DATA_POOL_SIZE 0x800000
+#define KELVRA_DATA_POOL_SIZE 0x1000000
 #endif
 constexpr size_t kObjectPoolSize = KELVRA_OBJECT_POOL_SIZE;
 constexpr size_t kDataPoolSize = KELVRA_DATA_POOL_SIZE;
@@ -49,6 +50,7 @@ void installOutOfMemoryHandler();
 
 // Allocates a T from the object pool and runs its header constructor; null when the pool is full.
 template <class T, class... Args> T* newObject(Args&&... args) {
+    static_assert(alignof(T) <= pool::kUnit, "pool payloads are aligned only to the pool unit");
     void* memory = allocObject(sizeof(T), 0);
     if (!memory) return nullptr;
     return new (memory) T(std::forward<Args>(args)...);

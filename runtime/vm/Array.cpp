@@ -6,6 +6,17 @@
 
 namespace kelvra {
 
+namespace {
+// Element blocks come from the data pool (or the process heap), whose payloads are aligned only to
+// the pool unit.
+template <class... Arrays> constexpr bool elementsFitThePoolUnit() {
+    return ((alignof(typename Arrays::Element) <= pool::kUnit) && ...);
+}
+static_assert(elementsFitThePoolUnit<ObjectArray, BoolArray, ByteArray, CharArray, ShortArray, IntArray,
+                                     Long64Array, FloatArray, DoubleArray>());
+static_assert(alignof(char16_t) <= pool::kUnit, "String and StringBuffer text blocks");
+} // namespace
+
 Array::Array(Cls cls, int32_t length, int32_t elementSize) : Object(cls), m_length(length) {
     if (length < 0) {
         DebugPrintf("length of array should be >= 0\n");

@@ -1,5 +1,6 @@
 #include "runtime/vm/ClassTable.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -59,6 +60,9 @@ Class* ClassTable::forName(std::string_view text) {
 void ClassTable::registerReferenceFields(Object* object, void* const* fieldAddresses, int32_t count) {
     Class* record = classOf(object);
     if (!record) return;
+    // Every object of the class comes here: once its table is published, nothing more to do. The
+    // acquire pairs with the release below, so a table seen here is complete.
+    if (std::atomic_ref<int32_t*>(record->refOffsets).load(std::memory_order_acquire)) return;
     // Two threads may build the first objects of a class at once; one table is kept. The table comes
     // from the process heap, so holding the lock cannot start a collection.
     std::lock_guard<std::mutex> guard(m_registrationLock);
@@ -70,8 +74,8 @@ void ClassTable::registerReferenceFields(Object* object, void* const* fieldAddre
     auto base = reinterpret_cast<uintptr_t>(object);
     for (size_t i = 0; i < n; ++i)
         offsets[i] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(fieldAddresses[i]) - base);
-    record->refOffsets = offsets;
     record->refCount = static_cast<int32_t>(n);
+    std::atomic_ref<int32_t*>(record->refOffsets).store(offsets, std::memory_order_release);
 }
 
 void ClassTable::freeReferenceFieldTables() {

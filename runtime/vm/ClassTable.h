@@ -18,8 +18,9 @@ struct Class {
     uint32_t reserved[2] = {0, 0};
     const char* name = nullptr;
     uint32_t classId = 0;
-    uint32_t superId = 0;          // 0xFEEE for Object
-    int32_t* refOffsets = nullptr; // byte offsets of the reference fields, once registered
+    uint32_t superId = 0; // 0xFEEE for Object
+    // Byte offsets of the reference fields, once registered: published last, with release order.
+    int32_t* refOffsets = nullptr;
     int32_t refCount = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "runtime/vm/Monitors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cinttypes>
 #include <condition_variable>
@@ -98,9 +99,7 @@ void retireState(MonitorState* state, Object* object) {
 }
 
 MonitorState* stateOf(Object* object, bool create) {
-    MonitorTable& table = monitorTable();
-    MonitorSlot* slot = table.slot(table.find(object, create));
-    return slot ? slot->state.load(std::memory_order_acquire) : nullptr;
+    return monitorTable().stateOf(object, create);
 }
 
 void reportNotInside(const char* operation, Object* object) {
@@ -116,147 +115,145 @@ void reportStaticSynchronization() {
 
 } // namespace
 
-MonitorTable::MonitorTable() = default;
+MonitorTable::MonitorTable() {
+    reset();
+}
 
 MonitorTable::~MonitorTable() {
     reset();
 }
 
-template <typename Visit> int32_t MonitorTable::scan(Visit visit) {
-    int32_t index = 0;
-    for (Chunk* chunk = &m_first; chunk; chunk = chunk->next.load(std::memory_order_acquire)) {
-        for (MonitorSlot& slot : chunk->slots) {
-            if (visit(slot)) return index;
-            ++index;
+MonitorTable::Shard& MonitorTable::shardOf(const Object* object) {
+    // Objects lie at least a pool unit apart; a multiplicative hash spreads neighbours over the shards.
+    const uint64_t spread = (addressOf(object) >> 3) * 0x9E3779B97F4A7C15ull;
+    return m_shards[spread >> (64 - kShardBits)];
+}
+
+int32_t MonitorTable::takeSlot(int32_t* grownTo) {
+    if (m_free.empty()) {
+        const int32_t first = slotCapacity();
+        m_chunkUse.push_back(0);
+        for (int32_t i = first; i < first + kMonitorSlotCount; ++i)
+            m_free.insert(m_free.end(), i);
+        // Said once per new size: a table that shrank and grows again has been this large before.
+        const int32_t size = slotCapacity();
+        if (size > m_largest) {
+            m_largest = size;
+            *grownTo = size;
         }
     }
-    return -1;
+    const int32_t slot = *m_free.begin();
+    m_free.erase(m_free.begin());
+    ++m_chunkUse[static_cast<size_t>(slot / kMonitorSlotCount)];
+    return slot;
 }
 
-int32_t MonitorTable::bindFreeSlot(Object* object, MonitorState* state) {
-    return scan([&](MonitorSlot& slot) {
-        if (slot.object.load(std::memory_order_relaxed)) return false;
-        slot.state.store(state, std::memory_order_relaxed);
-        slot.object.store(object, std::memory_order_release);
-        return true;
-    });
+// The last chunk goes back once it and the chunk before it are both unused, so a count of monitors
+// that hovers around a chunk boundary does not grow and shrink the table at every step.
+void MonitorTable::giveSlot(int32_t slot) {
+    --m_chunkUse[static_cast<size_t>(slot / kMonitorSlotCount)];
+    m_free.insert(slot);
+    while (m_chunkUse.size() > 1 && m_chunkUse.back() == 0 && m_chunkUse[m_chunkUse.size() - 2] == 0) {
+        const int32_t first = slotCapacity() - kMonitorSlotCount;
+        m_free.erase(m_free.lower_bound(first), m_free.end());
+        m_chunkUse.pop_back();
+    }
 }
 
-int32_t MonitorTable::find(Object* object, bool create) {
-    if (!object) return -1;
-    auto isBound = [object](MonitorSlot& slot) {
-        return slot.object.load(std::memory_order_acquire) == object;
-    };
-    int32_t index = scan(isBound);
-    if (index >= 0 || !create) return index;
+MonitorTable::Binding MonitorTable::lookup(Object* object, bool create) {
+    if (!object || (!create && !object->hasMonitor())) return {-1, nullptr};
+    Shard& shard = shardOf(object);
+    {
+        std::lock_guard<std::mutex> guard(shard.lock);
+        auto found = shard.bindings.find(object);
+        if (found != shard.bindings.end()) return found->second;
+    }
+    if (!create) return {-1, nullptr};
 
-    // Everything that may be needed is allocated before taking the table lock, and whatever turned
-    // out to be unneeded is freed after leaving it.
+    // The state is made before taking the lock, and freed after leaving it when another thread bound
+    // the object meanwhile.
     MonitorState* state = new (std::nothrow) MonitorState;
     if (!state) {
         DebugPrintf("MonitorSlotFind: no memory for the monitor of 0x%" PRIxPTR "\n", addressOf(object));
-        return -1;
+        return {-1, nullptr};
     }
-    Chunk* spare = nullptr;
-    bool bound = false;
+    Binding bound{-1, nullptr};
     int32_t grownTo = 0;
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            // Another thread may have bound the object since the scan above.
-            index = scan(isBound);
-            if (index < 0) {
-                index = bindFreeSlot(object, state);
-                if (index < 0 && spare) {
-                    m_last->next.store(spare, std::memory_order_release);
-                    m_last = spare;
-                    spare = nullptr;
-                    grownTo = (m_chunks.fetch_add(1, std::memory_order_relaxed) + 1) * kMonitorSlotCount;
-                    index = bindFreeSlot(object, state);
-                }
-                bound = index >= 0;
+    {
+        std::lock_guard<std::mutex> guard(shard.lock);
+        auto found = shard.bindings.find(object);
+        if (found != shard.bindings.end()) {
+            bound = found->second;
+        } else {
+            {
+                std::lock_guard<std::mutex> numbering(m_numbering);
+                bound = {takeSlot(&grownTo), state};
             }
-        }
-        if (index >= 0) break;
-        spare = new (std::nothrow) Chunk;
-        if (!spare) {
-            DebugPrintf("MonitorSlotFind: all %d monitor slots are taken and the table cannot grow\n",
-                        capacity());
-            delete state;
-            return -1;
+            shard.bindings.emplace(object, bound);
+            object->markHasMonitor();
+            state = nullptr;
         }
     }
     if (grownTo)
         DebugPrintf("MonitorSlotFind: all %d monitor slots are taken; the table grows to %d\n",
                     grownTo - kMonitorSlotCount, grownTo);
-    if (!bound) delete state;
-    delete spare;
-    return index;
+    delete state;
+    return bound;
 }
 
-MonitorSlot* MonitorTable::slot(int32_t index) {
-    if (index < 0) return nullptr;
-    Chunk* chunk = &m_first;
-    while (chunk && index >= kMonitorSlotCount) {
-        chunk = chunk->next.load(std::memory_order_acquire);
-        index -= kMonitorSlotCount;
-    }
-    return chunk ? &chunk->slots[index] : nullptr;
+int32_t MonitorTable::find(Object* object, bool create) {
+    return lookup(object, create).slot;
 }
 
-int32_t MonitorTable::capacity() const {
-    return m_chunks.load(std::memory_order_relaxed) * kMonitorSlotCount;
+MonitorState* MonitorTable::stateOf(Object* object, bool create) {
+    return lookup(object, create).state;
+}
+
+int32_t MonitorTable::capacity() {
+    std::lock_guard<std::mutex> numbering(m_numbering);
+    return slotCapacity();
 }
 
 int32_t MonitorTable::slotsInUse() {
+    std::lock_guard<std::mutex> numbering(m_numbering);
     int32_t count = 0;
-    scan([&count](MonitorSlot& slot) {
-        if (slot.object.load(std::memory_order_acquire)) ++count;
-        return false;
-    });
+    for (int32_t use : m_chunkUse)
+        count += use;
     return count;
 }
 
 void MonitorTable::release(Object* object) {
-    if (!object) return;
-    MonitorState* state = nullptr;
+    if (!object || !object->hasMonitor()) return;
+    Binding bound{-1, nullptr};
     {
-        std::lock_guard<std::mutex> guard(m_lock);
-        scan([&](MonitorSlot& slot) {
-            if (slot.object.load(std::memory_order_relaxed) != object) return false;
-            state = slot.state.exchange(nullptr, std::memory_order_relaxed);
-            slot.object.store(nullptr, std::memory_order_release);
-            return true;
-        });
+        Shard& shard = shardOf(object);
+        std::lock_guard<std::mutex> guard(shard.lock);
+        auto found = shard.bindings.find(object);
+        if (found == shard.bindings.end()) return;
+        bound = found->second;
+        shard.bindings.erase(found);
+        std::lock_guard<std::mutex> numbering(m_numbering);
+        giveSlot(bound.slot);
     }
-    if (state) retireState(state, object);
+    retireState(bound.state, object);
 }
 
 void MonitorTable::reset() {
-    for (int32_t index = 0; index < capacity(); ++index) {
-        Object* object = nullptr;
-        MonitorState* state = nullptr;
+    for (Shard& shard : m_shards) {
+        std::unordered_map<Object*, Binding> bindings;
         {
-            std::lock_guard<std::mutex> guard(m_lock);
-            MonitorSlot* bound = slot(index);
-            object = bound->object.load(std::memory_order_relaxed);
-            state = bound->state.exchange(nullptr, std::memory_order_relaxed);
-            bound->object.store(nullptr, std::memory_order_release);
+            std::lock_guard<std::mutex> guard(shard.lock);
+            bindings.swap(shard.bindings);
         }
-        if (state) retireState(state, object);
+        for (auto& [object, bound] : bindings)
+            retireState(bound.state, object);
     }
-    Chunk* grown;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        grown = m_first.next.exchange(nullptr, std::memory_order_acq_rel);
-        m_last = &m_first;
-        m_chunks.store(1, std::memory_order_relaxed);
-    }
-    while (grown) {
-        Chunk* next = grown->next.load(std::memory_order_acquire);
-        delete grown;
-        grown = next;
-    }
+    std::lock_guard<std::mutex> numbering(m_numbering);
+    m_chunkUse.assign(1, 0);
+    m_largest = kMonitorSlotCount;
+    m_free.clear();
+    for (int32_t i = 0; i < kMonitorSlotCount; ++i)
+        m_free.insert(m_free.end(), i);
 }
 
 MonitorTable& monitorTable() {

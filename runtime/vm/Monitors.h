@@ -3,20 +3,24 @@
 // slot on its first enter; the slot is bound to the object until the object is destroyed. The
 // monitor locks recursively: a thread inside it may enter again, and must leave as often.
 //
-// Locks, in the only order they are taken: the table lock (slot allocation and release) is never
-// held while blocking on a monitor or while allocating; a monitor's waiter lock is held only for
-// short list updates and is released by a waiting thread while it sleeps. Every blocking wait
+// Locks, in the only order they are taken: a shard lock of the table, then its numbering lock; neither
+// is held while blocking on a monitor or while allocating objects. A monitor's waiter lock is held
+// only for short list updates and is released by a waiting thread while it sleeps. Every blocking wait
 // (a contended entry, a wait with or without time-out) is a safe region, so a collection never
 // waits for a blocked thread.
-#include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <set>
+#include <unordered_map>
+#include <vector>
 
 namespace kelvra {
 
 class Object;
 
-// The table's first capacity; more monitors grow the table (with one diagnostic per growth).
+// Slots come in chunks of this many: the table's first capacity, and the step by which it grows (with
+// a diagnostic whenever it passes its largest size so far) and shrinks again (once its last two
+// chunks are unused).
 constexpr int32_t kMonitorSlotCount = 128;
 // Waiters a monitor lists without comment; a longer list works too, after a diagnostic.
 constexpr int32_t kMonitorListedWaiters = 8;
@@ -24,13 +28,10 @@ constexpr int32_t kMonitorListedWaiters = 8;
 // The lock, owner and waiter list of one monitor, created with its slot (defined in Monitors.cpp).
 struct MonitorState;
 
-// A free slot has a null object. Lookups read both fields without the table lock: a slot is
-// published by storing its state before its object, and freed by clearing them in reverse order.
-struct MonitorSlot {
-    std::atomic<Object*> object{nullptr};
-    std::atomic<MonitorState*> state{nullptr};
-};
-
+// An object's monitor is found through a map keyed by the object, split into shards with a lock each;
+// the object's header says whether it ever had a monitor, so an object never locked costs one bit
+// test when it is freed. Slot numbers only name monitors (the lowest free number is taken) and bound
+// the table's capacity.
 class MonitorTable {
   public:
     MonitorTable();
@@ -38,35 +39,45 @@ class MonitorTable {
     MonitorTable(const MonitorTable&) = delete;
     MonitorTable& operator=(const MonitorTable&) = delete;
 
-    // The index of the object's slot. When it has none: -1, or with create a new slot in the first
-    // free place (-1 only when the process heap cannot supply it).
+    // The object's slot number. When it has none: -1, or with create a new slot with the lowest free
+    // number (-1 only when the process heap cannot supply it).
     int32_t find(Object* object, bool create);
-    // The slot at an index find answered; null outside the table.
-    MonitorSlot* slot(int32_t index);
-    // The number of slots, kMonitorSlotCount until the table has grown.
-    int32_t capacity() const;
+    // The object's monitor, created with create; null when it has none.
+    MonitorState* stateOf(Object* object, bool create);
+    // The number of slots: kMonitorSlotCount times the chunks in use.
+    int32_t capacity();
     int32_t slotsInUse();
     // Frees the object's slot, if it has one (the object is being destroyed).
     void release(Object* object);
-    // Frees every slot and shrinks the table to its first capacity. For shut-down and test fixtures:
+    // Frees every slot and makes the table as new (its first capacity). For shut-down and test fixtures:
     // no thread may use a monitor meanwhile.
     void reset();
 
   private:
-    // The table grows by whole chunks that never move, so lookups without the lock stay valid.
-    struct Chunk {
-        MonitorSlot slots[kMonitorSlotCount];
-        std::atomic<Chunk*> next{nullptr};
+    struct Binding {
+        int32_t slot;
+        MonitorState* state;
     };
-    // Calls visit(index, slot) in index order until it answers true; answers the index or -1.
-    template <typename Visit> int32_t scan(Visit visit);
-    // Under the table lock: binds the first free slot to the object, or answers -1 when all are taken.
-    int32_t bindFreeSlot(Object* object, MonitorState* state);
+    // Its own cache line, so threads locking unrelated objects do not share one.
+    struct alignas(64) Shard {
+        std::mutex lock;
+        std::unordered_map<Object*, Binding> bindings;
+    };
+    static constexpr int kShardBits = 6;
+    static constexpr int32_t kShardCount = 1 << kShardBits;
+    Shard& shardOf(const Object* object);
+    // Under the numbering lock: the lowest free slot number, growing the table when all are taken.
+    int32_t takeSlot(int32_t* grownTo);
+    void giveSlot(int32_t slot);
+    int32_t slotCapacity() const { return static_cast<int32_t>(m_chunkUse.size()) * kMonitorSlotCount; }
 
-    Chunk m_first;
-    Chunk* m_last = &m_first; // changed only under m_lock
-    std::atomic<int32_t> m_chunks{1};
-    std::mutex m_lock; // slot allocation and release
+    Binding lookup(Object* object, bool create);
+
+    Shard m_shards[kShardCount];
+    std::mutex m_numbering;          // the slot numbers below
+    std::vector<int32_t> m_chunkUse; // used slots per chunk
+    std::set<int32_t> m_free;        // free numbers below the capacity
+    int32_t m_largest = kMonitorSlotCount;
 };
 
 // The process's monitor table (never destroyed: threads may still use it while the process ends).

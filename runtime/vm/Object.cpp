@@ -1,5 +1,6 @@
 #include "runtime/vm/Object.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 
@@ -18,8 +19,22 @@ Object::Object(Cls cls) {
     if (cls == Cls::java_lang_Thread && !currentVariant().threadObjectsCollectable) setCollectable(false);
 }
 
+// Atomic because the monitor bit of the same word may be set by another thread meanwhile.
 void Object::setCollectable(bool collectable) {
-    m_header = (m_header & ~header::kCollectableMask) | (collectable ? 1u << header::kCollectableShift : 0u);
+    std::atomic_ref<uint32_t> word(m_header);
+    if (collectable)
+        word.fetch_or(1u << header::kCollectableShift, std::memory_order_relaxed);
+    else
+        word.fetch_and(~header::kCollectableMask, std::memory_order_relaxed);
+}
+
+bool Object::hasMonitor() const {
+    return (std::atomic_ref<uint32_t>(const_cast<uint32_t&>(m_header)).load(std::memory_order_acquire) &
+            header::kHasMonitor) != 0;
+}
+
+void Object::markHasMonitor() {
+    std::atomic_ref<uint32_t>(m_header).fetch_or(header::kHasMonitor, std::memory_order_release);
 }
 
 void Object::setMarkNibble(uint32_t mark) {

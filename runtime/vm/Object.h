@@ -16,6 +16,8 @@ constexpr uint32_t kCollectableShift = 16;
 constexpr uint32_t kCollectableMask = 0x00FF0000;
 constexpr uint32_t kMarkShift = 24;
 constexpr uint32_t kMarkMask = 0x0F000000;
+// Set once the object has had a monitor; only such objects are looked up in the monitor table.
+constexpr uint32_t kHasMonitor = 0x10000000;
 // Written into a freed object, and the class table's "no superclass".
 constexpr uint32_t kFreedClassId = 0xFEEE;
 // A fresh object: collectable 1, mark 1.
@@ -47,6 +49,9 @@ class Object {
     uint32_t markNibble() const { return (m_header & header::kMarkMask) >> header::kMarkShift; }
     void setMarkNibble(uint32_t mark);
     void setClassId(uint32_t classId);
+    // Any thread may set the monitor bit at any time, so these two go through atomic operations.
+    bool hasMonitor() const;
+    void markHasMonitor();
 
   protected:
     // Objects are never deleted: the collector runs destroy() and returns the memory to its pool.

@@ -57,10 +57,10 @@ inline uint32_t& headerOf(Object* object) {
     return header;
 }
 
-// The top of the calling thread's stack: its slot's record, or asked once per thread.
+// The top of the calling thread's stack: its slot's record, or asked once per thread; 0 when unknown.
 uintptr_t ownStackTop(int32_t slot) {
     if (slot >= 0) return getVmContext().threads[slot].stackBase;
-    if (!t_stackTop) t_stackTop = host::currentStackTop();
+    if (!t_stackTop) t_stackTop = threadStackTop();
     return t_stackTop;
 }
 
@@ -261,13 +261,20 @@ void ObjectManager::collect(Collection& collection, uintptr_t stackPointer) {
     VmContext& vm = getVmContext();
     // Waiting here for another collection counts as parked, with this stack scanned from stackPointer.
     SuspendAllThreads(vm, stackPointer);
-    {
+    const bool freeAll = (collection.flags & gcflags::kFreeAll) != 0;
+    // Without the top of its own stack the collector cannot see what this thread holds: it frees
+    // nothing rather than scan from a guessed address.
+    const bool stackKnown = freeAll || ownStackTop(currentThreadSlot()) != 0;
+    if (!stackKnown)
+        DebugPrintf("ObjectManager::gc(): the top of the collecting thread's stack is unknown; nothing is "
+                    "freed\n");
+    if (stackKnown) {
         std::lock_guard lock(m_registrationLock);
         loadFieldTables();
         // Entries before m_unmarkedCount were unmarked by the previous sweep; the rest are new.
         for (size_t i = m_unmarkedCount; i < m_objects.size(); ++i)
             m_objects[i]->setMarkNibble(0);
-        if (collection.flags & gcflags::kFreeAll) {
+        if (freeAll) {
             for (Object* object : m_objects)
                 object->setCollectable(true);
         } else {
@@ -306,8 +313,8 @@ void ObjectManager::drainMarkStack() {
         m_markStack.pop_back();
         const int32_t id = object->classId();
         if (id == m_objectArrayId) {
-            // Read through the Array base: the newest object may be an array whose element storage is
-            // being allocated, so its constructor has not finished and it is not yet an ObjectArray.
+            // Read through the Array base: an array whose constructor is still allocating its elements
+            // (parked at that allocation, or collecting for it) is an Array, not yet an ObjectArray.
             auto* array = static_cast<Array*>(object);
             auto* elements = static_cast<Object* const*>(array->rawData());
             if (!elements) continue;

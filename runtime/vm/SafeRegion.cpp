@@ -33,8 +33,7 @@ void leaveRegion() {
     if (index < 0) return;
     VmContext& vm = getVmContext();
     std::unique_lock lock(vm.threadTableLock);
-    vm.worldResumed.wait(lock, [&] { return !vm.stopTheWorld; });
-    vm.threads[index].parked = false;
+    resumeAfterCollection(vm, lock, vm.threads[index]);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "runtime/vm/VirtualMemoryManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -575,9 +576,19 @@ void VirtualMemoryManager::reportFailure(size_t need) const {
 void* VirtualMemoryManager::Alloc(size_t request) {
     size_t need = blockSizeFor(request);
     std::unique_lock guard(m_lock);
+    if (m_backOff.active) m_backOff.allocated += need;
     if (char* block = bestFit(need)) {
         carve(block, need);
         return block + m_headerSize;
+    }
+    // The data pool's caller falls back to the process heap. After a collection that made no room,
+    // more collections would only stop the world again for nothing until enough has been allocated
+    // (and so may have died) or enough time has passed.
+    if (m_relocatable && m_backOff.active) {
+        const bool over = m_backOff.allocated >= pool::kBackOffBytes ||
+                          std::chrono::steady_clock::now() - m_backOff.since >= pool::kBackOffTime;
+        if (!over) return nullptr;
+        m_backOff.active = false;
     }
     // The collector frees blocks under this same lock from its own thread of control; a pool held
     // across it would stall every other thread that allocates meanwhile.
@@ -591,6 +602,10 @@ void* VirtualMemoryManager::Alloc(size_t request) {
         // No object manager: the caller is alone with the pool (tools, tests of the pool itself).
         if (auto collect = runtimeHooks().collect) collect(pool::kCollectFlagsWhenFull);
         retryAfterCollection(&retry);
+    }
+    if (!retry.payload && m_relocatable) {
+        guard.lock();
+        m_backOff = {true, 0, std::chrono::steady_clock::now()};
     }
     return retry.payload;
 }
@@ -666,11 +681,15 @@ void VirtualMemoryManager::moveRun(char* source, size_t length, char* destinatio
 void* VirtualMemoryManager::Defragment(size_t need) {
     std::lock_guard guard(m_lock);
     if (!m_relocatable) return nullptr;
-    for (int attempt = 0; attempt < pool::kMaxCompactionAttempts; ++attempt) {
+    int32_t visits = pool::kCompactionVisits;
+    size_t moved = 0;
+    for (int attempt = 0; attempt < pool::kMaxCompactionAttempts && moved < pool::kCompactionBytes;
+         ++attempt) {
         int64_t bestScore = -static_cast<int64_t>(m_heapSize);
         char* bestFirst = nullptr;
         char* bestDestination = nullptr;
-        for (char* first = m_freeHead; first && nextFree(first); first = nextFree(first)) {
+        for (char* first = m_freeHead; first && nextFree(first) && visits > 0;
+             first = nextFree(first), --visits) {
             char* second = nextFree(first);
             size_t gap = static_cast<size_t>(second - (first + freeSize(first)));
             int64_t score =
@@ -685,7 +704,9 @@ void* VirtualMemoryManager::Defragment(size_t need) {
         }
         if (!bestFirst) return nullptr;
         char* gapStart = bestFirst + freeSize(bestFirst);
-        moveRun(gapStart, static_cast<size_t>(nextFree(bestFirst) - gapStart), bestDestination);
+        const size_t length = static_cast<size_t>(nextFree(bestFirst) - gapStart);
+        moveRun(gapStart, length, bestDestination);
+        moved += length;
         // The first block has absorbed the gap and its neighbour.
         if (freeSize(bestFirst) >= need) return bestFirst;
     }
@@ -695,9 +716,11 @@ void* VirtualMemoryManager::Defragment(size_t need) {
 void* VirtualMemoryManager::DefragmentGrow(size_t need) {
     std::lock_guard guard(m_lock);
     if (!m_relocatable) return nullptr;
+    int32_t visits = pool::kCompactionVisits;
+    size_t movedBytes = 0;
     for (int attempt = 0; attempt < pool::kMaxCompactionAttempts; ++attempt) {
         char* grown = nullptr;
-        for (char* block = m_freeHead; block; block = nextFree(block)) {
+        for (char* block = m_freeHead; block && visits > 0; block = nextFree(block), --visits) {
             if (static_cast<size_t>(end() - block) < need) break;
             if (!grown || freeSize(block) > freeSize(grown)) grown = block;
         }
@@ -705,9 +728,11 @@ void* VirtualMemoryManager::DefragmentGrow(size_t need) {
         bool moved = false;
         for (char* follower = grown + freeSize(grown); follower < end(); follower = grown + freeSize(grown)) {
             size_t length = usedSize(follower);
+            if (movedBytes + length > pool::kCompactionBytes) return nullptr;
             char* destination = bestFitExcluding(length, grown, follower);
             if (!destination) break;
             moveRun(follower, length, destination);
+            movedBytes += length;
             moved = true;
             if (freeSize(grown) >= need) return grown;
         }

@@ -9,6 +9,7 @@
 // and the next free block in address order. A used block of the relocatable pool holds its owner (the
 // address of the pointer that refers to its payload) in word 1; the object pool's payload starts
 // right after the size word.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,14 @@ constexpr size_t kUnsplitSlack = 32;
 constexpr int kCollectFlagsWhenFull = 9;
 // Each compaction pass gives up after this many attempts.
 constexpr int kMaxCompactionAttempts = 20;
+// Compaction runs with the world stopped, so each pass also stops after looking at this many free
+// blocks or moving this many bytes (a walk over ~100k fragments took tens of milliseconds).
+constexpr int32_t kCompactionVisits = 8192;
+constexpr size_t kCompactionBytes = size_t{1} << 20;
+// After a collection left the data pool unable to serve a request, failed requests go straight to the
+// process heap until this many bytes have been asked of the pool or this much time has passed.
+constexpr size_t kBackOffBytes = size_t{1} << 20;
+constexpr std::chrono::milliseconds kBackOffTime{1000};
 // Counters and messages are 32-bit, so a pool stays below 2 GiB.
 constexpr size_t kMaxPoolSize = 0x7FFFFFF8;
 
@@ -53,7 +62,8 @@ class VirtualMemoryManager {
     VirtualMemoryManager& operator=(const VirtualMemoryManager&) = delete;
 
     // A payload of at least request bytes, not zeroed, aligned to the unit; null when the pool cannot
-    // supply it even after a collection (and, for the relocatable pool, compaction).
+    // supply it even after a collection (and, for the relocatable pool, compaction). The relocatable
+    // pool answers null without collecting while it backs off (see kBackOffBytes).
     void* Alloc(size_t request);
     // 1 when the payload's block was freed, 0 when the pointer does not lie in the pool. A pointer
     // inside the pool that is not the payload of a used block (a double free, an interior pointer)
@@ -68,7 +78,8 @@ class VirtualMemoryManager {
     // The block size a request takes: rounded up, plus the header, and at least the smallest block.
     size_t blockSizeFor(size_t request) const;
 
-    // Compaction of the relocatable pool, both bounded to kMaxCompactionAttempts moves. Each returns
+    // Compaction of the relocatable pool, both bounded to kMaxCompactionAttempts moves, and within a
+    // call to kCompactionVisits free blocks looked at and kCompactionBytes moved. Each returns
     // a free block (its start, not a payload) of at least need bytes, header included, or null. The
     // object pool never compacts and answers null. Blocks move, so callers hold no raw pointers into
     // the pool except through registered owners: the world is stopped or the test is alone.
@@ -132,6 +143,12 @@ class VirtualMemoryManager {
     bool m_relocatable = false;
     size_t m_headerSize = 0;
     std::recursive_mutex m_lock;
+    struct BackOff {
+        bool active = false;
+        size_t allocated = 0; // bytes asked of the pool since it began
+        std::chrono::steady_clock::time_point since;
+    };
+    BackOff m_backOff;
     // Free blocks by (size, address): best fit without walking the free list.
     std::unique_ptr<SizeIndex> m_sizeIndex;
     // One bit per unit where a free block starts: finds a freed block's place in the free list.

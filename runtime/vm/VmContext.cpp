@@ -26,11 +26,25 @@ void clearSlot(ThreadSlot& slot) {
     slot = ThreadSlot{};
 }
 
+std::atomic<uintptr_t (*)()> s_stackTopSource{nullptr};
+
 // Fills slot index for the calling thread; the stack range starts out empty.
-void bindSlot(ThreadSlot& slot) {
+void bindSlot(ThreadSlot& slot, uintptr_t stackTop) {
     slot.id = host::currentThreadId();
-    slot.stackBase = host::currentStackTop();
+    slot.stackBase = stackTop;
     slot.gcStackPointer = slot.stackBase;
+}
+
+void reportUnknownStack(const char* caller) {
+    DebugPrintf("%s: the top of thread 0x%X's stack is unknown, so its references could not be found; "
+                "the thread is not registered\n",
+                caller, host::currentThreadId());
+}
+
+bool dueToResume(const VmContext& vm) {
+    for (const ThreadSlot& slot : vm.threads)
+        if (slot.occupied && slot.resumeEpoch != 0 && slot.resumeEpoch <= vm.collectionEpoch) return true;
+    return false;
 }
 
 struct ParkRequest {
@@ -57,8 +71,7 @@ void parkSpilled(void* context, uintptr_t stackPointer) {
     slot.gcStackPointer = stackPointer;
     slot.parked = true;
     vm.threadParked.notify_all();
-    vm.worldResumed.wait(lock, [&] { return !vm.stopTheWorld; });
-    slot.parked = false;
+    resumeAfterCollection(vm, lock, slot);
     request.parked = true;
     if (request.afterWake) {
         lock.unlock();
@@ -130,20 +143,31 @@ int32_t ThreadSlotCount(VmContext& vm) {
     return count;
 }
 
-void ThreadSlotBindCurrent(VmContext& vm, int32_t index) {
+bool ThreadSlotBindCurrent(VmContext& vm, int32_t index) {
+    const uintptr_t stackTop = threadStackTop();
+    if (stackTop == 0) {
+        reportUnknownStack("ThreadSlotBindCurrent()");
+        ThreadSlotRelease(vm, index, true);
+        return false;
+    }
     std::unique_lock lock(vm.threadTableLock);
     ThreadSlot& slot = vm.threads[index];
-    bindSlot(slot);
+    bindSlot(slot, stackTop);
     t_slot = index;
     // Its stack holds nothing collectable yet, so it may wait out a running collection as parked.
-    vm.worldResumed.wait(lock, [&] { return !vm.stopTheWorld; });
-    slot.parked = false;
+    resumeAfterCollection(vm, lock, slot);
+    return true;
 }
 
 int32_t registerCurrentThread(java_lang_Thread* thread, int32_t preferredSlot) {
     VmContext& vm = getVmContext();
+    const uintptr_t stackTop = t_slot >= 0 ? 0 : threadStackTop();
     std::unique_lock lock(vm.threadTableLock);
     if (t_slot >= 0) return t_slot == preferredSlot || preferredSlot < 0 ? t_slot : -1;
+    if (stackTop == 0) {
+        reportUnknownStack("registerCurrentThread()");
+        return -1;
+    }
     int32_t index = -1;
     if (preferredSlot >= 0 && preferredSlot < kMaxThreadSlots && !vm.threads[preferredSlot].occupied) {
         index = preferredSlot;
@@ -160,10 +184,9 @@ int32_t registerCurrentThread(java_lang_Thread* thread, int32_t preferredSlot) {
     slot.thread = thread;
     slot.occupied = true;
     slot.parked = true;
-    bindSlot(slot);
+    bindSlot(slot, stackTop);
     t_slot = index;
-    vm.worldResumed.wait(lock, [&] { return !vm.stopTheWorld; });
-    slot.parked = false;
+    resumeAfterCollection(vm, lock, slot);
     return index;
 }
 
@@ -200,6 +223,8 @@ void SuspendAllThreads(VmContext& vm, uintptr_t stackPointer) {
     }
     vm.collectingThread = self;
     t_collecting = true;
+    // Threads parked through the previous collection run before the world stops again.
+    vm.threadParked.wait(lock, [&] { return !dueToResume(vm); });
     vm.stopTheWorld = true;
     vm.threadParked.wait(lock, [&] { return allOthersParked(vm, t_slot); });
 }
@@ -211,6 +236,28 @@ void ResumeAllThreads(VmContext& vm) {
     t_collecting = false;
     ++vm.collectionEpoch;
     vm.worldResumed.notify_all();
+}
+
+// It waits for the epoch to move rather than for stopTheWorld to clear:
+// another collection may set stopTheWorld again before this thread runs, but it waits for every
+// thread due to resume first (SuspendAllThreads), so no thread stays parked through two collections.
+void resumeAfterCollection(VmContext& vm, std::unique_lock<std::mutex>& lock, ThreadSlot& slot) {
+    if (vm.stopTheWorld) {
+        slot.resumeEpoch = vm.collectionEpoch + 1;
+        vm.worldResumed.wait(lock, [&] { return vm.collectionEpoch >= slot.resumeEpoch; });
+        slot.resumeEpoch = 0;
+        vm.threadParked.notify_all();
+    }
+    slot.parked = false;
+}
+
+uintptr_t threadStackTop() {
+    auto source = s_stackTopSource.load();
+    return source ? source() : host::currentStackTop();
+}
+
+void setStackTopSource(uintptr_t (*source)()) {
+    s_stackTopSource = source;
 }
 
 bool isCollectingThread() {

@@ -3,12 +3,15 @@
 // stop-the-world.
 //
 // Stopping the world is cooperative: a collector sets stopTheWorld and waits until every other
-// registered thread is parked. A thread parks in Thread.sleep, inside a SafeRegion (every blocking
-// call), while it waits to start a collection of its own, and before its first instruction of run.
+// registered thread is parked. A thread parks in Thread.sleep, at each allocation, inside a SafeRegion
+// (every blocking call), while it waits to start a collection of its own, and before its first
+// instruction of run.
 // A parked thread records the lowest address of its stack that the collector must scan
-// (gcStackPointer) after spilling its callee-saved registers into that range, and it does not leave
-// the parked state while stopTheWorld is set. All of this state is guarded by threadTableLock; parked
-// threads wait on worldResumed, the collector on threadParked.
+// (gcStackPointer) after spilling its callee-saved registers into that range. A thread parked while a
+// collection runs stays parked until that collection ends (collectionEpoch moves on), and the next
+// collection does not stop the world before such a thread has resumed, so back-to-back collections
+// cannot keep a thread parked. All of this state is guarded by threadTableLock; parked threads wait on
+// worldResumed, the collector on threadParked.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -36,6 +39,8 @@ struct ThreadSlot {
     uintptr_t stackBase = 0;      // upper end of the scanned range (the real top of the thread's stack)
     uintptr_t gcStackPointer = 0; // lower end, valid while parked
     bool parked = false;
+    // Nonzero while the thread waits, parked, for collectionEpoch to reach this value.
+    uint64_t resumeEpoch = 0;
     int32_t priority = 3; // the platform level last set (3: the platform's normal level)
 };
 
@@ -83,18 +88,25 @@ int32_t currentThreadSlot();
 // Number of occupied slots.
 int32_t ThreadSlotCount(VmContext& vm);
 
-// Binds the calling thread to slot index (allocated by ThreadSlotAlloc): records its id, handle and
-// stack top, then leaves the parked state (waiting while a collection runs).
-void ThreadSlotBindCurrent(VmContext& vm, int32_t index);
+// Binds the calling thread to slot index (allocated by ThreadSlotAlloc): records its id and
+// stack top, then leaves the parked state (waiting while a collection runs). When the host cannot tell
+// the top of the thread's stack, its objects could not be found: it says so, frees the slot (the
+// Thread object becomes collectable) and answers false.
+bool ThreadSlotBindCurrent(VmContext& vm, int32_t index);
 // Registers the calling thread with an optional Thread object: in slot preferredSlot when given and
-// free, else in the first free slot. Answers the slot index, or -1 when the table is full or the
-// thread is already registered under another slot.
+// free, else in the first free slot. Answers the slot index, or -1 when the table is full, the
+// thread is already registered under another slot, or (with a diagnostic) the host cannot tell the
+// top of its stack.
 int32_t registerCurrentThread(java_lang_Thread* thread = nullptr, int32_t preferredSlot = -1);
 // Frees the calling thread's slot. A collection waiting for this thread stops waiting for it.
 void unregisterCurrentThread();
 // Frees slot index on behalf of the thread that ran in it (the end of a started thread); the Thread
 // object, when set, becomes collectable under the table lock.
 void ThreadSlotRelease(VmContext& vm, int32_t index, bool makeThreadCollectable);
+
+// For a parked thread, with threadTableLock held through lock: waits out the collection running now,
+// if any, then leaves the parked state.
+void resumeAfterCollection(VmContext& vm, std::unique_lock<std::mutex>& lock, ThreadSlot& slot);
 
 // Takes the collection lock and stops the world: when it returns, every registered thread except the
 // caller is parked and stays parked until ResumeAllThreads, which also releases the lock. While the
@@ -106,12 +118,17 @@ void ResumeAllThreads(VmContext& vm);
 // True on the thread that runs the current collection (between the two calls above).
 bool isCollectingThread();
 
+// The top of the calling thread's stack as the host tells it, 0 when unknown. Tests replace the source
+// (null restores the host's).
+uintptr_t threadStackTop();
+void setStackTopSource(uintptr_t (*source)());
+
 // Called around a park in Thread.sleep, with the calling thread's id, when the thread does park.
 using ParkNotice = void (*)(uint32_t threadId);
-// Parks the calling thread while a collection runs (the cooperative stop of Thread.sleep): spills its
-// registers, records its stack pointer, sets parked and waits for the end of the collection. Answers
-// true when it did park. Does nothing on a thread the runtime does not know, on the collecting thread
-// and when no collection runs.
+// Parks the calling thread while a collection runs (the cooperative stop of Thread.sleep and of every
+// allocation): spills its registers, records its stack pointer, sets parked and waits for the end of
+// the collection. Answers true when it did park. Does nothing on a thread the runtime does not know, on the
+// collecting thread and when no collection runs.
 bool parkIfWorldStopped(ParkNotice beforePark = nullptr, ParkNotice afterWake = nullptr);
 
 } // namespace kelvra

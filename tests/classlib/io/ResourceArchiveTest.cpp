@@ -2,10 +2,14 @@
 
 #include <png.h>
 
+#include <atomic>
+#include <thread>
+
 #include "classlib/io/FileNatives.h"
 #include "classlib/io/FileStreams.h"
 #include "classlib/io/ResourceInputStream.h"
 #include "classlib/lcdui/ImageResources.h"
+#include "runtime/vm/SafeRegion.h"
 #include "tests/classlib/io/FilesFixture.h"
 
 namespace kelvra::test {
@@ -324,6 +328,59 @@ TEST_F(ResourceArchiveTest, ImagesAreReadFromResources) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(Image_createImage(ResourceArchiveOpenEntry(javaString("junk.png"))), nullptr);
     testing::internal::GetCapturedStdout();
+}
+
+// The index Strings are reached only through the elements of the array in the static block's archive
+// fields. Collections run from the first lookup on: another thread collects all the time (so also in
+// the middle of the index load, where each allocation of the loader is a safe point), and a forced
+// collection follows every read, in a fixture whose root table has just been cleared.
+TEST_F(ResourceArchiveTest, TheIndexSurvivesCollectionsDuringAndAfterItsLoad) {
+    constexpr int kEntries = 200;
+    Entries entries;
+    for (int i = 0; i < kEntries; ++i)
+        entries.push_back(
+            {"packs/entry" + std::to_string(i) + ".pak", bytes("content " + std::to_string(i))});
+    installArchive(entries);
+
+    auto indexIntact = [&](std::string* fault) {
+        const ArchiveStatics& archive = getStaticClass().archive;
+        if (!manager().isRegisteredObject(archive.archiveNames))
+            return *fault = "the name array was freed", false;
+        for (int32_t i = 0; i < archive.archiveNames->length(); ++i) {
+            Object* name = (*archive.archiveNames)[i];
+            if (!manager().isRegisteredObject(name) || classTable().clsOf(name->classId()) != Cls::String)
+                return *fault = "name " + std::to_string(i) + " was freed", false;
+        }
+        return true;
+    };
+
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> collections{0};
+    std::thread collector([&] {
+        registerCurrentThread();
+        while (!stop) {
+            ObjectManager::current()->gc(gcflags::kForced);
+            ++collections;
+        }
+        unregisterCurrentThread();
+    });
+    for (int round = 0; round < 3; ++round) {
+        ResourceArchiveReset();
+        for (int i = round; i < kEntries; i += 9) {
+            const std::string name = entries[static_cast<size_t>(i)].first;
+            const std::u16string wide(name.begin(), name.end());
+            EXPECT_EQ(contentOf(wide.c_str()), "content " + std::to_string(i));
+            collect();
+            std::string fault;
+            ASSERT_TRUE(indexIntact(&fault)) << fault << " (round " << round << ", after entry " << i << ")";
+        }
+    }
+    stop = true;
+    {
+        SafeRegion joining;
+        collector.join();
+    }
+    EXPECT_GT(collections, 0);
 }
 
 } // namespace

@@ -99,6 +99,45 @@ TEST_F(AllocationTest, DataBlocksFallBackToTheProcessHeap) {
     EXPECT_EQ(data().heapUsed(), 0);
 }
 
+// A data pool full of live data: a forced collection cannot help, so after one that made no room the
+// failed requests go straight to the process heap until kBackOffBytes more have been asked.
+TEST_F(AllocationTest, AFullDataPoolCollectsOnceThenFallsBackUntilEnoughHasBeenAsked) {
+    static int collections;
+    collections = 0;
+    runtimeHooks().collect = [](int) { ++collections; };
+    createMemoryManagers(1024, 4096);
+    void* live = allocDataBlock(4096 - pool::kRelocatableHeaderSize);
+    ASSERT_TRUE(data().contains(live));
+
+    constexpr size_t kRequest = 1000;
+    const size_t need = data().blockSizeFor(kRequest);
+    std::vector<void*> fallbacks;
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 100; ++i)
+        fallbacks.push_back(allocDataBlock(kRequest));
+    EXPECT_EQ(collections, 1);
+    // The first request collected; the asked bytes count from the one after it.
+    size_t asked = 99 * need;
+    while (collections == 1 && asked < 2 * pool::kBackOffBytes) {
+        fallbacks.push_back(allocDataBlock(kRequest));
+        asked += need;
+    }
+    EXPECT_EQ(collections, 2);
+    EXPECT_GE(asked, pool::kBackOffBytes);
+    EXPECT_LT(asked - need, pool::kBackOffBytes);
+    const std::string out = testing::internal::GetCapturedStdout();
+    size_t reports = 0;
+    for (size_t at = out.find("totalFragmentSizeNeeded"); at != std::string::npos;
+         at = out.find("totalFragmentSizeNeeded", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 2u) << "one report per collection that made no room";
+    for (void* block : fallbacks) {
+        EXPECT_FALSE(data().contains(block));
+        freeDataBlock(block);
+    }
+    freeDataBlock(live);
+}
+
 TEST_F(AllocationTest, WithoutPoolsTheProcessHeapServes) {
     void* object = allocObject(40);
     void* block = allocDataBlock(0);

@@ -307,6 +307,42 @@ TEST_F(MonitorsTest, TableGrowsPastItsSlotsAndReusesTheFirstFreeSlot) {
     EXPECT_EQ(monitorTable().capacity(), 2 * kMonitorSlotCount);
 }
 
+TEST_F(MonitorsTest, TheTableGivesBackItsChunksAndObjectsNeverLockedAreNotLookedUp) {
+    std::vector<Object*> objects;
+    for (int i = 0; i < 3 * kMonitorSlotCount; ++i) {
+        objects.push_back(newPlainObject());
+        EXPECT_EQ(MonitorSlotFind(objects.back(), true), i);
+    }
+    EXPECT_EQ(monitorTable().capacity(), 3 * kMonitorSlotCount);
+    // One chunk goes back only when the chunk below it is unused too.
+    for (int i = 3 * kMonitorSlotCount; i-- > kMonitorSlotCount;)
+        objects[static_cast<size_t>(i)]->destroy();
+    EXPECT_EQ(monitorTable().capacity(), 2 * kMonitorSlotCount);
+    for (int i = 0; i < kMonitorSlotCount; ++i)
+        objects[static_cast<size_t>(i)]->destroy();
+    EXPECT_EQ(monitorTable().capacity(), kMonitorSlotCount);
+    EXPECT_EQ(monitorTable().slotsInUse(), 0);
+
+    // Growing again to a size the table has had says nothing.
+    testing::internal::CaptureStdout();
+    std::vector<Object*> again;
+    for (int i = 0; i < kMonitorSlotCount + 1; ++i) {
+        again.push_back(newPlainObject());
+        MonitorEnter(again.back());
+        MonitorExit(again.back());
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(MonitorSlotFind(again.back(), false), kMonitorSlotCount);
+
+    Object* never = newPlainObject();
+    EXPECT_EQ(MonitorSlotFind(never, false), -1);
+    EXPECT_FALSE(never->hasMonitor()) << "a lookup alone binds nothing";
+    EXPECT_FALSE(monitorHeldByCurrentThread(never));
+    MonitorEnter(never);
+    EXPECT_TRUE(never->hasMonitor());
+    MonitorExit(never);
+}
+
 TEST_F(MonitorsTest, WaitAndNotifyOutsideTheMonitorAreReported) {
     Object* o = newPlainObject();
     MonitorSlotFind(o, true);

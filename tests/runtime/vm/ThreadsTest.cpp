@@ -271,5 +271,78 @@ TEST_F(ThreadsTest, ARegisteringThreadWaitsOutARunningCollection) {
     EXPECT_TRUE(registered);
 }
 
+uint64_t collectionEpoch() {
+    VmContext& vm = getVmContext();
+    std::lock_guard lock(vm.threadTableLock);
+    return vm.collectionEpoch;
+}
+
+// The worker's only safe point is its allocation; collections run back to back from this thread. Each
+// one must finish (without the safe point the first would wait for ever), and a parked worker must
+// resume after each collection, not sit through the next one too.
+TEST_F(ThreadsTest, AThreadAllocatingInATightLoopLetsEachCollectionThroughAndIsNeverHeldThroughTwo) {
+    std::atomic<bool> started{false}, stop{false};
+    std::atomic<uint64_t> allocations{0}, longestPark{0};
+    std::thread worker([&] {
+        registerCurrentThread();
+        started = true;
+        while (!stop) {
+            const uint64_t before = collectionEpoch();
+            void* block = allocDataBlock(16);
+            const uint64_t after = collectionEpoch();
+            freeDataBlock(block);
+            if (after - before > longestPark) longestPark = after - before;
+            ++allocations;
+        }
+        unregisterCurrentThread();
+    });
+    waitFor(started);
+    constexpr uint64_t kCollections = 300;
+    const uint64_t before = manager().collectionCount();
+    for (uint64_t i = 0; i < kCollections; ++i)
+        manager().gc(gcflags::kForced);
+    EXPECT_EQ(manager().collectionCount() - before, kCollections);
+    stop = true;
+    joinParked(worker);
+    EXPECT_GT(allocations, 0u);
+    EXPECT_LE(longestPark, 1u) << "a parked thread stayed parked through back-to-back collections";
+}
+
+[[gnu::noinline]] void dropNode() {
+    test::newNode(7);
+}
+
+// Without the top of a thread's stack nothing it holds can be found: it is not registered, and a
+// collection it runs frees nothing.
+TEST_F(ThreadsTest, AThreadWhoseStackTopIsUnknownIsRefusedAndItsCollectionFreesNothing) {
+    dropNode();
+    int32_t registered = 0;
+    bool bound = true, slotFreed = false;
+    testing::internal::CaptureStdout();
+    setStackTopSource([]() -> uintptr_t { return 0; });
+    std::thread unknown([&] {
+        registered = registerCurrentThread();
+        VmContext& vm = getVmContext();
+        const int32_t slot = ThreadSlotAlloc(vm, nullptr);
+        bound = ThreadSlotBindCurrent(vm, slot);
+        slotFreed = ThreadSlotCount(vm) == 1;
+        ObjectManager::current()->gc(gcflags::kForced);
+    });
+    joinParked(unknown);
+    setStackTopSource(nullptr);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(registered, -1);
+    EXPECT_FALSE(bound);
+    EXPECT_TRUE(slotFreed);
+    EXPECT_EQ(GcNode::destroyed, 0);
+    EXPECT_NE(out.find("registerCurrentThread(): the top of thread"), std::string::npos) << out;
+    EXPECT_NE(out.find("ThreadSlotBindCurrent(): the top of thread"), std::string::npos) << out;
+    EXPECT_NE(out.find("the top of the collecting thread's stack is unknown; nothing is freed"),
+              std::string::npos)
+        << out;
+    collect();
+    EXPECT_EQ(GcNode::destroyed, 1);
+}
+
 } // namespace
 } // namespace kelvra
