@@ -182,7 +182,8 @@ TEST_F(ImageTest, UnusableRgbArgumentsGiveNullAndAShortArrayDrawsWhatItHolds) {
     EXPECT_EQ(printed([&] { result = Image::createRGBImage(nullptr, 0, 2, true); }),
               "createRGBImage rgbData\n<trace>\ncreateRGBImage width, height\n<trace>\n");
     EXPECT_EQ(result, nullptr);
-    for (auto [w, h] : {std::pair{0, 2}, std::pair{2, -1}}) {
+    for (const auto& size : {std::pair{0, 2}, std::pair{2, -1}}) {
+        const int32_t w = size.first, h = size.second;
         EXPECT_EQ(printed([&] {
                       result = Image::createRGBImage(ints({1, 2}), w, h, false);
                   }),

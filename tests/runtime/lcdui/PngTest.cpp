@@ -408,7 +408,8 @@ TEST_F(PngTest, RangesOutsideTheArrayAreRefused) {
     const std::vector<uint8_t> png = encodePng(pngPlan(1, 1, PNG_COLOR_TYPE_RGB, 8, {0xFF, 0xFF, 0xFF}));
     ByteArray* data = bytesOf(png);
     const int32_t n = int32_t(png.size());
-    for (auto [offset, length] : {std::pair{-1, n}, std::pair{1, n}, std::pair{0, -1}, std::pair{n, 1}}) {
+    for (const auto& range : {std::pair{-1, n}, std::pair{1, n}, std::pair{0, -1}, std::pair{n, 1}}) {
+        const int32_t offset = range.first, length = range.second;
         Image* image = reinterpret_cast<Image*>(1);
         EXPECT_EQ(printed([&] { image = Image::createImage(data, offset, length); }),
                   "createImage data\n<trace>\n");
