@@ -185,6 +185,7 @@ TEST_F(RunLoopTest, ScreenEffectFramesDrawIntoTheScreenBuffer) {
 
 TEST_F(RunLoopTest, InstallMakesTheStaticsRootsAndTheInitialiserAHook) {
     const StaticInitHooks savedHooks = staticInitHooks();
+    const StaticRootTable savedRoots = getStaticClass().roots;
     installGameLibrary();
     EXPECT_EQ(staticInitHooks().libraryStaticInit, &CoreLibraryStaticInit);
     fillStaticRootTable();
@@ -196,7 +197,8 @@ TEST_F(RunLoopTest, InstallMakesTheStaticsRootsAndTheInitialiserAHook) {
     EXPECT_TRUE(rooted(&zrlib().workBuffer2));
     EXPECT_TRUE(rooted(&zrlib().clipPoints));
     staticInitHooks() = savedHooks;
-    getStaticClass().roots.clear();
+    // The block's own fields stay roots for the tests after this one.
+    getStaticClass().roots = savedRoots;
 }
 
 TEST_F(RunLoopTest, StaticInitialiserValues) {
