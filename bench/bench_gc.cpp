@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 
+#include "bench/BenchRatio.h"
+#include "bench/GcBoehm.h"
 #include "runtime/platform/Variant.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/Array.h"
@@ -98,11 +100,14 @@ BENCHMARK(BM_FullCollection)->Arg(2)->Arg(10)->Arg(20)->Unit(benchmark::kMillise
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    kelvra::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\nFull collection (anchor: about 0.2 ms/MB for established collectors)\n");
     for (const auto& [megabytes, figures] : results())
         std::printf("  %3lld MB heap: %.3f ms/MB, %.1f ns/object\n", static_cast<long long>(megabytes),
                     figures.first, figures.second);
+    std::printf("\n");
+    kelvra::bench::printBoehmRatios(reporter);
     return 0;
 }

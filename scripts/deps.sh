@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   libsdl2-dev libpng-dev zlib1g-dev libvorbisidec-dev libfreetype-dev fonts-dejavu-core
   liblzma-dev lzma-alone nlohmann-json3-dev vorbis-tools
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdg-utils
+  libgtest-dev libgmock-dev libbenchmark-dev libgc-dev xvfb xauth xdg-utils
 )
 missing=()
 for p in "${packages[@]}"; do
