@@ -104,11 +104,6 @@ pixels::Surface Graphics::targetSurface() const {
     return m_target ? m_target->surface() : pixels::Surface{};
 }
 
-Graphics::Clip Graphics::clipWithin(const pixels::Surface& s) const {
-    return {std::max<int64_t>(m_clipX1, 0), std::max<int64_t>(m_clipY1, 0),
-            std::min<int64_t>(m_clipX2, s.width), std::min<int64_t>(m_clipY2, s.height)};
-}
-
 // ---- Colour ----
 
 void Graphics::setColor(int32_t rgb) {

@@ -8,6 +8,7 @@
 //
 // Coordinates from translated code may be anything: translation and the clipping arithmetic are done
 // wide enough not to overflow, and nothing is ever written outside the target's pixels.
+#include <algorithm>
 #include <cstdint>
 
 #include "runtime/lcdui/Image.h"
@@ -141,7 +142,10 @@ class javax_microedition_lcdui_Graphics : public Object {
     // clipRectToGraphics: cuts a rectangle in target pixels to the clip; false when nothing is left.
     static bool clipRectToGraphics(const Clip& clip, int64_t& x, int64_t& y, int64_t& width, int64_t& height);
     // The clip cut to the surface, so a clip field set by hand can never reach outside the pixels.
-    Clip clipWithin(const pixels::Surface& surface) const;
+    Clip clipWithin(const pixels::Surface& s) const {
+        return {std::max<int64_t>(m_clipX1, 0), std::max<int64_t>(m_clipY1, 0),
+                std::min<int64_t>(m_clipX2, s.width), std::min<int64_t>(m_clipY2, s.height)};
+    }
     bool opaque() const { return (m_colour >> 24) == 0xFF; }
     // Stores the clip rectangle, clamped to the target.
     void storeClip(int64_t x1, int64_t y1, int64_t x2, int64_t y2);

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "runtime/lcdui/Checks.h"
@@ -134,12 +134,55 @@ void transpose8(__m128i rows[8]) {
     rows[7] = _mm_unpackhi_epi64(c3, c7);
 }
 
-// blitLoop for a source and target that do not overlap, eight pixels at a time where the region allows.
+// Rows of at least 16 pixels, forward or reversed, keyed or copied, sixteen pixels per 256-bit step with
+// the same overlapping last step.
+template <bool Reversed, bool Keyed>
+__attribute__((target("avx2"))) void rowsAvx2(const uint16_t* source, ptrdiff_t sourcePitch, uint16_t* target,
+                                              ptrdiff_t row, int32_t width, int32_t height) {
+    const __m256i key = _mm256_set1_epi16(static_cast<int16_t>(pixels::kColourKey));
+    // Reverses the pixels within each 128-bit half; the halves are swapped after.
+    const __m256i reverse = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12,
+                                             13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+    const int32_t lastStart = width - 16;
+    for (int32_t j = 0; j < height; ++j, source += sourcePitch, target += row) {
+        for (int32_t i = 0;; i += 16) {
+            i = std::min(i, lastStart);
+            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+            uint16_t* p = target + i;
+            if constexpr (Reversed) {
+                v = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, reverse), _MM_SHUFFLE(1, 0, 3, 2));
+                p = target - i - 15;
+            }
+            if constexpr (Keyed) {
+                const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+                v = _mm256_blendv_epi8(v, old, _mm256_cmpeq_epi16(v, key));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+            if (i == lastStart) break;
+        }
+    }
+}
+
+bool hasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// blitLoop for a source and target that do not overlap, eight pixels at a time where the region allows
+// (sixteen on rows of sixteen or more where the processor has AVX2).
 template <class Op>
 void blitApart(const uint16_t* source, ptrdiff_t sourcePitch, uint16_t* target, ptrdiff_t column,
                ptrdiff_t row, int32_t width, int32_t height, Op op) {
     if (column == 1 || column == -1) {
         if (width < 8) return blitLoop(source, sourcePitch, target, column, row, width, height, op);
+        if (width >= 16 && hasAvx2()) {
+            if (column == 1)
+                return rowsAvx2<false, Op::kReadsTarget>(source, sourcePitch, target, row, width, height);
+            return rowsAvx2<true, Op::kReadsTarget>(source, sourcePitch, target, row, width, height);
+        }
         for (int32_t j = 0; j < height; ++j) {
             const uint16_t* s = source + j * sourcePitch;
             uint16_t* d = target + j * row;
