@@ -326,7 +326,7 @@ void Graphics::blitRegion(Image* source, const pixels::Surface& to, int64_t xSrc
     const int32_t type = source->m_pixelType;
     check(type < Image::kRgb565 || type > Image::kArgb4444, "m_pixelType");
     if (!usable) return;
-    const pixels::Surface from = source->surface();
+    const pixels::Surface from = source->surfaceSized(sourceWidth, sourceHeight);
     if (from.empty()) return;
 
     const auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
