@@ -2,10 +2,13 @@
 // What the benchmark programs print after their runs: ratios of one benchmark's time to another's
 // (ours against a baseline). The reporter keeps the console output and remembers each benchmark's real
 // time per iteration by the name it was given (settings such as a minimum time are not part of it).
+// With --benchmark_repetitions the median of the repetitions stands for the benchmark, so one noisy
+// repetition on a busy machine does not decide the ratio.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,10 +18,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds_[run.run_name.function_name] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median) continue;
+            const std::string& name = run.run_name.function_name;
+            if (!median && medians_.count(name)) continue;
+            if (median) medians_.insert(name);
+            seconds_[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
     }
     // Seconds per iteration of the named benchmark; 0 when it did not run.
     double seconds(const std::string& name) const {
@@ -33,6 +41,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   private:
     std::map<std::string, double> seconds_;
+    std::set<std::string> medians_;
 };
 
 } // namespace kelvra::bench

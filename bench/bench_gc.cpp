@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchRatio.h"
+#include "bench/GcBoehm.h"
 #include "runtime/platform/Variant.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/Array.h"
@@ -294,7 +296,8 @@ BENCHMARK(BM_StopLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    kelvra::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\nFull collection (anchor: about 0.2 ms/MB for established collectors)\n");
     for (const auto& [megabytes, figures] : results())
@@ -318,5 +321,7 @@ int main(int argc, char** argv) {
     if (g_stopMeanUs >= 0)
         std::printf("\nStop latency with a thread allocating in a loop: mean %.1f us, worst %.1f us\n",
                     g_stopMeanUs, g_stopMaxUs);
+    std::printf("\n");
+    kelvra::bench::printBoehmRatios(reporter);
     return 0;
 }

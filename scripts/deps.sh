@@ -10,7 +10,7 @@ game_packages=(
   liblzma-dev nlohmann-json3-dev vorbis-tools xdg-utils
 )
 test_packages=(
-  clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth lzma-alone
+  clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev libgc-dev xvfb xauth lzma-alone
 )
 [ $# -gt 0 ] || set -- game
 packages=()

@@ -231,7 +231,10 @@ class ZRLib : public javax_microedition_lcdui_Canvas, public java_lang_Runnable 
     static void enableEffect(int32_t n, bool withDefaults);
     // Disables effect n (effect 0 only once its state word is 3).
     static void setEffectParams(int32_t n, bool withDefaults);
-    static int32_t isEffectOn(int32_t n);
+    // Inline: the sprite painter asks for every module.
+    static int32_t isEffectOn(int32_t n) {
+        return n >= 0 && n < 32 && (uint32_t(zrlib().effectFlags) >> n & 1u);
+    }
     static int32_t hasActiveEffect();
     static void setScreenEffectActive(int32_t n);
     static void clearScreenEffectActive(int32_t n);

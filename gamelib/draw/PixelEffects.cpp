@@ -285,10 +285,6 @@ void ZRLib::setEffectParams(int32_t n, bool withDefaults) {
     if (withDefaults) setEffectParamsById(n);
 }
 
-int32_t ZRLib::isEffectOn(int32_t n) {
-    return (zrlib().effectFlags & bitOf(n)) != 0;
-}
-
 int32_t ZRLib::hasActiveEffect() {
     const ZRLibStatics& s = zrlib();
     return s.effectActive != 0 || s.activeScreenEffects != 0;

@@ -632,15 +632,6 @@ ASprite* PackSpriteLoad(int32_t entry, int32_t paletteMask, int32_t paletteOp, i
 int32_t ASprite::getFrameCount() const {
     return m_frameFModuleCount ? m_frameFModuleCount->length() : 0;
 }
-int32_t ASprite::getFModuleCount(int32_t frame) const {
-    return uint8_t((*m_frameFModuleCount)[frame]);
-}
-int32_t ASprite::getModuleWidth(int32_t module) const {
-    return uint16_t((*m_moduleWidth)[module]);
-}
-int32_t ASprite::getModuleHeight(int32_t module) const {
-    return uint16_t((*m_moduleHeight)[module]);
-}
 int32_t ASprite::getFrameWidth(int32_t frame) const {
     return m_flags & kFlagFrame16 ? uint16_t((*m_frameRects16)[4 * frame + 2])
                                   : uint8_t((*m_frameRects8)[4 * frame + 2]);

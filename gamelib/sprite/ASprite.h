@@ -87,9 +87,10 @@ class ASprite : public Object {
 
     // ---- Accessors (no bounds checks: an index out of range is the caller's fault) ----
     int32_t getFrameCount() const;
-    int32_t getFModuleCount(int32_t frame) const;
-    int32_t getModuleWidth(int32_t module) const;
-    int32_t getModuleHeight(int32_t module) const;
+    // Inline: painting asks for these once or twice per module.
+    int32_t getFModuleCount(int32_t frame) const { return uint8_t((*m_frameFModuleCount)[frame]); }
+    int32_t getModuleWidth(int32_t module) const { return uint16_t((*m_moduleWidth)[module]); }
+    int32_t getModuleHeight(int32_t module) const { return uint16_t((*m_moduleHeight)[module]); }
     int32_t getFrameWidth(int32_t frame) const;
     int32_t getFrameHeight(int32_t frame) const;
     int32_t getFrameX(int32_t frame) const;

@@ -153,6 +153,8 @@ void ASprite::paintModule(javax_microedition_lcdui_Graphics* g, int32_t module, 
     if (!(m_flags & (kFlagImageData | kFlagTrueColour))) return;
     Image* img = cachedImage(m_currentPalette, module);
     const bool alpha = m_hasTransparency != 0, partial = m_hasPartialAlpha != 0;
+    // An image that came from the cache is already in its slot: only a new one is offered to the bank.
+    const bool cached = img != nullptr;
     if (!img) {
         IntArray* src = trueColourPixels(this, m_currentPalette, module);
         if (!src) src = decodeModulePixels(module);
@@ -168,7 +170,7 @@ void ASprite::paintModule(javax_microedition_lcdui_Graphics* g, int32_t module, 
                        y);
         return;
     }
-    cacheModuleImage(module, img);
+    if (!cached) cacheModuleImage(module, img);
     const int32_t t = kTransform[flags & 7];
     if (t != 0)
         g->drawRegion(img, 0, 0, img->getWidth(), img->getHeight(), t, x, y, 0);

@@ -20,25 +20,11 @@ int32_t saturate32(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-int32_t wrapSub(int32_t a, int32_t b) {
-    return static_cast<int32_t>(uint32_t(a) - uint32_t(b));
-}
-
-// Opaque fill of a rectangle already inside the surface. Narrow rows are filled in place (the compiler
-// turns the fill into wide stores); wide ones copy the first row, which the library's memcpy does with
-// wider stores than a 16-bit fill gets on the baseline instruction set.
+// Opaque fill of a rectangle already inside the surface, row by row with wide stores.
 void fillRect16(const pixels::Surface& s, int32_t x, int32_t y, int32_t width, int32_t height,
                 uint16_t value) {
-    constexpr int32_t kCopyRowsFrom = 64;
-    uint16_t* first = s.row(y) + x;
-    std::fill_n(first, width, value);
-    for (int32_t j = 1; j < height; ++j) {
-        uint16_t* row = s.row(y + j) + x;
-        if (width >= kCopyRowsFrom)
-            std::memcpy(row, first, size_t(width) * sizeof(uint16_t));
-        else
-            std::fill_n(row, width, value);
-    }
+    for (int32_t j = 0; j < height; ++j)
+        pixels::fillRow(s.row(y + j) + x, width, value);
 }
 
 // Cohen-Sutherland outcodes against a W x H rectangle at the origin.
@@ -118,11 +104,6 @@ pixels::Surface Graphics::targetSurface() const {
     return m_target ? m_target->surface() : pixels::Surface{};
 }
 
-Graphics::Clip Graphics::clipWithin(const pixels::Surface& s) const {
-    return {std::max<int64_t>(m_clipX1, 0), std::max<int64_t>(m_clipY1, 0),
-            std::min<int64_t>(m_clipX2, s.width), std::min<int64_t>(m_clipY2, s.height)};
-}
-
 // ---- Colour ----
 
 void Graphics::setColor(int32_t rgb) {
@@ -163,19 +144,6 @@ void Graphics::clipRect(int32_t x, int32_t y, int32_t width, int32_t height) {
     const int64_t top = int64_t{y} + m_translateY;
     storeClip(std::max<int64_t>(m_clipX1, left), std::max<int64_t>(m_clipY1, top),
               std::min<int64_t>(m_clipX2, left + width), std::min<int64_t>(m_clipY2, top + height));
-}
-
-int32_t Graphics::getClipX() const {
-    return wrapSub(m_clipX1, m_translateX);
-}
-int32_t Graphics::getClipY() const {
-    return wrapSub(m_clipY1, m_translateY);
-}
-int32_t Graphics::getClipWidth() const {
-    return wrapSub(m_clipX2, m_clipX1);
-}
-int32_t Graphics::getClipHeight() const {
-    return wrapSub(m_clipY2, m_clipY1);
 }
 
 // ---- Rectangles and lines ----

@@ -8,6 +8,7 @@
 //
 // Coordinates from translated code may be anything: translation and the clipping arithmetic are done
 // wide enough not to overflow, and nothing is ever written outside the target's pixels.
+#include <algorithm>
 #include <cstdint>
 
 #include "runtime/lcdui/Image.h"
@@ -69,10 +70,11 @@ class javax_microedition_lcdui_Graphics : public Object {
     void setClip(int32_t x, int32_t y, int32_t width, int32_t height);
     // The clip becomes its intersection with the translated rectangle, clamped like setClip.
     void clipRect(int32_t x, int32_t y, int32_t width, int32_t height);
-    int32_t getClipX() const;
-    int32_t getClipY() const;
-    int32_t getClipWidth() const;
-    int32_t getClipHeight() const;
+    // The clip in Graphics coordinates; differences wrap as 32-bit ints. Inline: sprites ask per module.
+    int32_t getClipX() const { return wrapSub(m_clipX1, m_translateX); }
+    int32_t getClipY() const { return wrapSub(m_clipY1, m_translateY); }
+    int32_t getClipWidth() const { return wrapSub(m_clipX2, m_clipX1); }
+    int32_t getClipHeight() const { return wrapSub(m_clipY2, m_clipY1); }
 
     // ---- Shapes (with the current colour; colour word 0 leaves the target unchanged) ----
     // width x height pixels; nothing for a size below 1.
@@ -133,13 +135,17 @@ class javax_microedition_lcdui_Graphics : public Object {
     int32_t m_translateY = 0;
 
   private:
+    static int32_t wrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(uint32_t(a) - uint32_t(b)); }
     struct Clip {
         int64_t x1, y1, x2, y2;
     };
     // clipRectToGraphics: cuts a rectangle in target pixels to the clip; false when nothing is left.
     static bool clipRectToGraphics(const Clip& clip, int64_t& x, int64_t& y, int64_t& width, int64_t& height);
     // The clip cut to the surface, so a clip field set by hand can never reach outside the pixels.
-    Clip clipWithin(const pixels::Surface& surface) const;
+    Clip clipWithin(const pixels::Surface& s) const {
+        return {std::max<int64_t>(m_clipX1, 0), std::max<int64_t>(m_clipY1, 0),
+                std::min<int64_t>(m_clipX2, s.width), std::min<int64_t>(m_clipY2, s.height)};
+    }
     bool opaque() const { return (m_colour >> 24) == 0xFF; }
     // Stores the clip rectangle, clamped to the target.
     void storeClip(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
@@ -155,9 +161,9 @@ class javax_microedition_lcdui_Graphics : public Object {
     void roundRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t arcWidth, bool fill);
     void rasterEllipseArc(int32_t x, int32_t y, int32_t width, int32_t height, int32_t startAngle,
                           int32_t arcAngle, bool fill);
-    // The checked copy behind drawRegion, in target pixels.
-    void blitRegion(javax_microedition_lcdui_Image* source, int64_t xSrc, int64_t ySrc, int64_t width,
-                    int64_t height, int32_t transform, int64_t dx, int64_t dy);
+    // The checked copy behind drawRegion, in target pixels of `to` (the target's surface).
+    void blitRegion(javax_microedition_lcdui_Image* source, const pixels::Surface& to, int64_t xSrc,
+                    int64_t ySrc, int64_t width, int64_t height, int32_t transform, int64_t dx, int64_t dy);
 
     // The midpoint ellipse steps, plotted in the selected quadrants; Int holds the decision values.
     template <class Int>

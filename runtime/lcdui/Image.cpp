@@ -107,10 +107,12 @@ void Image::detectColourKey() {
 }
 
 pixels::Surface Image::surface() {
+    return surfaceSized(getWidth(), getHeight());
+}
+
+pixels::Surface Image::surfaceSized(int32_t width, int32_t height) const {
     ShortArray* array = getPixelArray();
     if (!array || !array->data()) return {};
-    const int32_t width = getWidth();
-    const int32_t height = getHeight();
     if (width <= 0 || height <= 0 || m_stride <= 0 || (m_stride & 1)) return {};
     const int32_t pitch = m_stride / 2;
     if (pitch < width || int64_t{height - 1} * pitch + width > array->m_length) return {};

@@ -94,6 +94,8 @@ class javax_microedition_lcdui_Image : public Object {
     // The RGB565 / ARGB4444 pixels for drawing, sized by the getWidth and getHeight slots and checked
     // against the pixel array; empty for the byte types or an array that cannot hold the image.
     pixels::Surface surface();
+    // The same for a caller that has just read the size slots.
+    pixels::Surface surfaceSized(int32_t width, int32_t height) const;
 
     Array* m_pixels = nullptr; // ShortArray or ByteArray
     int32_t m_width = 0;

@@ -1,8 +1,15 @@
 // Copying pixels into a Graphics' target: images in any of the eight transforms, and ARGB int arrays.
 // Clipping moves the source corner once per call; the copy loops then only step pointers, with one loop
-// per source pixel type so no loop tests the type per pixel.
+// per source pixel type so no loop tests the type per pixel. Opaque and keyed copies between images
+// that do not overlap go eight pixels per 128-bit step (SSE2, which every x86_64 has), in every
+// transform: rows forward or reversed in the register, and the turning transforms through 8 x 8 tiles
+// transposed in registers.
 #include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "runtime/lcdui/Checks.h"
 #include "runtime/lcdui/Graphics.h"
@@ -22,8 +29,17 @@ namespace {
 constexpr uint8_t kAgainstX = 1, kAgainstY = 2, kSwap = 4;
 constexpr uint8_t kTransformClipFlags[8] = {0, 2, 1, 3, 6, 4, 7, 5};
 
+// The operations below with a lane form are idempotent while source and target do not overlap: applying
+// one twice to a pixel gives what applying it once does. The wide loops rely on that to finish a row
+// whose length is not a multiple of eight with one more step that overlaps the previous one.
 struct CopyPixel {
     uint16_t operator()(uint16_t, uint16_t source) const { return source; }
+#if defined(__SSE2__)
+    static constexpr bool kReadsTarget = false;
+    __m128i operator()(__m128i, __m128i source) const {
+        return source;
+    }
+#endif
 };
 
 // The key leaves the target pixel as it was; written as a select so the row loop vectorises.
@@ -31,6 +47,13 @@ struct KeyedPixel {
     uint16_t operator()(uint16_t target, uint16_t source) const {
         return source == pixels::kColourKey ? target : source;
     }
+#if defined(__SSE2__)
+    static constexpr bool kReadsTarget = true;
+    __m128i operator()(__m128i target, __m128i source) const {
+        const __m128i key = _mm_cmpeq_epi16(source, _mm_set1_epi16(static_cast<int16_t>(pixels::kColourKey)));
+        return _mm_or_si128(_mm_and_si128(key, target), _mm_andnot_si128(key, source));
+    }
+#endif
 };
 
 struct BlendPixel {
@@ -40,7 +63,8 @@ struct BlendPixel {
 };
 
 // Walks the source region row by row; each source pixel moves the destination by column, each source
-// row by row (both in pixels). The common steps get loops of their own.
+// row by row (both in pixels). The common steps get loops of their own. Pixel by pixel in source order,
+// so it is also right for a region drawn onto itself.
 template <class Op>
 void blitLoop(const uint16_t* source, ptrdiff_t sourcePitch, uint16_t* target, ptrdiff_t column,
               ptrdiff_t row, int32_t width, int32_t height, Op op) {
@@ -58,6 +82,149 @@ void blitLoop(const uint16_t* source, ptrdiff_t sourcePitch, uint16_t* target, p
                 *d = op(*d, s[i]);
         }
     }
+}
+
+#if defined(__SSE2__)
+
+__m128i load8(const uint16_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+void store8(uint16_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+__m128i reverse8(__m128i v) {
+    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    return _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+}
+
+// Eight pixels of the target at p combined with eight source pixels (lane k over p[k]).
+template <class Op> void apply8(uint16_t* p, __m128i source, Op op) {
+    store8(p, op(Op::kReadsTarget ? load8(p) : source, source));
+}
+
+// Calls step(start) for starts 0, 8, 16, ... covering [0, count), count >= 8; the last start is
+// count - 8, so the last step may overlap the one before.
+template <class Step> void inEights(int32_t count, Step step) {
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        step(i);
+    if (i < count) step(count - 8);
+}
+
+// 8 x 8 pixels: on return rows[k] holds column k of the tile the rows held.
+void transpose8(__m128i rows[8]) {
+    const __m128i b0 = _mm_unpacklo_epi16(rows[0], rows[1]), b1 = _mm_unpackhi_epi16(rows[0], rows[1]);
+    const __m128i b2 = _mm_unpacklo_epi16(rows[2], rows[3]), b3 = _mm_unpackhi_epi16(rows[2], rows[3]);
+    const __m128i b4 = _mm_unpacklo_epi16(rows[4], rows[5]), b5 = _mm_unpackhi_epi16(rows[4], rows[5]);
+    const __m128i b6 = _mm_unpacklo_epi16(rows[6], rows[7]), b7 = _mm_unpackhi_epi16(rows[6], rows[7]);
+    const __m128i c0 = _mm_unpacklo_epi32(b0, b2), c1 = _mm_unpackhi_epi32(b0, b2);
+    const __m128i c2 = _mm_unpacklo_epi32(b1, b3), c3 = _mm_unpackhi_epi32(b1, b3);
+    const __m128i c4 = _mm_unpacklo_epi32(b4, b6), c5 = _mm_unpackhi_epi32(b4, b6);
+    const __m128i c6 = _mm_unpacklo_epi32(b5, b7), c7 = _mm_unpackhi_epi32(b5, b7);
+    rows[0] = _mm_unpacklo_epi64(c0, c4);
+    rows[1] = _mm_unpackhi_epi64(c0, c4);
+    rows[2] = _mm_unpacklo_epi64(c1, c5);
+    rows[3] = _mm_unpackhi_epi64(c1, c5);
+    rows[4] = _mm_unpacklo_epi64(c2, c6);
+    rows[5] = _mm_unpackhi_epi64(c2, c6);
+    rows[6] = _mm_unpacklo_epi64(c3, c7);
+    rows[7] = _mm_unpackhi_epi64(c3, c7);
+}
+
+// Rows of at least 16 pixels, forward or reversed, keyed or copied, sixteen pixels per 256-bit step with
+// the same overlapping last step.
+template <bool Reversed, bool Keyed>
+__attribute__((target("avx2"))) void rowsAvx2(const uint16_t* source, ptrdiff_t sourcePitch, uint16_t* target,
+                                              ptrdiff_t row, int32_t width, int32_t height) {
+    const __m256i key = _mm256_set1_epi16(static_cast<int16_t>(pixels::kColourKey));
+    // Reverses the pixels within each 128-bit half; the halves are swapped after.
+    const __m256i reverse = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12,
+                                             13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+    const int32_t lastStart = width - 16;
+    for (int32_t j = 0; j < height; ++j, source += sourcePitch, target += row) {
+        for (int32_t i = 0;; i += 16) {
+            i = std::min(i, lastStart);
+            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+            uint16_t* p = target + i;
+            if constexpr (Reversed) {
+                v = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, reverse), _MM_SHUFFLE(1, 0, 3, 2));
+                p = target - i - 15;
+            }
+            if constexpr (Keyed) {
+                const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+                v = _mm256_blendv_epi8(v, old, _mm256_cmpeq_epi16(v, key));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+            if (i == lastStart) break;
+        }
+    }
+}
+
+bool hasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// blitLoop for a source and target that do not overlap, eight pixels at a time where the region allows
+// (sixteen on rows of sixteen or more where the processor has AVX2).
+template <class Op>
+void blitApart(const uint16_t* source, ptrdiff_t sourcePitch, uint16_t* target, ptrdiff_t column,
+               ptrdiff_t row, int32_t width, int32_t height, Op op) {
+    if (column == 1 || column == -1) {
+        if (width < 8) return blitLoop(source, sourcePitch, target, column, row, width, height, op);
+        if (width >= 16 && hasAvx2()) {
+            if (column == 1)
+                return rowsAvx2<false, Op::kReadsTarget>(source, sourcePitch, target, row, width, height);
+            return rowsAvx2<true, Op::kReadsTarget>(source, sourcePitch, target, row, width, height);
+        }
+        for (int32_t j = 0; j < height; ++j) {
+            const uint16_t* s = source + j * sourcePitch;
+            uint16_t* d = target + j * row;
+            if (column == 1)
+                inEights(width, [&](int32_t i) { apply8(d + i, load8(s + i), op); });
+            else // source pixel i lands on d[-i]: the reversed lanes fill d[-i - 7] .. d[-i]
+                inEights(width, [&](int32_t i) { apply8(d - i - 7, reverse8(load8(s + i)), op); });
+        }
+        return;
+    }
+    // Turning transforms: a source column is a target row (row is +1 or -1).
+    if (width < 8 || height < 8) return blitLoop(source, sourcePitch, target, column, row, width, height, op);
+    inEights(height, [&](int32_t j) {
+        inEights(width, [&](int32_t i) {
+            __m128i tile[8];
+            for (int k = 0; k < 8; ++k)
+                tile[k] = load8(source + (j + k) * sourcePitch + i);
+            transpose8(tile);
+            for (int k = 0; k < 8; ++k) {
+                uint16_t* d = target + (i + k) * column;
+                if (row == 1)
+                    apply8(d + j, tile[k], op);
+                else
+                    apply8(d - j - 7, reverse8(tile[k]), op);
+            }
+        });
+    });
+}
+
+#endif
+
+// Copies with an idempotent operation: wide when the source pixels and the target's do not overlap.
+template <class Op>
+void blitFast(const pixels::Surface& from, const pixels::Surface& to, const uint16_t* source,
+              uint16_t* target, ptrdiff_t column, ptrdiff_t row, int32_t width, int32_t height, Op op) {
+#if defined(__SSE2__)
+    const uint16_t* fromEnd = from.row(from.height - 1) + from.width;
+    const uint16_t* toEnd = to.row(to.height - 1) + to.width;
+    if (fromEnd <= to.pixels || toEnd <= from.pixels)
+        return blitApart(source, from.pitch, target, column, row, width, height, op);
+#endif
+    blitLoop(source, from.pitch, target, column, row, width, height, op);
 }
 
 } // namespace
@@ -134,11 +301,11 @@ void Graphics::drawRegion(Image* source, int32_t xSrc, int32_t ySrc, int32_t wid
             if (f & kAgainstX) xs += bottom;
         }
     }
-    if (w >= 1 && h >= 1) blitRegion(source, xs, ys, w, h, transform, dx, dy);
+    if (w >= 1 && h >= 1) blitRegion(source, s, xs, ys, w, h, transform, dx, dy);
 }
 
-void Graphics::blitRegion(Image* source, int64_t xSrc, int64_t ySrc, int64_t width, int64_t height,
-                          int32_t transform, int64_t dx, int64_t dy) {
+void Graphics::blitRegion(Image* source, const pixels::Surface& to, int64_t xSrc, int64_t ySrc, int64_t width,
+                          int64_t height, int32_t transform, int64_t dx, int64_t dy) {
     if (!source) {
         reportCheck("drawRegion pSrc");
         return;
@@ -159,9 +326,8 @@ void Graphics::blitRegion(Image* source, int64_t xSrc, int64_t ySrc, int64_t wid
     const int32_t type = source->m_pixelType;
     check(type < Image::kRgb565 || type > Image::kArgb4444, "m_pixelType");
     if (!usable) return;
-    const pixels::Surface from = source->surface();
-    const pixels::Surface to = targetSurface();
-    if (from.empty() || to.empty()) return;
+    const pixels::Surface from = source->surfaceSized(sourceWidth, sourceHeight);
+    if (from.empty()) return;
 
     const auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
     const auto x = static_cast<int32_t>(dx), y = static_cast<int32_t>(dy);
@@ -203,11 +369,11 @@ void Graphics::blitRegion(Image* source, int64_t xSrc, int64_t ySrc, int64_t wid
             for (int32_t j = 0; j < h; ++j)
                 std::memmove(dst + j * pitch, src + j * ptrdiff_t{from.pitch}, size_t(w) * sizeof(uint16_t));
         } else {
-            blitLoop(src, from.pitch, dst, column, row, w, h, CopyPixel{});
+            blitFast(from, to, src, dst, column, row, w, h, CopyPixel{});
         }
         break;
     case Image::kKeyed565:
-        blitLoop(src, from.pitch, dst, column, row, w, h, KeyedPixel{});
+        blitFast(from, to, src, dst, column, row, w, h, KeyedPixel{});
         break;
     default:
         blitLoop(src, from.pitch, dst, column, row, w, h, BlendPixel{});

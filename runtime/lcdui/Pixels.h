@@ -111,6 +111,10 @@ void blendArgbTo565(const uint32_t* source, uint16_t* target, int32_t count);
 void storeArgbAs4444(const uint32_t* source, uint16_t* target, int32_t count);
 // RGB565 to 0x00RRGGBB through the expansion tables.
 void copy565To888(const uint16_t* source, uint32_t* target, int32_t count);
+// Stores value into count consecutive pixels, with the widest stores the processor has (32 bytes where
+// it has AVX, else 16), aligned after the first; the ends that do not fill a whole store are written by
+// overlapping stores, so rows of any length go wide.
+void fillRow(uint16_t* target, int32_t count, uint16_t value);
 
 // A validated view of 16-bit pixels: pixel (x, y) is pixels[y * pitch + x] for 0 <= x < width and
 // 0 <= y < height, and all of those lie inside the pixel array. An empty view has no pixels.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 
 #include "tests/runtime/lcdui/LcduiFixture.h"
@@ -135,6 +136,24 @@ TEST_F(GraphicsTest, FillRectIsTranslatedAndClipped) {
 ......##
 ......##
 )"));
+}
+
+// Rows are filled with wide stores that overlap at the ends: every width from one pixel to past two
+// 64-byte runs, at every start within a store, fills exactly its span and nothing beside it.
+TEST_F(GraphicsTest, FilledRowsOfEveryWidthStopAtTheirEnds) {
+    constexpr int32_t kSide = 90;
+    Canvas c = whiteOnBlack(kSide, 3);
+    for (int32_t x = 0; x < 17; ++x)
+        for (int32_t width = 1; x + width <= kSide; ++width) {
+            std::fill_n(c.image->surface().row(0), 3 * kSide, uint16_t(0));
+            c.g->fillRect(x, 1, width, 1);
+            int32_t wrong = 0;
+            for (int32_t i = 0; i < 3 * kSide; ++i) {
+                const bool inside = i / kSide == 1 && i % kSide >= x && i % kSide < x + width;
+                wrong += pixelAt(c.image, i % kSide, i / kSide) != (inside ? kWhite : 0);
+            }
+            EXPECT_EQ(wrong, 0) << "x " << x << " width " << width;
+        }
 }
 
 TEST_F(GraphicsTest, LinesFollowBresenhamFromTheStartPoint) {

@@ -1,4 +1,5 @@
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "tests/runtime/lcdui/LcduiFixture.h"
@@ -174,6 +175,88 @@ TEST_F(ImageDrawingTest, AnImageMayBeDrawnOntoItself) {
     Image* image = imageOf(4, 1, Image::kRgb565, {1, 2, 3, 4});
     Graphics::create(image)->drawRegion(image, 0, 0, 3, 1, 0, 1, 0, 0);
     EXPECT_EQ(picture(image, kDigits), "1123\n");
+}
+
+// Where source pixel (sx, sy) of a w x h region lands in its transformed box, as the transform table
+// above shows it.
+std::pair<int32_t, int32_t> boxPosition(int32_t t, int32_t sx, int32_t sy, int32_t w, int32_t h) {
+    switch (t) {
+    case Graphics::TRANS_MIRROR_ROT180:
+        return {sx, h - 1 - sy};
+    case Graphics::TRANS_MIRROR:
+        return {w - 1 - sx, sy};
+    case Graphics::TRANS_ROT180:
+        return {w - 1 - sx, h - 1 - sy};
+    case Graphics::TRANS_MIRROR_ROT270:
+        return {sy, sx};
+    case Graphics::TRANS_ROT90:
+        return {h - 1 - sy, sx};
+    case Graphics::TRANS_ROT270:
+        return {sy, w - 1 - sx};
+    case Graphics::TRANS_MIRROR_ROT90:
+        return {h - 1 - sy, w - 1 - sx};
+    default:
+        return {sx, sy};
+    }
+}
+
+// Sizes on both sides of the eight-pixel steps and of the 8 x 8 tiles the turning transforms use, placed
+// so the clip cuts every edge, in every transform, keyed and opaque: each target pixel is derived from
+// the transform table alone.
+TEST_F(ImageDrawingTest, WideCopiesMatchThePixelTableInEveryTransformAndClip) {
+    const std::pair<int32_t, int32_t> sizes[] = {{16, 16}, {8, 8},  {7, 9},  {9, 7},
+                                                 {13, 21}, {24, 3}, {17, 16}};
+    const std::pair<int32_t, int32_t> places[] = {{5, 4}, {-3, 6}, {30, 2}, {4, -5}, {2, 27}, {-6, -7}};
+    constexpr int32_t kSide = 40, kClipFrom = 1, kClipTo = 35;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    Image* target = Image::createImage(kSide, kSide);
+    pixels::Surface to = target->surface();
+    Graphics* g = target->getGraphics();
+    g->setClip(kClipFrom, kClipFrom, kClipTo - kClipFrom, kClipTo - kClipFrom);
+    for (const auto& [w, h] : sizes)
+        for (int32_t type : {Image::kKeyed565, Image::kRgb565}) {
+            Image* source = Image::create(w, h, type, 0);
+            pixels::Surface from = source->surface();
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    from.row(y)[x] = next() % 5 == 0 ? pixels::kColourKey : uint16_t(next() >> 8);
+            for (int32_t t = 0; t < 8; ++t)
+                for (const auto& [px, py] : places) {
+                    for (int32_t i = 0; i < kSide * kSide; ++i)
+                        to.row(i / kSide)[i % kSide] = uint16_t(i);
+                    g->drawRegion(source, 0, 0, w, h, t, px, py, 0);
+                    std::vector<uint16_t> expected(size_t(kSide) * kSide);
+                    for (int32_t i = 0; i < kSide * kSide; ++i)
+                        expected[size_t(i)] = uint16_t(i);
+                    for (int32_t sy = 0; sy < h; ++sy)
+                        for (int32_t sx = 0; sx < w; ++sx) {
+                            const auto [bx, by] = boxPosition(t, sx, sy, w, h);
+                            const int32_t x = px + bx, y = py + by;
+                            const uint16_t p = from.row(sy)[sx];
+                            if (x < kClipFrom || x >= kClipTo || y < kClipFrom || y >= kClipTo) continue;
+                            if (type == Image::kKeyed565 && p == pixels::kColourKey) continue;
+                            expected[size_t(y * kSide + x)] = p;
+                        }
+                    int32_t wrong = 0;
+                    for (int32_t i = 0; i < kSide * kSide; ++i)
+                        wrong += to.row(i / kSide)[i % kSide] != expected[size_t(i)];
+                    EXPECT_EQ(wrong, 0) << w << "x" << h << " type " << type << " transform " << t << " at "
+                                        << px << "," << py;
+                }
+        }
+}
+
+TEST_F(ImageDrawingTest, AWideImageMirroredOntoItselfIsCopiedPixelByPixel) {
+    std::vector<uint16_t> values;
+    for (uint16_t v = 1; v <= 16; ++v)
+        values.push_back(v);
+    Image* image = Image::create(16, 1, Image::kRgb565, 0);
+    std::copy(values.begin(), values.end(), image->surface().row(0));
+    Graphics::create(image)->drawRegion(image, 0, 0, 16, 1, Graphics::TRANS_MIRROR, 0, 0, 0);
+    // In source order the right half is written first and then read back for the left half.
+    for (int32_t x = 0; x < 16; ++x)
+        EXPECT_EQ(pixelAt(image, x, 0), x < 8 ? x + 1 : 16 - x) << x;
 }
 
 TEST_F(ImageDrawingTest, CopiedImagesHoldATransformedRegion) {
