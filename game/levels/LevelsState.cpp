@@ -63,4 +63,12 @@ bool ProgressTablesInit() {
     return true;
 }
 
+void LevelStatsClear() {
+    ObjectArray* rows = levels().progress.levelBestPoints;
+    for (int32_t r = 0; rows && r < rows->length(); ++r)
+        if (auto* row = static_cast<IntArray*>((*rows)[r]))
+            for (int32_t c = 0; c < row->length(); ++c)
+                (*row)[c] = 0;
+}
+
 } // namespace kelvra

@@ -62,5 +62,8 @@ void installGameLevels();
 // start value, and the empty best-time and best-points tables. False when the object pool ran out.
 bool UpgradeConstantsInit();
 bool ProgressTablesInit();
+// The start-up block's clearing of the per-difficulty level tables (the best points) before the save is
+// loaded; the level subsystem's own tables of that shape join it when they land.
+void LevelStatsClear();
 
 } // namespace kelvra

@@ -355,6 +355,14 @@ TEST_P(SaveGameTest, AFailedWriteAnswersFalseKeepsTheRecordAndTheNextSaveTriesAg
     EXPECT_EQ(levels().upgrades.bankedPoints, 222);
 }
 
+TEST_P(SaveGameTest, TheStartUpClearingEmptiesEveryBestPointsRow) {
+    for (int32_t r = 0; r < 3; ++r)
+        setBestPoints(r, 6, 10 + r);
+    LevelStatsClear();
+    for (int32_t r = 0; r < 3; ++r)
+        EXPECT_EQ(bestPoints(r, 6), 0) << r;
+}
+
 TEST_P(SaveGameTest, TheLevelOfAnUpgradeValue) {
     const std::pair<int32_t, int32_t> cases[] = {{20, 0}, {99, 0}, {100, 1}, {299, 1}, {300, 2}};
     for (const auto& [value, level] : cases)
