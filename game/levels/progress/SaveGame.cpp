@@ -75,33 +75,47 @@ StoreRead readRecord1(String* name, ByteArray*& out, std::string& why) {
 }
 
 // The copy of a damaged record file, made before the first save replaces it. True when the bytes are
-// safe: copied now, a copy already there, or no record file left to keep.
+// safe: copied now, a copy already there, or no record file left to keep. A store whose index is what
+// was damaged is then emptied, so that the save can start it afresh.
 bool keepDamagedCopy(String* name) {
-    String* empty = StringLiteralPool(pool::kEmpty);
-    // Opened as for deleting, so that a store with a damaged index still names its record files.
-    RecordStore* store = RecordStore::RecordStoreOpen(name, empty, empty, false, true);
+    RecordStore* store = RecordStore::openRecordStore(name, false);
+    bool indexDamaged = false;
     if (!store) {
-        // Not there at all: nothing to keep.
-        return catchStoreException();
+        java_lang_Throwable* thrown = pendingException();
+        const bool missing =
+            thrown &&
+            instanceOf(thrown, classTable().idOf(Cls::javax_microedition_rms_RecordStoreNotFoundException));
+        if (!catchStoreException()) return false;
+        if (missing) return true; // nothing there to keep
+        // Opened as for deleting, so that a store with a damaged index still names its record files.
+        String* empty = StringLiteralPool(pool::kEmpty);
+        store = RecordStore::RecordStoreOpen(name, empty, empty, false, true);
+        if (!store) {
+            catchStoreException();
+            return false;
+        }
+        indexDamaged = true;
     }
     String* recordPath = store->RecordFilePath(kSaveRecordId);
     if (!recordPath) return false;
     const std::string record = toCText(recordPath);
     const std::string copy = record + kDamagedCopySuffix;
+    bool copied;
     {
         SafeRegion blocking;
-        if (deviceFileExists(copy)) return true;
+        copied = deviceFileExists(copy);
     }
-    std::string bytes;
-    switch (readDeviceFile(record, bytes)) {
-    case DeviceReadResult::Missing:
-        return true;
-    case DeviceReadResult::Failed:
-        return false;
-    case DeviceReadResult::Read:
-        break;
+    if (!copied) {
+        std::string bytes;
+        const DeviceReadResult read = readDeviceFile(record, bytes);
+        if (read == DeviceReadResult::Failed) return false;
+        copied = read == DeviceReadResult::Missing || replaceDeviceFile(copy, bytes);
     }
-    return replaceDeviceFile(copy, bytes);
+    if (copied && indexDamaged) {
+        store->deleteRecordStore();
+        catchStoreException();
+    }
+    return copied;
 }
 
 IntArray* intRow(ObjectArray* rows, int32_t r) {
