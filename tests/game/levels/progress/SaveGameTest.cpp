@@ -355,6 +355,26 @@ TEST_P(SaveGameTest, AFailedWriteAnswersFalseKeepsTheRecordAndTheNextSaveTriesAg
     EXPECT_EQ(levels().upgrades.bankedPoints, 222);
 }
 
+// While no copy of a damaged record can be made, nothing replaces it.
+TEST_P(SaveGameTest, ADamagedRecordThatCannotBeCopiedIsNotReplaced) {
+    const Bytes damaged = bytes("too short");
+    writeFile(kIndexFile, indexFile(1, {1}));
+    writeFile(kRecordFile, damaged);
+    SaveGameLoad(game);
+    host::setFileFaultInjector([](host::FileOp) { return true; });
+    bool saved = true;
+    EXPECT_EQ(diagnosticLines([&] { saved = SaveGameSerialize(game); }), 1);
+    host::setFileFaultInjector({});
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readFile(kRecordFile), damaged);
+    EXPECT_FALSE(fs::exists(dataFolder() / kCopyFile));
+    EXPECT_TRUE(temporaryFiles().empty());
+
+    EXPECT_TRUE(SaveGameSerialize(game));
+    EXPECT_EQ(readFile(kCopyFile), damaged);
+    EXPECT_EQ(readFile(kRecordFile).size(), 147u);
+}
+
 TEST_P(SaveGameTest, TheStartUpClearingEmptiesEveryBestPointsRow) {
     for (int32_t r = 0; r < 3; ++r)
         setBestPoints(r, 6, 10 + r);
