@@ -30,9 +30,6 @@ namespace {
 
 using RecordStore = javax_microedition_rms_RecordStore;
 
-// Every index and record name ends with pool 54, so a name ending in this is never read as either.
-constexpr std::string_view kTempSuffix = ".tmp";
-
 std::u16string unitsOf(String* s) {
     if (!s) return {};
     return std::u16string(s->chars(), static_cast<size_t>(s->length()));
@@ -82,44 +79,6 @@ std::string narrowed(std::u16string_view units) {
     for (size_t i = 0; i < units.size(); ++i)
         out[i] = static_cast<char>(units[i] & 0xFF);
     return out;
-}
-
-std::string folderOf(const std::string& devicePath) {
-    size_t separator = devicePath.rfind('\\');
-    return separator == std::string::npos ? std::string() : devicePath.substr(0, separator);
-}
-
-// Puts the bytes in place of the file's content so that a crash at any moment leaves the old content
-// or the new one: a temporary file beside it, synced, renamed over it, and the folder synced. Touches
-// no object of the class model (it runs in a safe region).
-bool replaceFile(const std::string& target, const std::string& bytes) {
-    SafeRegion blocking;
-    const std::string temp = target + std::string(kTempSuffix);
-    std::FILE* file = openDeviceFile(temp, DeviceFileMode::Create);
-    if (!file) return false;
-    bool written = writeDeviceFile(file, bytes.data(), bytes.size()) && syncDeviceFile(file);
-    written = std::fclose(file) == 0 && written;
-    if (!written || !renameDeviceFile(temp, target)) {
-        deleteDeviceFile(temp);
-        return false;
-    }
-    return syncDeviceFolder(folderOf(target));
-}
-
-enum class ReadResult { Read, Missing, Failed };
-
-ReadResult readWholeFile(const std::string& devicePath, std::string& bytes) {
-    SafeRegion blocking;
-    std::FILE* file = openDeviceFile(devicePath, DeviceFileMode::Read);
-    if (!file) return ReadResult::Missing;
-    bytes.clear();
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.append(chunk, n);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return failed ? ReadResult::Failed : ReadResult::Read;
 }
 
 void putInt(std::string& out, int32_t value) {
@@ -267,7 +226,8 @@ bool RecordStore::readIndex() {
     std::string bytes;
     int32_t readLastId = 0;
     std::vector<int32_t> list;
-    if (readWholeFile(indexDevicePath(), bytes) != ReadResult::Read || !parseIndex(bytes, readLastId, list)) {
+    if (readDeviceFile(indexDevicePath(), bytes) != DeviceReadResult::Read ||
+        !parseIndex(bytes, readLastId, list)) {
         throwStoreException(Cls::javax_microedition_rms_RecordStoreException, path);
         return false;
     }
@@ -299,7 +259,7 @@ void RecordStore::deleteRecordStore() {
         reportNullPointer();
         return;
     }
-    if (!replaceFile(indexDevicePath(), std::string())) {
+    if (!replaceDeviceFile(indexDevicePath(), std::string())) {
         throwWriteFailed();
         return;
     }
@@ -354,7 +314,7 @@ int32_t RecordStore::addRecord(ByteArray* data, int32_t offset, int32_t numBytes
     for (int32_t i = 0; i < ids->elementCount; ++i)
         list.push_back(static_cast<java_lang_Integer*>((*ids->elementData)[i])->intValue());
     list.push_back(id);
-    if (!replaceFile(indexDevicePath(), indexFileBytes(id, list))) {
+    if (!replaceDeviceFile(indexDevicePath(), indexFileBytes(id, list))) {
         throwWriteFailed();
         return 0;
     }
@@ -390,7 +350,7 @@ void RecordStore::deleteRecord(int32_t id) {
     for (int32_t i = 0; i < ids->elementCount; ++i)
         if (i != position)
             list.push_back(static_cast<java_lang_Integer*>((*ids->elementData)[i])->intValue());
-    if (!replaceFile(indexDevicePath(), indexFileBytes(lastId, list))) {
+    if (!replaceDeviceFile(indexDevicePath(), indexFileBytes(lastId, list))) {
         throwWriteFailed();
         return;
     }
@@ -403,7 +363,7 @@ void RecordStore::deleteRecord(int32_t id) {
 ByteArray* RecordStore::getRecord(int32_t id) {
     if (!checkKnown(id)) return nullptr;
     std::string bytes;
-    if (readWholeFile(recordDevicePath(id), bytes) != ReadResult::Read) return nullptr;
+    if (readDeviceFile(recordDevicePath(id), bytes) != DeviceReadResult::Read) return nullptr;
     if (bytes.size() > INT32_MAX) return nullptr;
     ByteArray* record = newByteArray(static_cast<int32_t>(bytes.size()));
     if (!record) return nullptr;
@@ -418,7 +378,7 @@ int32_t RecordStore::getRecord(int32_t id, ByteArray* buffer, int32_t offset) {
         return 0;
     }
     std::string bytes;
-    if (readWholeFile(recordDevicePath(id), bytes) != ReadResult::Read) return 0;
+    if (readDeviceFile(recordDevicePath(id), bytes) != DeviceReadResult::Read) return 0;
     if (bytes.size() > INT32_MAX) return 0;
     const auto size = static_cast<int32_t>(bytes.size());
     if (!rangeInside(buffer, offset, size)) {
@@ -476,7 +436,7 @@ void RecordStore::RecordStoreWriteIndex(RecordStore* store) {
     std::vector<int32_t> list;
     for (int32_t i = 0; i < store->ids->elementCount; ++i)
         list.push_back(static_cast<java_lang_Integer*>((*store->ids->elementData)[i])->intValue());
-    if (!replaceFile(store->indexDevicePath(), indexFileBytes(store->lastId, list))) throwWriteFailed();
+    if (!replaceDeviceFile(store->indexDevicePath(), indexFileBytes(store->lastId, list))) throwWriteFailed();
 }
 
 String* RecordStore::RecordFilePath(int32_t id) {
@@ -522,7 +482,7 @@ bool RecordStore::writeRecord(int32_t id, ByteArray* data, int32_t offset, int32
     std::string bytes;
     if (data && numBytes > 0)
         bytes.assign(reinterpret_cast<const char*>(data->data() + offset), static_cast<size_t>(numBytes));
-    if (replaceFile(recordDevicePath(id), bytes)) return true;
+    if (replaceDeviceFile(recordDevicePath(id), bytes)) return true;
     throwStoreException(Cls::javax_microedition_rms_RecordStoreException, RecordFilePath(id));
     return false;
 }

@@ -36,6 +36,16 @@ bool syncDeviceFile(std::FILE* file);
 // Makes the entries of a folder durable (after a create or rename inside it).
 bool syncDeviceFolder(std::string_view folderDevicePath);
 
+// Puts the bytes in place of the file's content so that a crash at any moment leaves the old content
+// or the new one: "<file>.tmp" beside it, synced, renamed over it, and the folder synced. Runs in a
+// safe region and touches no object of the class model. Names that must never be read back as a
+// finished file therefore never end in ".tmp".
+bool replaceDeviceFile(const std::string& target, const std::string& bytes);
+
+enum class DeviceReadResult { Read, Missing, Failed };
+// The whole file into bytes (in a safe region); Missing when it does not open, Failed on a read error.
+DeviceReadResult readDeviceFile(const std::string& devicePath, std::string& bytes);
+
 // The disk path of a device path for a diagnostic; "?" when it names no file.
 std::string diskPathForMessages(std::string_view devicePath);
 

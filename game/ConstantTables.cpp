@@ -1,0 +1,117 @@
+#include "game/ConstantTables.h"
+
+#include <initializer_list>
+
+#include "classlib/vm/StaticClass.h"
+#include "game/flow/FlowState.h"
+#include "game/levels/LevelsState.h"
+
+namespace kelvra {
+
+namespace {
+
+constexpr int32_t H = kEntryHidden;
+
+// Stores the array in its root field before the next allocation, so a collection in between keeps it.
+bool fill(IntArray*& field, std::initializer_list<int32_t> values) {
+    field = newIntArray(static_cast<int32_t>(values.size()));
+    if (!field) return false;
+    int32_t i = 0;
+    for (int32_t v : values)
+        (*field)[i++] = v;
+    return true;
+}
+
+// Layout list n; the lists are kept only through the table.
+bool fillList(int32_t n, std::initializer_list<int32_t> values) {
+    IntArray* list = nullptr;
+    if (!fill(list, values)) return false;
+    (*constantTables().layoutLists)[n] = list;
+    return true;
+}
+
+void addConstantRoots(StaticRootTable& table) {
+    ConstantTables& c = constantTables();
+    for (IntArray** field : {&c.menuItems, &c.menuPauseEntries, &c.menuSoundEntries, &c.menuOptionsEntries,
+                             &c.levelList, &c.menuUnlockList, &c.layoutRecordLength, &c.layoutRecordWords,
+                             &c.baseLivesByDifficulty, &c.upgradeEntryValues, &c.levelEndEvents})
+        table.add(field);
+    table.add(&c.layoutLists);
+    table.add(&c.upgradeAngles);
+}
+
+} // namespace
+
+ConstantTables& constantTables() {
+    static ConstantTables tables;
+    return tables;
+}
+
+void ConstantTablesReset() {
+    constantTables() = ConstantTables{};
+}
+
+void installConstantTables() {
+    addStaticRootSource(addConstantRoots);
+}
+
+IntArray* layoutList(int32_t list) {
+    ObjectArray* lists = constantTables().layoutLists;
+    if (!lists || list < 1 || list >= lists->length()) return nullptr;
+    return static_cast<IntArray*>((*lists)[list]);
+}
+
+bool cGameConstantTablesInit() {
+    ConstantTables& c = constantTables();
+    c = ConstantTables{};
+
+    // The menu statics.
+    c.menuItems = newIntArray(kMenuItemsCapacity);
+    if (!c.menuItems) return false;
+    MenuState& menus = flow().menus;
+    menus.menuListSelections = newIntArray(kMenuListCount);
+    if (!menus.menuListSelections) return false;
+    flow().softkeys.softkeyLeft = -1;
+    flow().softkeys.softkeyRight = -1;
+    c.tapConfirmCountdown = -1;
+    c.menuConfirmBlink = -1;
+    if (!fill(c.menuPauseEntries, {209, 213, 214, 215, 216}) || !fill(c.menuSoundEntries, {18, 19}) ||
+        !fill(c.menuOptionsEntries, {14, 21, 79}) ||
+        !fill(c.levelList, {194, 196 | H, 197 | H, 199 | H, 200 | H, 201 | H, 203 | H, 203 | H}) ||
+        !fill(c.menuUnlockList, {86 | H, 35 | H, 38, 43, 44, 46, 48}))
+        return false;
+
+    // The layout pack's record types 0..9.
+    if (!fill(c.layoutRecordLength, {19, 7, 7, 5, 9, 9, 6, 11, 16, 11}) ||
+        !fill(c.layoutRecordWords, {16, 4, 2, 5, 7, 0, 2, 7, 11, 0}))
+        return false;
+    c.layoutLists = newObjectArray(nullptr, kLayoutListCount);
+    if (!c.layoutLists) return false;
+    (*c.layoutLists)[kLayoutListMainMenu] = c.menuUnlockList;
+    (*c.layoutLists)[kLayoutListLevels] = c.levelList;
+    if (!fillList(3, {146, 132, 135, 140, 141, 143, 145}) ||
+        !fillList(kLayoutListLevelTimes, {162, 164, 165, 167, 168, 169, 171}))
+        return false;
+    for (int32_t n : {5, 6, 14})
+        if (!fillList(n, {18, 19})) return false;
+    if (!fillList(7, {60, 62, 68, 64, 65, 69, 67}) || !fillList(8, {209, 213, 214, 215, 216})) return false;
+    for (int32_t n : {9, 10, 15})
+        if (!fillList(n, {19, 20})) return false;
+    for (int32_t n : {11, 12, 13})
+        if (!fillList(n, {78})) return false;
+    if (!fill(c.baseLivesByDifficulty, {12, 8, 5})) return false;
+
+    // The upgrade screen's tables.
+    c.upgradeAngles = newByteArray(6);
+    if (!c.upgradeAngles) return false;
+    int32_t slot = 0;
+    for (int32_t angle : {86, -128, -86, -42, 0, 42})
+        (*c.upgradeAngles)[slot++] = static_cast<int8_t>(angle);
+    c.upgradeEntryValues = newIntArray(6);
+    if (!c.upgradeEntryValues) return false;
+    if (!fill(c.levelEndEvents, {-1, 145, 156, -1, -1, -1, -1, -1})) return false;
+
+    return UpgradeConstantsInit() && ProgressTablesInit();
+}
+
+} // namespace kelvra
