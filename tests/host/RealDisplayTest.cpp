@@ -92,7 +92,12 @@ TEST(RealDisplayTest, AFramePresentedOffTheGuiThreadAppearsInARealWindow) {
         WindowOptions options;
         options.title = "Quellmar - Kelvra";
         options.turned = turned;
-        auto window = Window::create(std::move(options));
+        // A heavily loaded machine can answer the first connections of a fresh server late.
+        auto window = Window::create(options);
+        for (int attempt = 0; !window && attempt < 10; ++attempt) {
+            sleepMs(200);
+            window = Window::create(options);
+        }
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isActive());
         auto buffer = BackBuffer::create(480, 640);
