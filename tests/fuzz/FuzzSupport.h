@@ -34,6 +34,28 @@ inline bool writeSeeds(const std::string& folder, const Seeds& seeds) {
     return true;
 }
 
+// A seed program's main: its one argument is the corpus folder, and the seeds are made only once that is
+// given.
+inline int seedProgram(int argc, char** argv, Seeds (*makeSeeds)()) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    return writeSeeds(argv[1], makeSeeds()) ? 0 : 1;
+}
+
+// The text's characters as bytes, one each.
+inline std::vector<uint8_t> textBytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+// An input that starts with a control byte the target reads first, then the bytes it feeds on.
+inline std::vector<uint8_t> withControl(uint8_t control, const std::vector<uint8_t>& rest) {
+    std::vector<uint8_t> out{control};
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
 // A target's runtime: kelvra_vga's class tables, pools of the given sizes and an object manager, with
 // this thread registered. Diagnostics go to /dev/null; the fuzzer's own report is on stderr.
 inline ObjectManager* startRuntime(size_t objectPool, size_t dataPool) {
