@@ -1,13 +1,15 @@
 #pragma once
-// What the fuzz targets and their seed programs share: the runtime a target runs in, and writing a seed
-// corpus.
+// What the fuzz targets and their seed programs share: the runtime a target runs in, texts in and out of
+// it, and writing a seed corpus.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "runtime/lang/String.h"
 #include "runtime/platform/Variant.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/Array.h"
@@ -91,6 +93,24 @@ inline ByteArray* byteArrayOf(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i)
         (*array)[int32_t(i)] = int8_t(data[i]);
     return array;
+}
+
+// A string's UTF-16 units; none for null.
+inline std::u16string unitsOf(const String* s) {
+    return s ? std::u16string(s->chars(), size_t(s->length())) : std::u16string();
+}
+
+inline String* stringOf(const std::u16string& units) {
+    return String::initFromUnits(units.data(), 0, int32_t(units.size()));
+}
+
+// What a strict reader (the data builder's) makes of an input; nothing when it refuses it with an Error.
+template <class Error, class Read> auto strictRead(Read read) -> std::optional<decltype(read())> {
+    try {
+        return read();
+    } catch (const Error&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace kelvra::fuzz
