@@ -1,12 +1,14 @@
 #pragma once
 // What the targets that read through the game's file layer share: a private root R (KELVRA_HOME) for the
-// whole run, files written into its data folder, the static block reset between inputs, and the
-// program's own string pool (file names and messages come from it).
+// whole run, files written into its data folder (the data archive among them), the static block reset
+// between inputs, and the program's own string pool (file names and messages come from it).
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "classlib/vm/StaticClass.h"
@@ -14,6 +16,8 @@
 #include "runtime/lang/String.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/StringLiteralPool.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "tools/lib/Archive.h"
 #include "tools/lib/StringPoolTable.h"
 
 #ifndef KELVRA_SOURCE_DIR
@@ -52,6 +56,13 @@ inline bool useFuzzHome() {
     return true;
 }
 
+// startRuntime, in a root of its own.
+inline ObjectManager* startFileRuntime(size_t objectPool, size_t dataPool) {
+    ObjectManager* manager = startRuntime(objectPool, dataPool);
+    if (!useFuzzHome()) std::abort();
+    return manager;
+}
+
 // R/quellmar/kelvra, made by the host on first use.
 inline std::filesystem::path dataFolder() {
     return host::dataFolderOnDisk();
@@ -69,6 +80,18 @@ inline bool writeDiskFile(const std::filesystem::path& path, const std::vector<u
     bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (f && std::fclose(f) != 0) ok = false;
     return ok;
+}
+
+// The bytes as the game data archive "data.bar"; a file that cannot be written ends the run.
+inline void writeDataArchive(const std::vector<uint8_t>& bytes) {
+    if (!writeDiskFile(dataFolder() / "data.bar", bytes)) std::abort();
+}
+
+// A data archive of the one entry holding the bytes.
+inline void writeDataArchiveOf(std::string_view entry, const uint8_t* data, size_t size) {
+    tools::ArchiveWriter archive;
+    archive.add(entry, std::vector<uint8_t>(data, data + size));
+    writeDataArchive(archive.bytes());
 }
 
 // The program's pool, made once from the repository's table and kept for the whole run: a target that

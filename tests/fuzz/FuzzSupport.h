@@ -1,13 +1,15 @@
 #pragma once
-// What the fuzz targets and their seed programs share: the runtime a target runs in, and writing a seed
-// corpus.
+// What the fuzz targets and their seed programs share: the runtime a target runs in, texts in and out of
+// it, and writing a seed corpus.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "runtime/lang/String.h"
 #include "runtime/platform/Variant.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/Array.h"
@@ -32,6 +34,28 @@ inline bool writeSeeds(const std::string& folder, const Seeds& seeds) {
         }
     }
     return true;
+}
+
+// A seed program's main: its one argument is the corpus folder, and the seeds are made only once that is
+// given.
+inline int seedProgram(int argc, char** argv, Seeds (*makeSeeds)()) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    return writeSeeds(argv[1], makeSeeds()) ? 0 : 1;
+}
+
+// The text's characters as bytes, one each.
+inline std::vector<uint8_t> textBytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+// An input that starts with a control byte the target reads first, then the bytes it feeds on.
+inline std::vector<uint8_t> withControl(uint8_t control, const std::vector<uint8_t>& rest) {
+    std::vector<uint8_t> out{control};
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
 }
 
 // A target's runtime: kelvra_vga's class tables, pools of the given sizes and an object manager, with
@@ -69,6 +93,24 @@ inline ByteArray* byteArrayOf(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i)
         (*array)[int32_t(i)] = int8_t(data[i]);
     return array;
+}
+
+// A string's UTF-16 units; none for null.
+inline std::u16string unitsOf(const String* s) {
+    return s ? std::u16string(s->chars(), size_t(s->length())) : std::u16string();
+}
+
+inline String* stringOf(const std::u16string& units) {
+    return String::initFromUnits(units.data(), 0, int32_t(units.size()));
+}
+
+// What a strict reader (the data builder's) makes of an input; nothing when it refuses it with an Error.
+template <class Error, class Read> auto strictRead(Read read) -> std::optional<decltype(read())> {
+    try {
+        return read();
+    } catch (const Error&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace kelvra::fuzz

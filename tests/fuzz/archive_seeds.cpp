@@ -1,7 +1,6 @@
 // Writes a small seed corpus for fuzz_archive into the folder named on the command line: archives made
 // by the data builder (several entries, an empty one, names of every UTF-8 length, names that differ
 // only in case), and near-valid ones (an index cut short, a record pointing past the end, a bad count).
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,29 +10,20 @@
 namespace {
 
 using namespace kelvra::tools;
+using kelvra::fuzz::textBytes;
 using Bytes = std::vector<uint8_t>;
 
-Bytes text(const std::string& s) {
-    return {s.begin(), s.end()};
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
+kelvra::fuzz::Seeds makeSeeds() {
     ArchiveWriter plain;
-    plain.add(std::string_view("constants.bin"), text("\0\0\0\1\0\2hi"));
-    plain.add(std::string_view("app.jad"), text("MIDlet-Name: Kelvra\r\n"));
+    plain.add(std::string_view("constants.bin"), textBytes("\0\0\0\1\0\2hi"));
+    plain.add(std::string_view("app.jad"), textBytes("MIDlet-Name: Kelvra\r\n"));
     plain.add(std::string_view("empty"), {});
-    plain.add(std::u16string_view(u"p\u00e9\u20ac/\U0001F600.pak"), text("packed"));
+    plain.add(std::u16string_view(u"p\u00e9\u20ac/\U0001F600.pak"), textBytes("packed"));
 
     ArchiveWriter twins(ArchiveWriter::Duplicates::Allow);
-    twins.add(std::string_view("Dup"), text("first"));
-    twins.add(std::string_view("DUP"), text("second"));
-    twins.add(std::u16string_view(u"nul\u0000name"), text("x"));
+    twins.add(std::string_view("Dup"), textBytes("first"));
+    twins.add(std::string_view("DUP"), textBytes("second"));
+    twins.add(std::u16string_view(u"nul\u0000name"), textBytes("x"));
 
     const Bytes good = plain.bytes();
     Bytes cut(good.begin(), good.begin() + 20);
@@ -42,7 +32,11 @@ int main(int argc, char** argv) {
     Bytes negative = good;
     negative[0] = 0x80;
 
-    kelvra::fuzz::Seeds seeds = {
-        {"plain", good}, {"twins", twins.bytes()}, {"cut", cut}, {"past", past}, {"negative", negative}};
-    return kelvra::fuzz::writeSeeds(argv[1], seeds) ? 0 : 1;
+    return {{"plain", good}, {"twins", twins.bytes()}, {"cut", cut}, {"past", past}, {"negative", negative}};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return kelvra::fuzz::seedProgram(argc, argv, makeSeeds);
 }

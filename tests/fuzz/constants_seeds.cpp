@@ -2,7 +2,6 @@
 // "/constants.bin" made from the repository's table, small pools with characters of every modified UTF-8
 // length (the 0 unit and surrogates among them), an empty pool, and near-valid ones (a count above the
 // strings held, a string cut short, a negative count).
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,12 +9,10 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tools/lib/StringPoolTable.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+kelvra::fuzz::Seeds makeSeeds() {
     using namespace kelvra::tools;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
     const std::vector<uint8_t> table =
         writeConstantsBin(loadStringPoolTable(KELVRA_SOURCE_DIR "/data/string_pool.tsv"));
     const std::vector<uint8_t> small = writeConstantsBin(
@@ -24,7 +21,7 @@ int main(int argc, char** argv) {
     more[3] = 9;
     std::vector<uint8_t> negative = small;
     negative[0] = 0xFF;
-    kelvra::fuzz::Seeds seeds = {
+    return {
         {"table", table},
         {"small", small},
         {"empty", writeConstantsBin(std::vector<std::u16string>{})},
@@ -32,5 +29,10 @@ int main(int argc, char** argv) {
         {"cut", std::vector<uint8_t>(small.begin(), small.end() - 3)},
         {"negative", negative},
     };
-    return kelvra::fuzz::writeSeeds(argv[1], seeds) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return kelvra::fuzz::seedProgram(argc, argv, makeSeeds);
 }

@@ -2,7 +2,6 @@
 // character map as the data builder writes it, at several font scales; the same with the font sprite in
 // the input; and near-valid maps (one bucket more than the pairs, a record naming a bucket beyond the
 // count, a record cut short, no buckets).
-#include <cstdio>
 #include <vector>
 
 #include "tests/fuzz/FontFuzzFormat.h"
@@ -24,13 +23,7 @@ Bytes input(uint8_t control, const std::vector<int16_t>& map, const Bytes* sprit
     return out;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
+kelvra::fuzz::Seeds makeSeeds() {
     const kelvra::tools::SpriteFont font = kelvra::fuzz::builtFont();
     const Bytes sprite = kelvra::tools::encodeSprite(font.sprite);
     const std::vector<int16_t>& map = font.charMap;
@@ -40,7 +33,7 @@ int main(int argc, char** argv) {
     beyond.insert(beyond.end(), {int16_t(map[0] + 2), 1, 66, 3});
     std::vector<int16_t> cut = map;
     cut.insert(cut.end(), {0, 3, 65, 2});
-    kelvra::fuzz::Seeds seeds = {
+    return {
         {"map", input(0xFE, map)},
         {"map-scaled", input(0x40, map)},
         {"map-small", input(0x02, map)},
@@ -50,5 +43,10 @@ int main(int argc, char** argv) {
         {"cut", input(0xFE, cut)},
         {"no-buckets", input(0xFE, {0, 65, 2})},
     };
-    return kelvra::fuzz::writeSeeds(argv[1], seeds) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return kelvra::fuzz::seedProgram(argc, argv, makeSeeds);
 }

@@ -22,12 +22,9 @@
 namespace {
 
 using namespace kelvra;
+using fuzz::unitsOf;
 
 ObjectManager* g_manager = nullptr;
-
-std::u16string unitsOf(const String* s) {
-    return s ? std::u16string(s->chars(), size_t(s->length())) : std::u16string();
-}
 
 // The entry's whole content through the game's stream, or nothing when it does not open.
 bool readEntry(String* name, std::vector<uint8_t>& out) {
@@ -53,29 +50,17 @@ bool sameName(const String* a, const String* b) {
            });
 }
 
-// What the strict reader makes of the archive; empty when it refuses it.
-bool strictRecords(const uint8_t* data, size_t size, std::vector<tools::ArchiveRecord>& out) {
-    try {
-        out = tools::parseArchiveIndex({data, size});
-        return true;
-    } catch (const tools::ArchiveError&) {
-        return false;
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Damaged input prints a diagnostic line each, which goes to /dev/null.
-    g_manager = fuzz::startRuntime(8u << 20, 64u << 20);
-    if (!fuzz::useFuzzHome()) std::abort();
+    g_manager = fuzz::startFileRuntime(8u << 20, 64u << 20);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 16)) return 0;
-    const std::vector<uint8_t> file(data, data + size);
-    if (!fuzz::writeDiskFile(fuzz::dataFolder() / "data.bar", file)) std::abort();
+    fuzz::writeDataArchive(std::vector<uint8_t>(data, data + size));
     // The index is read before the string pool exists, so there is none here either.
     fuzz::resetStaticBlock(false);
 
@@ -107,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (first != i) continue;
         // Asked for with the leading '/' the lookup drops, so a name that itself starts with '/' is found.
         const std::u16string key = u"/" + unitsOf(name);
-        const bool opened = readEntry(String::initFromUnits(key.data(), 0, int32_t(key.size())), content);
+        const bool opened = readEntry(fuzz::stringOf(key), content);
         if (opened != inside) __builtin_trap();
         if (opened && (content.size() != size_t(entrySize) ||
                        !std::equal(content.begin(), content.end(), data + offset)))
@@ -115,13 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     readEntry(String::initFromCString("/no such entry"), content);
 
-    std::vector<tools::ArchiveRecord> records;
-    if (strictRecords(data, size, records)) {
-        if (size_t(count) != records.size()) __builtin_trap();
-        for (size_t i = 0; i < records.size(); ++i) {
-            if (unitsOf(static_cast<String*>((*names)[int32_t(i)])) != records[i].name ||
-                (*archive.archiveOffsets)[int32_t(i)] != records[i].offset ||
-                (*archive.archiveSizes)[int32_t(i)] != records[i].size)
+    // What the strict reader makes of the archive, when it takes it.
+    if (const auto records = fuzz::strictRead<tools::ArchiveError>([&] {
+            return tools::parseArchiveIndex({data, size});
+        })) {
+        if (size_t(count) != records->size()) __builtin_trap();
+        for (size_t i = 0; i < records->size(); ++i) {
+            const tools::ArchiveRecord& record = (*records)[i];
+            if (unitsOf(static_cast<String*>((*names)[int32_t(i)])) != record.name ||
+                (*archive.archiveOffsets)[int32_t(i)] != record.offset ||
+                (*archive.archiveSizes)[int32_t(i)] != record.size)
                 __builtin_trap();
         }
     }

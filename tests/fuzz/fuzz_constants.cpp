@@ -13,7 +13,6 @@
 #include "runtime/vm/StringLiteralPool.h"
 #include "tests/fuzz/FuzzFiles.h"
 #include "tests/fuzz/FuzzSupport.h"
-#include "tools/lib/Archive.h"
 #include "tools/lib/StringPoolTable.h"
 
 namespace {
@@ -22,28 +21,16 @@ using namespace kelvra;
 
 ObjectManager* g_manager = nullptr;
 
-bool strictStrings(const uint8_t* data, size_t size, std::vector<std::u16string>& out) {
-    try {
-        out = tools::readConstantsBin({data, size});
-        return true;
-    } catch (const tools::StringPoolError&) {
-        return false;
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    g_manager = fuzz::startRuntime(8u << 20, 64u << 20);
-    if (!fuzz::useFuzzHome()) std::abort();
+    g_manager = fuzz::startFileRuntime(8u << 20, 64u << 20);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 16)) return 0;
-    tools::ArchiveWriter archive;
-    archive.add(std::string_view("constants.bin"), std::vector<uint8_t>(data, data + size));
-    if (!fuzz::writeDiskFile(fuzz::dataFolder() / "data.bar", archive.bytes())) std::abort();
+    fuzz::writeDataArchiveOf("constants.bin", data, size);
     // As at start-up: no pool yet.
     fuzz::resetStaticBlock(false);
 
@@ -61,13 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t i = 0; pool && i < pool->length(); ++i)
         if (!(*pool)[i]) __builtin_trap();
 
-    std::vector<std::u16string> strict;
-    if (strictStrings(data, size, strict)) {
-        if (!pool || size_t(pool->length()) != strict.size()) __builtin_trap();
-        for (size_t i = 0; i < strict.size(); ++i) {
-            auto* s = static_cast<String*>((*pool)[int32_t(i)]);
-            if (std::u16string(s->chars(), size_t(s->length())) != strict[i]) __builtin_trap();
-        }
+    if (const auto strict = fuzz::strictRead<tools::StringPoolError>([&] {
+            return tools::readConstantsBin({data, size});
+        })) {
+        if (!pool || size_t(pool->length()) != strict->size()) __builtin_trap();
+        for (size_t i = 0; i < strict->size(); ++i)
+            if (fuzz::unitsOf(static_cast<String*>((*pool)[int32_t(i)])) != (*strict)[i]) __builtin_trap();
     }
 
     clearStaticClass();

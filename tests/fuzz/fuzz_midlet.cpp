@@ -15,7 +15,6 @@
 #include "runtime/vm/Exceptions.h"
 #include "tests/fuzz/FuzzFiles.h"
 #include "tests/fuzz/FuzzSupport.h"
-#include "tools/lib/Archive.h"
 
 namespace {
 
@@ -50,27 +49,22 @@ std::map<Text, Text> expectedProperties(const uint8_t* data, size_t size) {
     return out;
 }
 
-String* stringOf(const Text& t) {
-    return String::initFromUnits(t.data(), 0, int32_t(t.size()));
-}
-
-Text unitsOf(const String* s) {
-    return s ? Text(s->chars(), size_t(s->length())) : Text(u"<null>");
+// A missing property shows as "<null>", so it differs from an empty value.
+Text propertyOf(javax_microedition_midlet_MIDlet* midlet, const Text& key) {
+    const String* value = midlet->getAppProperty(fuzz::stringOf(key));
+    return value ? fuzz::unitsOf(value) : Text(u"<null>");
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    g_manager = fuzz::startRuntime(8u << 20, 64u << 20);
-    if (!fuzz::useFuzzHome()) std::abort();
+    g_manager = fuzz::startFileRuntime(8u << 20, 64u << 20);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 16)) return 0;
-    tools::ArchiveWriter archive;
-    archive.add(std::string_view("app.jad"), std::vector<uint8_t>(data, data + size));
-    if (!fuzz::writeDiskFile(fuzz::dataFolder() / "data.bar", archive.bytes())) std::abort();
+    fuzz::writeDataArchiveOf("app.jad", data, size);
     fuzz::resetStaticBlock(true);
 
     auto* midlet = newObject<javax_microedition_midlet_MIDlet>();
@@ -82,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::map<Text, Text> expected = expectedProperties(data, size);
         if (!midlet->properties || midlet->properties->size() != int32_t(expected.size())) __builtin_trap();
         for (const auto& [key, value] : expected)
-            if (unitsOf(midlet->getAppProperty(stringOf(key))) != value) __builtin_trap();
+            if (propertyOf(midlet, key) != value) __builtin_trap();
         if (!expected.count(u"MIDlet-Absent") &&
-            unitsOf(midlet->getAppProperty(stringOf(u"MIDlet-Absent"))) != u"PROPERTY VALUE EMPTY")
+            propertyOf(midlet, u"MIDlet-Absent") != u"PROPERTY VALUE EMPTY")
             __builtin_trap();
     }
 

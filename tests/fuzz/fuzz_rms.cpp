@@ -157,8 +157,7 @@ void changeAndReopen(RecordStore* store, Allowed& contents, const Bytes& payload
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    g_manager = fuzz::startRuntime(8u << 20, 64u << 20);
-    if (!fuzz::useFuzzHome()) std::abort();
+    g_manager = fuzz::startFileRuntime(8u << 20, 64u << 20);
     return 0;
 }
 

@@ -18,6 +18,8 @@
 namespace {
 
 using namespace kelvra;
+using fuzz::stringOf;
+using fuzz::unitsOf;
 using Text = std::u16string;
 
 ObjectManager* g_manager = nullptr;
@@ -37,10 +39,6 @@ Parts parse(String* url) {
     return p;
 }
 
-Text unitsOf(const String* s) {
-    return s ? Text(s->chars(), size_t(s->length())) : Text();
-}
-
 bool sameText(const String* a, const String* b) {
     return (a == nullptr) == (b == nullptr) && unitsOf(a) == unitsOf(b);
 }
@@ -58,10 +56,6 @@ Text printed(const Parts& p) {
             out += char16_t(c);
     }
     return out + unitsOf(p.file) + unitsOf(p.query);
-}
-
-String* stringOf(const Text& t) {
-    return String::initFromUnits(t.data(), 0, int32_t(t.size()));
 }
 
 } // namespace

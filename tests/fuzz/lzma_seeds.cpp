@@ -1,6 +1,5 @@
 // Writes a small seed corpus for fuzz_lzma into the folder named on the command line: sound entries
 // of text, records and runs under several lc/lp/pb, with and without an end marker, and an empty one.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,13 +28,7 @@ std::vector<uint8_t> records() {
     return b;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
+kelvra::fuzz::Seeds makeSeeds() {
     struct Seed {
         const char* name;
         std::vector<uint8_t> data;
@@ -54,5 +47,11 @@ int main(int argc, char** argv) {
     for (const Seed& s : seeds)
         files.push_back({s.name, kelvra::lzmaEncodeEntry(s.data.data(), s.data.size(), s.lc, s.lp, s.pb,
                                                          1u << 16, s.endMarker)});
-    return kelvra::fuzz::writeSeeds(argv[1], files) ? 0 : 1;
+    return files;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return kelvra::fuzz::seedProgram(argc, argv, makeSeeds);
 }

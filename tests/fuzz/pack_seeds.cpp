@@ -1,6 +1,5 @@
 // Writes a small seed corpus for fuzz_pack into the folder named on the command line: sound packs
 // made by the data builder (stored, compressed, empty and typed-array entries, text packs, sub-files).
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,10 +11,7 @@ namespace {
 
 using namespace kelvra::tools;
 using Bytes = std::vector<uint8_t>;
-
-Bytes text(const std::string& s) {
-    return {s.begin(), s.end()};
-}
+using kelvra::fuzz::textBytes;
 
 TypedArraySource values(int kind, std::vector<int64_t> v) {
     TypedArraySource a;
@@ -31,13 +27,7 @@ Bytes seedOf(const PackWriter& writer) {
     return kelvra::fuzz::joinPackFiles(files);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
+kelvra::fuzz::Seeds makeSeeds() {
     TypedArraySource nested;
     nested.kind = 3;
     nested.arrays = {values(0, {1, 2, 3}), values(1, {-1, 300}), values(2, {70000, -5})};
@@ -45,14 +35,14 @@ int main(int argc, char** argv) {
 
     PackWriter plain;
     plain.addStored(texts);
-    plain.addStored(text("hi"), 126);
+    plain.addStored(textBytes("hi"), 126);
     plain.addEmpty();
     plain.addStored(encodeTypedArray(nested));
 
     PackWriter compressed;
     compressed.addCompressed(texts);
     compressed.addCompressed(encodeTypedArray(nested), {0, 2, 1});
-    compressed.addCompressed(text(std::string(200, 'a') + "the gate"));
+    compressed.addCompressed(textBytes(std::string(200, 'a') + "the gate"));
 
     PackWriter split;
     for (int i = 0; i < 7; ++i) {
@@ -60,15 +50,14 @@ int main(int argc, char** argv) {
         if (i % 2)
             split.addStored(encodeTypedArray(values(2, {i, -i})));
         else
-            split.addStored(encodeByteStringTable({text("gate"), text("e" + std::to_string(i))}));
+            split.addStored(encodeByteStringTable({textBytes("gate"), textBytes("e" + std::to_string(i))}));
     }
 
-    struct Seed {
-        const char* name;
-        Bytes data;
-    } seeds[] = {{"plain", seedOf(plain)}, {"compressed", seedOf(compressed)}, {"split", seedOf(split)}};
-    kelvra::fuzz::Seeds files;
-    for (const Seed& s : seeds)
-        files.push_back({s.name, s.data});
-    return kelvra::fuzz::writeSeeds(argv[1], files) ? 0 : 1;
+    return {{"plain", seedOf(plain)}, {"compressed", seedOf(compressed)}, {"split", seedOf(split)}};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return kelvra::fuzz::seedProgram(argc, argv, makeSeeds);
 }

@@ -4,7 +4,6 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -68,18 +67,10 @@ Bytes write(const Plan& plan) {
 
 // The target's input: the control byte, then the PNG.
 Bytes input(uint8_t control, const Bytes& png) {
-    Bytes out{control};
-    out.insert(out.end(), png.begin(), png.end());
-    return out;
+    return kelvra::fuzz::withControl(control, png);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
+kelvra::fuzz::Seeds makeSeeds() {
     kelvra::tools::SheetImage sheet;
     sheet.width = 5;
     sheet.height = 3;
@@ -112,5 +103,11 @@ int main(int argc, char** argv) {
             seeds.push_back({"damaged", input(2, damaged)});
         }
     }
-    return kelvra::fuzz::writeSeeds(argv[1], seeds) ? 0 : 1;
+    return seeds;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return kelvra::fuzz::seedProgram(argc, argv, makeSeeds);
 }

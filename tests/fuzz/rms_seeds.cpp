@@ -2,7 +2,6 @@
 // record store writes them (three records, one with a gap in its ids, a deleted store, an empty record)
 // and near-valid ones (an id named twice, an id above lastId, a byte too many, a negative count), each
 // with and without a failing file call.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using kelvra::fuzz::textBytes;
 
 void putInt(Bytes& out, int32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -27,38 +27,33 @@ Bytes index(int32_t lastId, const std::vector<int32_t>& ids) {
     return out;
 }
 
-Bytes text(const std::string& s) {
-    return {s.begin(), s.end()};
-}
-
+// The target's input: the failing file call, then the files.
 Bytes input(uint8_t failing, std::vector<Bytes> files) {
-    Bytes out{failing};
-    const Bytes joined = kelvra::fuzz::joinPackFiles(files);
-    out.insert(out.end(), joined.begin(), joined.end());
-    return out;
+    return kelvra::fuzz::withControl(failing, kelvra::fuzz::joinPackFiles(files));
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
+kelvra::fuzz::Seeds makeSeeds() {
     Bytes tooLong = index(3, {1, 2});
     tooLong.push_back(0);
     kelvra::fuzz::Seeds seeds;
     for (uint8_t failing : {0, 1, 3, 6}) {
         const std::string f = "-" + std::to_string(failing);
+        seeds.push_back({"three" + f,
+                         input(failing, {index(3, {1, 2, 3}), textBytes("save"), textBytes("options"), {}})});
         seeds.push_back(
-            {"three" + f, input(failing, {index(3, {1, 2, 3}), text("save"), text("options"), {}})});
-        seeds.push_back({"gap" + f, input(failing, {index(9, {7, 2}), text("seven"), text("two")})});
+            {"gap" + f, input(failing, {index(9, {7, 2}), textBytes("seven"), textBytes("two")})});
         seeds.push_back({"deleted" + f, input(failing, {{}})});
     }
-    seeds.push_back({"twice", input(0, {index(3, {1, 1}), text("a")})});
-    seeds.push_back({"above", input(0, {index(2, {1, 3}), text("a"), text("b")})});
-    seeds.push_back({"long", input(0, {tooLong, text("a")})});
-    seeds.push_back({"negative", input(0, {index(3, {}), text("a")})});
+    seeds.push_back({"twice", input(0, {index(3, {1, 1}), textBytes("a")})});
+    seeds.push_back({"above", input(0, {index(2, {1, 3}), textBytes("a"), textBytes("b")})});
+    seeds.push_back({"long", input(0, {tooLong, textBytes("a")})});
+    seeds.push_back({"negative", input(0, {index(3, {}), textBytes("a")})});
     seeds.back().second[8] = 0xFF; // the count
-    return kelvra::fuzz::writeSeeds(argv[1], seeds) ? 0 : 1;
+    return seeds;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return kelvra::fuzz::seedProgram(argc, argv, makeSeeds);
 }

@@ -3,7 +3,6 @@
 // of 0), OGG files encoded by oggenc from them, each under every content type choice, and a header cut
 // short.
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,19 +28,12 @@ Bytes tone(const WavFormat& format, int frames) {
     return pcm;
 }
 
+// The target's input: the content type's byte, then the sound.
 Bytes input(uint8_t type, const Bytes& sound) {
-    Bytes out{type};
-    out.insert(out.end(), sound.begin(), sound.end());
-    return out;
+    return kelvra::fuzz::withControl(type, sound);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
+kelvra::fuzz::Seeds makeSeeds() {
     const WavFormat mono8{1, 8, 8000}, stereo16{2, 16, 22050};
     const Bytes wav8 = wavFile(mono8, tone(mono8, 200));
     const Bytes wav16 = wavFile(stereo16, tone(stereo16, 300));
@@ -60,5 +52,11 @@ int main(int argc, char** argv) {
         seeds.push_back({"ogg-cut", input(0, Bytes(ogg->begin(), ogg->begin() + long(ogg->size() / 2)))});
     }
     if (auto ogg = encodeOgg(wav8)) seeds.push_back({"ogg-mono", input(0, *ogg)});
-    return kelvra::fuzz::writeSeeds(argv[1], seeds) ? 0 : 1;
+    return seeds;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return kelvra::fuzz::seedProgram(argc, argv, makeSeeds);
 }

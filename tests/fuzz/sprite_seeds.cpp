@@ -1,7 +1,6 @@
 // Writes a small seed corpus for fuzz_sprite into the folder named on the command line: sprites made by
 // the data builder with every module kind, 8- and 16-bit fields, computed and tabled frame rectangles,
 // nested frames and image blocks in several pixel formats.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,6 @@
 namespace {
 
 using namespace kelvra::tools;
-using Bytes = std::vector<uint8_t>;
 
 SpriteModule module(int kind, int w, int h, std::vector<int> params = {}) {
     SpriteModule m;
@@ -48,20 +46,11 @@ SpriteSource base(uint32_t flags, int pixelFormat) {
     return s;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
+kelvra::fuzz::Seeds makeSeeds() {
     SpriteSource tabled = base(0x8000 | 0x400, 0x27F1);
     tabled.rectTable = {{1, 2, 3, 4}, {-5, -6, 7, 8}};
     tabled.frames[0].rectCount = 2;
-    struct Seed {
-        const char* name;
-        Bytes data;
-    } seeds[] = {
+    return {
         {"narrow", encodeSprite(base(0, 0x1600))},
         {"wide", encodeSprite(base(0x10 | 0x20 | 0x80 | 0x400 | 0x40000, 0x64F0))},
         {"computed", encodeSprite(base(0x1000, 0xA256))},
@@ -69,8 +58,10 @@ int main(int argc, char** argv) {
         {"runs", encodeSprite(base(0x1000 | 0x400, 0x56F2))},
         {"bits", encodeSprite(base(0, 0x0400))},
     };
-    kelvra::fuzz::Seeds files;
-    for (const Seed& s : seeds)
-        files.push_back({s.name, s.data});
-    return kelvra::fuzz::writeSeeds(argv[1], files) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return kelvra::fuzz::seedProgram(argc, argv, makeSeeds);
 }

@@ -2,7 +2,6 @@
 // drawn directly and buffered, wrapping, clamped and neither, from the top and from the bottom, with and
 // without flags, walked along a short path.
 #include "tests/fuzz/FuzzSupport.h"
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,13 +33,7 @@ std::vector<uint8_t> seed(uint8_t tile, uint8_t wrapX, uint8_t wrapY, uint8_t bi
     return b;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tiles_seeds FOLDER\n");
-        return 2;
-    }
+kelvra::fuzz::Seeds makeSeeds() {
     const std::vector<std::vector<uint8_t>> seeds = {
         seed(7, 0, 0, 0, 10, 8),
         seed(7, 1, 1, 1, 10, 8),
@@ -52,5 +45,11 @@ int main(int argc, char** argv) {
     kelvra::fuzz::Seeds files;
     for (size_t i = 0; i < seeds.size(); ++i)
         files.push_back({"seed" + std::to_string(i), seeds[i]});
-    return kelvra::fuzz::writeSeeds(argv[1], files) ? 0 : 1;
+    return files;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return kelvra::fuzz::seedProgram(argc, argv, makeSeeds);
 }

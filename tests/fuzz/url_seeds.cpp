@@ -2,7 +2,6 @@
 // the game and the connection classes use (http with and without port, path and query, a socket URL,
 // an https URL, a user part, a bracketed host) and near-valid ones (no "://", a port of letters, a ':'
 // in the path, an empty host), each as single bytes and one as UTF-16 with non-Latin characters.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,9 +10,7 @@
 namespace {
 
 std::vector<uint8_t> bytes(const std::string& url) {
-    std::vector<uint8_t> out{0};
-    out.insert(out.end(), url.begin(), url.end());
-    return out;
+    return kelvra::fuzz::withControl(0, kelvra::fuzz::textBytes(url));
 }
 
 std::vector<uint8_t> wide(const std::u16string& url) {
@@ -25,13 +22,7 @@ std::vector<uint8_t> wide(const std::u16string& url) {
     return out;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
+kelvra::fuzz::Seeds makeSeeds() {
     const char* urls[] = {
         "http://www.example.com/",  "http://example.invalid:8080/scores/submit?name=a&score=12",
         "socket://127.0.0.1:5000",  "https://secure.example.com/x",
@@ -45,5 +36,11 @@ int main(int argc, char** argv) {
     for (const char* url : urls)
         seeds.push_back({"url" + std::to_string(n++), bytes(url)});
     seeds.push_back({"wide", wide(u"http://h\u00e9\u4e2d.example:80/\u20ac?\U0001F600")});
-    return kelvra::fuzz::writeSeeds(argv[1], seeds) ? 0 : 1;
+    return seeds;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return kelvra::fuzz::seedProgram(argc, argv, makeSeeds);
 }

@@ -16,11 +16,7 @@
 #include "runtime/platform/Variant.h"
 #include "tests/classlib/io/FilesFixture.h"
 #include "tests/runtime/support/PendingText.h"
-#include "tools/lib/StringPoolTable.h"
-
-#ifndef KELVRA_SOURCE_DIR
-#define KELVRA_SOURCE_DIR "."
-#endif
+#include "tests/runtime/support/SampleStringPool.h"
 
 namespace kelvra::test {
 
@@ -45,13 +41,7 @@ class RecordStoreFixture : public FilesFixture, public ::testing::WithParamInter
     void afterSetUp() override {
         selectVariant(*GetParam());
         FilesFixture::afterSetUp();
-        static const std::vector<tools::StringPoolEntry> entries =
-            tools::loadStringPoolTable(KELVRA_SOURCE_DIR "/data/string_pool.tsv");
-        ObjectArray* strings = newObjectArray(nullptr, static_cast<int32_t>(entries.size()));
-        for (const auto& entry : entries)
-            (*strings)[entry.number] =
-                String::initFromUnits(entry.text.data(), 0, static_cast<int32_t>(entry.text.size()));
-        setStringPool(strings);
+        installSampleStringPool();
     }
     void TearDown() override {
         host::setFileFaultInjector({});

@@ -18,11 +18,7 @@
 #include "runtime/vm/StringLiteralPool.h"
 #include "tests/runtime/support/PendingText.h"
 #include "tests/runtime/support/RuntimeFixture.h"
-#include "tools/lib/StringPoolTable.h"
-
-#ifndef KELVRA_SOURCE_DIR
-#define KELVRA_SOURCE_DIR "."
-#endif
+#include "tests/runtime/support/SampleStringPool.h"
 
 namespace kelvra::test {
 
@@ -55,13 +51,7 @@ class TimeFixture : public RuntimeFixture {
         exceptionState() = ThreadExceptionState{};
         // The static synchronization notices would print a stack with every getInstance.
         runtimeHooks().printStackTrace = [] {};
-        static const std::vector<tools::StringPoolEntry> entries =
-            tools::loadStringPoolTable(KELVRA_SOURCE_DIR "/data/string_pool.tsv");
-        ObjectArray* strings = newObjectArray(nullptr, static_cast<int32_t>(entries.size()));
-        for (const auto& entry : entries)
-            (*strings)[entry.number] =
-                String::initFromUnits(entry.text.data(), 0, static_cast<int32_t>(entry.text.size()));
-        setStringPool(strings);
+        installSampleStringPool();
         java_util_Calendar::clearStatics();
         java_util_TimeZone::clearStatics();
     }

@@ -19,8 +19,8 @@
 #include "runtime/vm/RuntimeHooks.h"
 #include "runtime/vm/StringLiteralPool.h"
 #include "tests/runtime/support/RuntimeFixture.h"
+#include "tests/runtime/support/SampleStringPool.h"
 #include "tools/lib/SoundFiles.h"
-#include "tools/lib/StringPoolTable.h"
 
 namespace kelvra::test {
 
@@ -78,17 +78,6 @@ inline ReferenceDecode referenceDecode(const Bytes& ogg) {
 
 // Fresh pools, the program's string pool, the wave device paced by hand and recording, diagnostics
 // counted. Every player a test makes is closed at the end, so no device handle outlives the pools.
-// The sample data set's string pool, made in the current pools.
-inline void installSampleStringPool() {
-    static const std::vector<tools::StringPoolEntry> entries =
-        tools::loadStringPoolTable(KELVRA_SOURCE_DIR "/data/string_pool.tsv");
-    ObjectArray* strings = newObjectArray(nullptr, static_cast<int32_t>(entries.size()));
-    for (const auto& entry : entries)
-        (*strings)[entry.number] =
-            String::initFromUnits(entry.text.data(), 0, static_cast<int32_t>(entry.text.size()));
-    setStringPool(strings);
-}
-
 class MediaFixture : public RuntimeFixture {
   protected:
     void SetUp() override {
