@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,8 +47,8 @@ inline int seedProgram(int argc, char** argv, Seeds (*makeSeeds)()) {
     return writeSeeds(argv[1], makeSeeds()) ? 0 : 1;
 }
 
-// The text's characters as bytes, one each.
-inline std::vector<uint8_t> textBytes(const std::string& text) {
+// The text's characters as bytes, one each (a literal with NULs goes in as a sized string_view).
+inline std::vector<uint8_t> textBytes(std::string_view text) {
     return {text.begin(), text.end()};
 }
 

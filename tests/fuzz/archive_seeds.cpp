@@ -15,7 +15,7 @@ using Bytes = std::vector<uint8_t>;
 
 kelvra::fuzz::Seeds makeSeeds() {
     ArchiveWriter plain;
-    plain.add(std::string_view("constants.bin"), textBytes("\0\0\0\1\0\2hi"));
+    plain.add(std::string_view("constants.bin"), textBytes(std::string_view("\0\0\0\1\0\2hi", 8)));
     plain.add(std::string_view("app.jad"), textBytes("MIDlet-Name: Kelvra\r\n"));
     plain.add(std::string_view("empty"), {});
     plain.add(std::u16string_view(u"p\u00e9\u20ac/\U0001F600.pak"), textBytes("packed"));
