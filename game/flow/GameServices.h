@@ -9,5 +9,8 @@ ProgramServices gameServices();
 // The same start-up running the game's MIDlet (Velkaroth); the game's statics are reset with the
 // static block. Screen modules register their state handlers before the run starts.
 ProgramServices gameMidletServices();
+// The game's screens (boot, start-up loading, title, loading) take their states. Test builds that put
+// a probe in a state leave this out or register the probe afterwards.
+void GameScreensRegister();
 
 } // namespace kelvra
