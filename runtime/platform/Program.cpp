@@ -42,6 +42,12 @@ std::string programStopReason() {
     return request.reason;
 }
 
+void programStopReset() {
+    StopRequest& request = stopRequest();
+    std::lock_guard guard(request.lock);
+    request.reason.clear();
+}
+
 int runProgram(const Variant& variant, const ProgramServices& services, const ProgramSettings& settings) {
     selectVariant(variant);
     resetPlatformState();
@@ -51,10 +57,7 @@ int runProgram(const Variant& variant, const ProgramServices& services, const Pr
     state.logicalWidth = variant.screenWidth;
     state.logicalHeight = variant.screenHeight;
     state.programFolder = getProgramFolder();
-    {
-        std::lock_guard guard(stopRequest().lock);
-        stopRequest().reason.clear();
-    }
+    programStopReset();
 
     // The single-instance test comes before the log is reopened: a second start must not empty the
     // running instance's log.

@@ -53,5 +53,7 @@ int runProgram(const Variant& variant, const ProgramServices& services = {},
 void stopProgram(const std::string& reason);
 // The reason given to stopProgram in this run; empty when none.
 std::string programStopReason();
+// Forgets a stop: every run starts without one (tests call it too).
+void programStopReset();
 
 } // namespace kelvra
