@@ -23,19 +23,23 @@ inline constexpr int32_t kLogoWidth = 40, kLogoHeight = 20;
 inline constexpr uint32_t kPictureColours[3] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFFFF00u};
 inline constexpr uint16_t kRed565 = 0xF800, kWhite565 = 0xFFFF, kCyanBar565 = 0x0FDF, kBlack565 = 0;
 
-// A sprite whose frames are all one filled box of the given size and colour.
-inline std::vector<uint8_t> boxSprite(int frames, int w, int h, uint32_t colour) {
+// A sprite whose frames are all one filled box of the given size and colour; the last frame's box has
+// `lastColour` when it is not 0.
+inline std::vector<uint8_t> boxSprite(int frames, int w, int h, uint32_t colour, uint32_t lastColour = 0) {
     tools::SpriteSource sprite;
-    tools::SpriteModule m;
-    m.kind = 2;
-    m.width = w;
-    m.height = h;
-    m.colour = colour;
-    sprite.modules.push_back(m);
+    for (uint32_t c : {colour, lastColour ? lastColour : colour}) {
+        tools::SpriteModule m;
+        m.kind = 2;
+        m.width = w;
+        m.height = h;
+        m.colour = c;
+        sprite.modules.push_back(m);
+    }
     for (int i = 0; i < frames; ++i) {
-        sprite.fmodules.push_back({0, 0, 0, 0});
+        sprite.fmodules.push_back({i == frames - 1 ? 1 : 0, 0, 0, 0});
         sprite.frames.push_back({1, i, 0, {0, 0, w, h}});
     }
+    sprite.flags = tools::fitSpriteFlags(sprite);
     return tools::encodeSprite(sprite);
 }
 
