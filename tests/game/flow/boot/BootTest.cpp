@@ -56,6 +56,22 @@ TEST_F(BootTest, TheSplashesLastNineSecondsThenTheStartupLoadRunsSixStepsToTheTi
     EXPECT_EQ(zrlib().trigTable->length(), 65);
 }
 
+class SilentBootTest : public BootTest {
+  protected:
+    SilentBootTest() { serveSounds = false; }
+};
+
+TEST_F(SilentBootTest, WithoutTheSoundPackTheGameBootsSilently) {
+    for (int i = 0; i < 400 && flow().machine.currentState != kStateTitle; ++i)
+        frame();
+    EXPECT_EQ(flow().machine.currentState, kStateTitle);
+    EXPECT_TRUE(programStopReason().empty()) << programStopReason();
+    GameSoundSetEnabled(1);
+    GameSoundPlay(kGameSoundMenuMusic);
+    EXPECT_EQ(pendingException(), nullptr);
+    EXPECT_TRUE(callsOf(25).empty());
+}
+
 // The bar's cyan fill: none at step 0, full (348 pixels) at the last step.
 TEST_F(BootTest, TheBarFillsWithTheSteps) {
     TransitionState& t = flow().transition;

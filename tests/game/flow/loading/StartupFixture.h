@@ -72,7 +72,7 @@ class StartupFixture : public FlowFixture {
         s.loadingBarX = 144;
         s.loadingBarY = 340;
         s.loadingSpriteBarY = 370;
-        servePack("/sounds", {{6, {6}}, {25, {25}}});
+        if (serveSounds) servePack("/sounds", {{6, {6}}, {25, {25}}});
         servePack("/math", {{0, intArray(65)}, {1, intArray(65)}});
         servePack("/splash", {{0, boxSprite(1, kLogoWidth, kLogoHeight, 0xFFFF0000u)}});
         servePack("/title", {{0, png(60, 30, kPictureColours[0])},
@@ -111,6 +111,8 @@ class StartupFixture : public FlowFixture {
     Image* screen() const { return flow().canvas.offscreenImage; }
 
     Velkaroth* midlet = nullptr;
+    // Set to false before SetUp to start without the sound pack.
+    bool serveSounds = true;
 };
 
 } // namespace kelvra::test
