@@ -141,11 +141,10 @@ void state2Enter(cGame* game) {
     closePack();
 
     // 3. The texts.
-    if (!LanguageTextPackLoad(game ? game->languageIndex : 0)) {
-        stopFor("the language text pack \"" + packText(pool::kSlash) +
-                (zrtext::getPooledString(game ? game->languageIndex : 0)
-                     ? toCText(zrtext::getPooledString(game ? game->languageIndex : 0))
-                     : std::string("?")) +
+    const int32_t language = game ? game->languageIndex : 0;
+    if (!LanguageTextPackLoad(language)) {
+        String* code = zrtext::getPooledString(language);
+        stopFor("pack \"" + packText(pool::kSlash) + (code ? toCText(code) : std::string("?")) +
                 "\" entry 0");
         return;
     }
