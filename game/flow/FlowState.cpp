@@ -15,6 +15,9 @@ void addFlowRoots(StaticRootTable& table) {
     table.add(&f.canvas.offscreenGraphics);
     table.add(&f.canvas.fontSlots);
     table.add(&f.canvas.buttonSprite);
+    table.add(&f.canvas.imageSlots);
+    table.add(&f.canvas.layoutBackgroundSprite);
+    table.add(&f.canvas.layoutElementSprite);
     table.add(&f.menus.menuPageScreens);
     table.add(&f.menus.menuListSelections);
     TouchTables& t = f.touch;
@@ -51,6 +54,7 @@ void FlowStaticsReset() {
     f.touch = TouchTables{};
     f.softkeys = SoftkeyState{};
     f.text = TextState{};
+    f.transition = TransitionState{};
 }
 
 void installGameFlow() {

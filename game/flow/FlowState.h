@@ -34,6 +34,12 @@ struct CanvasState {
     // interface button sprite (frames 0-3: right, right pressed, left, left pressed).
     ObjectArray* fontSlots = nullptr;
     ASprite* buttonSprite = nullptr;
+    // Object[3]: 0 the title picture (loaded by the start-up load), 1 and 2 the splash pictures.
+    ObjectArray* imageSlots = nullptr;
+    // The interface layout sprites: frame 0 of the background is the menu background; the element sprite
+    // holds the release screen's bar (frames 57 and 58).
+    ASprite* layoutBackgroundSprite = nullptr;
+    ASprite* layoutElementSprite = nullptr;
 };
 
 struct StateMachineState {
@@ -63,6 +69,32 @@ struct MenuState {
     IntArray* menuPageScreens = nullptr;    // the layout screen of each page
     IntArray* menuListSelections = nullptr; // remembered selection per menu list
     int32_t menuSelection = 0;
+    int8_t menuTextsLoaded = 0; // the language text pack is in
+};
+
+// Loads of more than a frame: a numbered kind with a fixed number of steps, one step a frame.
+struct TransitionState {
+    int32_t loadKind = 0;
+    int32_t loadStep = 0; // the next step to run
+    int32_t loadStepCount = 0;
+    int8_t loadActive = 0;    // started and not yet ended by TransitionEnd
+    int8_t loadDone = 0;      // the last step has run
+    int8_t loadFailed = 0;    // a step failed: the load stopped where it was and never reports done
+    int32_t nextLoadKind = 0; // the kind the loading screen starts on entry; 8 (none) after it
+    int32_t stateAfterLoad = -1;
+    int32_t transitionStyle = 0;
+    int32_t restartPhase = 0;
+    int32_t loadingTipText = 289;
+    int32_t loadingTipScroll = 0;
+    // Pixel-milliseconds of tip scroll not yet moved, so slow scrolls keep their speed at any frame time.
+    int32_t loadingTipScrollRemainder = 0;
+    int8_t loadingPageWait = 0;
+    int8_t loadingPageDone = 0;
+    // Shared with the level text page: the text has not started scrolling; when its wait started.
+    int8_t levelTextStill = 1;
+    int32_t levelTextScrollStart = 0;
+    // Tries of the start-up block so far.
+    int32_t startupTries = 0;
 };
 
 struct PointerState {
@@ -120,6 +152,7 @@ struct FlowStatics {
     TouchTables touch;
     SoftkeyState softkeys;
     TextState text;
+    TransitionState transition;
 };
 
 FlowStatics& flow();

@@ -3,7 +3,10 @@
 #include "classlib/vm/LibraryServices.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/SceneMidlet.h"
+#include "game/flow/boot/Boot.h"
 #include "game/flow/canvas/Velkaroth.h"
+#include "game/flow/loading/Transition.h"
+#include "game/flow/menus/TitleScreen.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/sound/SoundChannels.h"
 #include "gamelib/sprite/ASprite.h"
@@ -36,6 +39,12 @@ ProgramServices gameMidletServices() {
     };
     services.createMidlet = &createGameMidlet;
     return services;
+}
+
+void GameScreensRegister() {
+    BootRegister();
+    TitleScreenRegister();
+    LoadingScreenRegister();
 }
 
 } // namespace kelvra

@@ -4,10 +4,13 @@
 
 namespace kelvra {
 
-// The programs' services: the scene MIDlet, until the programs switch to the game's own.
+// The services running the scene MIDlet: kelvra_qvga, and the scene's test program.
 ProgramServices gameServices();
 // The same start-up running the game's MIDlet (Velkaroth); the game's statics are reset with the
 // static block. Screen modules register their state handlers before the run starts.
 ProgramServices gameMidletServices();
+// The game's screens (boot, start-up loading, title, loading) take their states. Test builds that put
+// a probe in a state leave this out or register the probe afterwards.
+void GameScreensRegister();
 
 } // namespace kelvra

@@ -11,6 +11,7 @@
 #include "gamelib/core/FixedMath.h"
 #include "gamelib/core/GameKeys.h"
 #include "gamelib/data/Pack.h"
+#include "gamelib/data/TextPack.h"
 #include "runtime/lang/System.h"
 #include "runtime/lang/Thread.h"
 #include "runtime/lang/Throwable.h"
@@ -137,6 +138,8 @@ void CoreLibraryStaticInit() {
     if (s.clipPoints)
         for (int32_t i = 0; i < 2; ++i)
             (*s.clipPoints)[i] = newIntArray(2);
+    // The text encoding and the pooled language codes.
+    TextStaticInit();
 }
 
 void installGameLibrary() {

@@ -1,12 +1,52 @@
 #include "runtime/platform/Program.h"
 
+#include <mutex>
+
 #include "host/Instance.h"
 #include "host/Messages.h"
+#include "runtime/platform/Debug.h"
 #include "runtime/platform/ProcessShell.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/VmContext.h"
 
 namespace kelvra {
+
+namespace {
+
+struct StopRequest {
+    std::mutex lock;
+    std::string reason;
+};
+
+StopRequest& stopRequest() {
+    static StopRequest request;
+    return request;
+}
+
+} // namespace
+
+void stopProgram(const std::string& reason) {
+    {
+        StopRequest& request = stopRequest();
+        std::lock_guard guard(request.lock);
+        if (!request.reason.empty()) return;
+        request.reason = reason.empty() ? std::string("the program stopped") : reason;
+    }
+    DebugPrintf("Stopping: %s\n", reason.c_str());
+    notifyDestroyed();
+}
+
+std::string programStopReason() {
+    StopRequest& request = stopRequest();
+    std::lock_guard guard(request.lock);
+    return request.reason;
+}
+
+void programStopReset() {
+    StopRequest& request = stopRequest();
+    std::lock_guard guard(request.lock);
+    request.reason.clear();
+}
 
 int runProgram(const Variant& variant, const ProgramServices& services, const ProgramSettings& settings) {
     selectVariant(variant);
@@ -17,6 +57,7 @@ int runProgram(const Variant& variant, const ProgramServices& services, const Pr
     state.logicalWidth = variant.screenWidth;
     state.logicalHeight = variant.screenHeight;
     state.programFolder = getProgramFolder();
+    programStopReset();
 
     // The single-instance test comes before the log is reopened: a second start must not empty the
     // running instance's log.
@@ -40,6 +81,10 @@ int runProgram(const Variant& variant, const ProgramServices& services, const Pr
         RunMainLoop(vm);
         ShutdownPlatform();
         exitCode = state.exitCode;
+        if (const std::string reason = programStopReason(); !reason.empty()) {
+            reportStartFailure(reason);
+            exitCode = -1;
+        }
     }
     resetPlatformState();
     return exitCode;

@@ -47,4 +47,13 @@ struct ProgramSettings {
 int runProgram(const Variant& variant, const ProgramServices& services = {},
                const ProgramSettings& settings = {});
 
+// Ends a run that cannot go on (an essential data file that cannot be read): the main loop stops at its
+// next pass and, after the shut-down, the reason is reported as a failed start-up is (the log, standard
+// error and a message box) and the exit code is -1. Only the first reason is kept. Any thread.
+void stopProgram(const std::string& reason);
+// The reason given to stopProgram in this run; empty when none.
+std::string programStopReason();
+// Forgets a stop: every run starts without one (tests call it too).
+void programStopReset();
+
 } // namespace kelvra

@@ -14,8 +14,8 @@ const Variant& vgaVariant() {
                            .runtimeArgumentChecks = false,
                            .pictureWidth = 640,
                            .pictureHeight = 480,
-                           // The programs still run the scene, which draws upright on the screen.
-                           .pictureTurned = false};
+                           // The game's landscape picture is turned onto the portrait screen.
+                           .pictureTurned = true};
     return v;
 }
 

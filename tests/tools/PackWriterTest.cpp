@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 
 #include "tests/tools/support/TempFolder.h"
 #include "tools/lib/LzmaEncode.h"
+#include "tools/lib/PictureRender.h"
+#include "tools/lib/PngSheet.h"
 
 #ifndef KELVRA_SOURCE_DIR
 #define KELVRA_SOURCE_DIR "."
@@ -158,6 +162,65 @@ TEST_F(PackKindsTest, ManifestSourcesBecomePacks) {
     const Bytes main = reader.entry("packs/p");
     EXPECT_EQ(Bytes(main.begin(), main.begin() + 8), (Bytes{6, 0, 2, 0, 0, 0, 3, 0}));
     EXPECT_EQ(reader.entry("bytestrings"), (Bytes{2, 4, 'g', 'a', 't', 'e', 0}));
+}
+
+// A text-pack entry by number: the missing numbers are empty texts.
+TEST_F(PackKindsTest, NumberedTextsFillTheirPlaces) {
+    write("src/de.json", R"({ "language": "de", "entries": [ { "count": 4, "texts": { "2": "Ja" } },
+                                                            { "texts": { "1": "Nein" } } ] })");
+    const auto archive =
+        build(R"({ "entries": [ { "name": "/de", "kind": "text-pack", "source": "src/de.json" } ] })");
+    const Bytes main = ArchiveReader(archive.bytes()).entry("de");
+    auto endsWith = [&](const Bytes& tail) {
+        return main.size() >= tail.size() &&
+               std::equal(tail.begin(), tail.end(), main.end() - std::ptrdiff_t(tail.size()));
+    };
+    EXPECT_TRUE(endsWith(encodeTextPack({u"", u"Nein"}, u"UTF-8")));
+    const Bytes first = encodeTextPack({u"", u"", u"Ja", u""}, u"UTF-8");
+    EXPECT_NE(std::search(main.begin(), main.end(), first.begin(), first.end()), main.end());
+
+    for (const char* entry : {R"({ "texts": { "x2": "?" } })", R"({ "texts": { "-1": "?" } })",
+                              R"({ "count": 40000 })", R"("text")"}) {
+        write("src/de.json", std::string(R"({ "language": "de", "entries": [ )") + entry + " ] }");
+        EXPECT_THROW(
+            build(R"({ "entries": [ { "name": "/de", "kind": "text-pack", "source": "src/de.json" } ] })"),
+            DataSetError)
+            << entry;
+    }
+}
+
+// A picture entry is the PNG of the drawn picture: shapes in order over the background, text in its colour.
+TEST_F(PackKindsTest, PicturesAreDrawnShapesAndText) {
+    write("src/picture.json", R"({ "width": 120, "height": 60, "background": "0xFF000000", "shapes": [
+        { "rect": [0, 0, 60, 60], "colour": "0xFFFF0000" },
+        { "ellipse": [60, 0, 60, 60], "colour": "0xFF00FF00" },
+        { "text": "KE", "x": 30, "y": 10, "size": 30, "align": "centre", "colour": "0xFFFFFFFF" } ] })");
+    write("src/pack.json", R"({ "entries": [ { "picture": "picture.json" } ] })");
+    const SheetImage picture = renderPictureFile(temp_.path() / "src/picture.json");
+    ASSERT_EQ(picture.width, 120);
+    ASSERT_EQ(picture.height, 60);
+    auto at = [&](int x, int y) { return picture.argb[size_t(y * 120 + x)]; };
+    EXPECT_EQ(at(2, 58), 0xFFFF0000u);
+    EXPECT_EQ(at(90, 30), 0xFF00FF00u);
+    EXPECT_EQ(at(61, 1), 0xFF000000u) << "outside the ellipse";
+    std::set<uint32_t> colours(picture.argb.begin(), picture.argb.end());
+    EXPECT_EQ(colours, (std::set<uint32_t>{0xFF000000u, 0xFFFF0000u, 0xFF00FF00u, 0xFFFFFFFFu}))
+        << "text without anti-aliasing";
+    int white = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 120; ++x)
+            white += at(x, y) == 0xFFFFFFFFu && (x < 5 || x > 55 || y < 10 || y > 50);
+    EXPECT_EQ(white, 0) << "the text stays in its line, centred on x 30";
+
+    const auto archive =
+        build(R"({ "entries": [ { "name": "p", "kind": "pack", "source": "src/pack.json" } ] })");
+    const Bytes main = ArchiveReader(archive.bytes()).entry("p");
+    const Bytes pngBytes = encodePng(picture);
+    EXPECT_NE(std::search(main.begin(), main.end(), pngBytes.begin(), pngBytes.end()), main.end());
+
+    write("src/picture.json", R"({ "width": 0, "height": 60 })");
+    EXPECT_THROW(build(R"({ "entries": [ { "name": "p", "kind": "pack", "source": "src/pack.json" } ] })"),
+                 DataSetError);
 }
 
 TEST_F(PackKindsTest, BadSourcesAreRefused) {

@@ -7,6 +7,8 @@
 
 #include "tools/lib/LzmaEncode.h"
 #include "tools/lib/ModifiedUtf8.h"
+#include "tools/lib/PictureRender.h"
+#include "tools/lib/PngSheet.h"
 #include "tools/lib/SpriteWriter.h"
 #include "tools/lib/StringPoolTable.h"
 
@@ -342,6 +344,14 @@ std::vector<BuiltEntry> packKind(const ManifestEntry& manifestEntry) {
             } catch (const SpriteError& error) {
                 throw PackError(at + ": " + error.what());
             }
+        } else if (item.contains("picture")) {
+            if (!item["picture"].is_string()) throw PackError(at + ": \"picture\" must be a path");
+            try {
+                data = encodePng(renderPictureFile(manifestEntry.source.parent_path() /
+                                                   item["picture"].get<std::string>()));
+            } catch (const SpriteError& error) {
+                throw PackError(at + ": " + error.what());
+            }
         } else if (item.contains("texts")) {
             std::vector<std::u16string> texts;
             for (const auto& text : item["texts"])
@@ -351,8 +361,8 @@ std::vector<BuiltEntry> packKind(const ManifestEntry& manifestEntry) {
             writer.addEmpty();
             continue;
         } else {
-            throw PackError(
-                at + " needs \"text\", \"bytes\", \"file\", \"array\", \"sprite\", \"texts\" or \"empty\"");
+            throw PackError(at + " needs \"text\", \"bytes\", \"file\", \"array\", \"sprite\", \"picture\", "
+                                 "\"texts\" or \"empty\"");
         }
         auto compress = item.find("compress");
         if (compress != item.end() && !(compress->is_boolean() && !compress->get<bool>())) {
@@ -395,10 +405,34 @@ std::vector<BuiltEntry> textPackKind(const ManifestEntry& manifestEntry) {
     const bool compress = source.value("compress", false);
     PackWriter writer;
     for (const auto& list : source["entries"]) {
-        if (!list.is_array()) throw PackError(where + ": each entry is an array of texts");
         std::vector<std::u16string> texts;
-        for (const auto& text : list)
-            texts.push_back(text.is_null() ? std::u16string() : utf16Of(text, where));
+        if (list.is_array()) {
+            for (const auto& text : list)
+                texts.push_back(text.is_null() ? std::u16string() : utf16Of(text, where));
+        } else if (list.is_object()) {
+            // Texts by number: "count" texts (at least one past the highest number), the rest empty.
+            const int64_t count = list.value("count", int64_t{0});
+            const auto& byId = list.contains("texts") ? list["texts"] : nlohmann::json::object();
+            if (!byId.is_object() || count < 0 || count > 32767)
+                throw PackError(where +
+                                ": a numbered entry is { \"count\": 0..32767, \"texts\": { \"id\": text } }");
+            texts.resize(size_t(count));
+            for (const auto& [key, text] : byId.items()) {
+                size_t used = 0;
+                int64_t id = -1;
+                try {
+                    id = std::stoll(key, &used);
+                } catch (const std::exception&) {
+                    used = 0;
+                }
+                if (used != key.size() || id < 0 || id > 32766)
+                    throw PackError(where + ": \"" + key + "\" is not a text number");
+                if (size_t(id) >= texts.size()) texts.resize(size_t(id) + 1);
+                texts[size_t(id)] = text.is_null() ? std::u16string() : utf16Of(text, where);
+            }
+        } else {
+            throw PackError(where + ": each entry is an array of texts or an object of numbered texts");
+        }
         auto data = encodeTextPack(texts, pool[kPoolTextEncoding]);
         if (compress)
             writer.addCompressed(data);

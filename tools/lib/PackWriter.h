@@ -12,12 +12,15 @@
 //   { "entries": [ ENTRY, ... ] }
 //   ENTRY: { "text": "UTF-8 text" } | { "bytes": [0, 255, ...] } | { "file": "path" }
 //        | { "array": ARRAY } | { "sprite": "description.json" } | { "texts": [ "text", null, ... ] }
-//        | { "empty": true }                    (a sprite as the "sprite" kind makes it)
+//        | { "picture": "description.json" } | { "empty": true }
 //     with optional "method": 0..255, "compress": true or { "lc": 3, "lp": 0, "pb": 2 },
 //     and "subFile": true to start a new sub-file with this entry.
 //   ARRAY: { "bytes": [...] } | { "shorts": [...], "width": 0|1 } | { "ints": [...], "width": 0|1|2 }
 //        | { "arrays": [ARRAY, ...], "kind": 3..7 }   (a width left out is the smallest that fits)
+//   A "picture" entry is a PNG drawn from a picture description (tools/lib/PictureRender.h).
 // A "text-pack" source: { "language": "en", "entries": [ [ "text", ... ], ... ], "compress": true };
+// an entry may instead be { "count": 300, "texts": { "22": "text", ... } }, the texts by number, the
+// missing ones empty;
 // its name must be pool entry 57 followed by the language's pooled string (pool entries 65 to 79).
 // A "byte-strings" source: { "strings": [ "text", ... ] }.
 // Texts are encoded in the encoding that pool entry 62 names; "path" is relative to the source's

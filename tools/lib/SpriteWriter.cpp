@@ -555,6 +555,7 @@ void setFontPalettes(SpriteSource& font, const std::vector<uint32_t>& colours) {
 } // namespace kelvra::tools
 
 #include "tools/lib/PackWriter.h"
+#include "tools/lib/PictureRender.h"
 #include "tools/lib/PngSheet.h"
 
 #include <fstream>
@@ -588,7 +589,8 @@ void requireObject(const Json& value, const std::string& where) {
     if (!value.is_object()) throw SpriteError(where + " must be a JSON object");
 }
 
-// 0xAARRGGBB as a number or as a "0x..." / "#..." hexadecimal string.
+} // namespace
+
 uint32_t colourField(const Json& object, const std::string& where) {
     const auto it = object.find("colour");
     if (it == object.end()) return 0xFF000000u;
@@ -609,6 +611,8 @@ uint32_t colourField(const Json& object, const std::string& where) {
     }
     throw SpriteError(where + ": \"colour\" must be 0xAARRGGBB, as a number or a hexadecimal string");
 }
+
+namespace {
 
 constexpr int kMaxOffset = 32767;
 constexpr int kMaxIndex = 1023;
@@ -753,7 +757,8 @@ SpriteSource loadSpriteDescription(const std::filesystem::path& file) {
     SheetImage sheet;
     if (const auto it = d.find("sheet"); it != d.end()) {
         if (!it->is_string()) throw SpriteError(file.string() + ": \"sheet\" must be a path");
-        sheet = readPngSheet(file.parent_path() / it->get<std::string>());
+        const std::filesystem::path sheetFile = file.parent_path() / it->get<std::string>();
+        sheet = sheetFile.extension() == ".json" ? renderPictureFile(sheetFile) : readPngSheet(sheetFile);
     } else if (std::any_of(description.modules.begin(), description.modules.end(),
                            [](const SpriteModule& m) { return m.kind == 0; })) {
         throw SpriteError(file.string() + ": image modules need a \"sheet\"");

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -80,6 +81,10 @@ std::vector<uint8_t> encodeSprite(const SpriteSource& sprite);
 // The flags with the 16-bit width bits (module sizes, frame values, aframe offsets, pixel lengths) that
 // the source's values need added.
 uint32_t fitSpriteFlags(const SpriteSource& sprite);
+
+// The "colour" field of a description object: 0xAARRGGBB as a number or as a "0x..." / "#..."
+// hexadecimal string; opaque black when left out. Throws SpriteError for anything else.
+uint32_t colourField(const nlohmann::json& object, const std::string& where);
 
 // ARGB1555 from 0xAARRGGBB: alpha 0 gives a transparent colour.
 uint16_t colour5515(uint32_t argb);

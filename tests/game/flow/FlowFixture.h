@@ -145,7 +145,8 @@ inline int32_t glyphWidth(char c) {
         return 3;
     }
 }
-inline ASprite* knownFont() {
+// The known font as the data builder lays it out: its sprite source and character map.
+inline tools::SpriteFont knownFontBuilt() {
     tools::SpriteFontSource source;
     source.ascent = kFontTop;
     source.descent = kFontHeight - kFontTop;
@@ -165,6 +166,10 @@ inline ASprite* knownFont() {
     source.glyphs.push_back(tools::FontGlyph{' ', 0, 0, 0, 0, kSpaceWidth, {}});
     tools::SpriteFont built = tools::buildSpriteFont(source);
     tools::setFontPalettes(built.sprite, {0xFFFFFFFFu, 0xFFFF0000u});
+    return built;
+}
+inline ASprite* knownFont() {
+    tools::SpriteFont built = knownFontBuilt();
     ASprite* font = newObject<ASprite>();
     const std::vector<uint8_t> bytes = tools::encodeSprite(built.sprite);
     ByteArray* data = newByteArray(static_cast<int32_t>(bytes.size()));

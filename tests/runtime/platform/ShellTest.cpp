@@ -503,7 +503,7 @@ const Variant& turnedVga() {
 }
 
 TEST_F(ShellTest, TheTurnedWindowSendsAClickToTheDevicePointShownUnderIt) {
-    EXPECT_FALSE(vgaVariant().pictureTurned);
+    EXPECT_TRUE(vgaVariant().pictureTurned);
     EXPECT_FALSE(qvgaVariant().pictureTurned);
     const struct {
         const char* rotate;

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs kelvra_vga headless over a fresh data set from start-up past the title and checks the dumped
+# frames: the logo, the two splash screens, the loading bar and the title stand-in, in that order. Then
+# a data set without the math pack: the program stops with one message naming the pack and the entry.
+# usage: run_boot.sh KELVRA_DATA BOOT_FRAMES_CHECK PROGRAM SOURCE_TREE
+set -uo pipefail
+data_tool=$1
+check=$2
+program=$3
+sources=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+home=$work/home
+frames=$work/frames
+mkdir -p "$home" "$frames"
+log=$home/quellmar/kelvra/log.txt
+fail() { echo "FAIL: $*"; [ -f "$log" ] && cat "$log"; exit 1; }
+
+"$data_tool" "$home/quellmar/kelvra" >/dev/null || fail "kelvra-data could not build the data set"
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$home KELVRA_FRAME_DUMP=$frames \
+  KELVRA_QUIT_AFTER_MS=13000 timeout 90 "$program"
+rc=$?
+[ $rc -eq 0 ] || fail "exit code $rc"
+"$check" "$frames" || fail "the dumped frames do not show the start-up screens in order"
+
+# Without the math pack: a failing exit code, the message on standard error and in one message box.
+mkdir -p "$work/src"
+cp -r "$sources/data" "$work/src/data"
+sed -i '/"\/math"/d' "$work/src/data/dataset.json"
+nomath=$work/nomath
+"$data_tool" --source "$work/src" "$nomath/quellmar/kelvra" >/dev/null || fail "kelvra-data could not build the data set without /math"
+log=$nomath/quellmar/kelvra/log.txt
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$nomath KELVRA_QUIT_AFTER_MS=20000 \
+  timeout 60 "$program" >/dev/null 2>"$work/stderr.txt"
+rc=$?
+[ $rc -ne 0 ] && [ $rc -ne 124 ] || fail "without the math pack: exit code $rc"
+grep -q -F 'pack "/math" entry 0' "$work/stderr.txt" || fail "standard error says: $(cat "$work/stderr.txt")"
+grep -q -F "$nomath/quellmar/kelvra/data.bar" "$work/stderr.txt" || fail "the message names no archive"
+[ "$(grep -c '^Message box' "$log")" -eq 1 ] || fail "not exactly one message box"
+echo "ok"
