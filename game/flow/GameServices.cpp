@@ -7,6 +7,8 @@
 #include "game/flow/canvas/Velkaroth.h"
 #include "game/flow/loading/Transition.h"
 #include "game/flow/menus/TitleScreen.h"
+#include "game/ConstantTables.h"
+#include "game/levels/LevelsState.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/sound/SoundChannels.h"
 #include "gamelib/sprite/ASprite.h"
@@ -25,7 +27,7 @@ ProgramServices gameServices() {
     registerAnimationPlayerCreators();
     // A ZRLibPlayer's own run is the sound channels' worker loop.
     animationPlayerStatics().worker = [](ZRLibPlayer*) { SoundWorkerRun(); };
-    // Until the game's own MIDlet exists, a scene from the data set keeps its contract.
+    // kelvra_qvga and the scene test program still run a scene from the data set.
     services.createMidlet = &createSceneMidlet;
     return services;
 }
@@ -33,9 +35,26 @@ ProgramServices gameServices() {
 ProgramServices gameMidletServices() {
     ProgramServices services = gameServices();
     installGameFlow();
+    installGameLevels();
+    installConstantTables();
     services.initialiseStatics = [initialise = services.initialiseStatics](std::string& why) {
         FlowStaticsReset();
-        return initialise(why);
+        LevelsStaticsReset();
+        ConstantTablesReset();
+        if (!initialise(why)) return false;
+        // The game's own static initialiser: its constant tables, once the pools exist.
+        if (!cGameConstantTablesInit()) {
+            why = "the game's constant tables could not be made: the object pool is full";
+            return false;
+        }
+        return true;
+    };
+    services.releaseStatics = [release = services.releaseStatics] {
+        release();
+        // No root of the game's may point at objects freed with the pools.
+        FlowStaticsReset();
+        LevelsStaticsReset();
+        ConstantTablesReset();
     };
     services.createMidlet = &createGameMidlet;
     return services;

@@ -22,6 +22,10 @@ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$home KELVRA_FRAME_DUMP=
 rc=$?
 [ $rc -eq 0 ] || fail "exit code $rc"
 "$check" "$frames" || fail "the dumped frames do not show the start-up screens in order"
+# The first start writes the save record's defaults.
+record=$home/quellmar/kelvra/rms_kelvra.dat_rec1.dat
+[ -f "$record" ] || fail "no save record after the first start"
+[ "$(stat -c %s "$record")" -eq 147 ] || fail "the save record holds $(stat -c %s "$record") bytes, not 147"
 
 # Without the math pack: a failing exit code, the message on standard error and in one message box.
 mkdir -p "$work/src"
