@@ -6,15 +6,7 @@
 set -uo pipefail
 data_tool=$1
 program=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-log=
-fail() { echo "FAIL: $*"; [ -n "$log" ] && [ -f "$log" ] && cat "$log"; exit 1; }
-
-home=$work/home
-mkdir -p "$home"
-"$data_tool" "$home/quellmar/kelvra" >/dev/null || fail "kelvra-data could not build the data set"
-log=$home/quellmar/kelvra/log.txt
+source "$(dirname "$0")/whole_program.sh" "$data_tool"
 
 for variant in vga qvga; do
   frames=$work/frames-$variant

@@ -7,15 +7,7 @@
 set -uo pipefail
 data_tool=$1
 program=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-log=
-fail() { echo "FAIL: $*"; [ -n "$log" ] && [ -f "$log" ] && cat "$log"; exit 1; }
-
-home=$work/home
-mkdir -p "$home"
-"$data_tool" "$home/quellmar/kelvra" >/dev/null || fail "kelvra-data could not build the data set"
-log=$home/quellmar/kelvra/log.txt
+source "$(dirname "$0")/whole_program.sh" "$data_tool"
 run() { # script, frames folder, extra environment...
   local script=$1 frames=$2
   shift 2

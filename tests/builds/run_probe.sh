@@ -5,15 +5,7 @@
 set -uo pipefail
 data_tool=$1
 probe=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-home=$work/home
-frames=$work/frames
-mkdir -p "$home" "$frames"
-log=$home/quellmar/kelvra/log.txt
-fail() { echo "FAIL: $*"; [ -f "$log" ] && cat "$log"; exit 1; }
-
-"$data_tool" "$home/quellmar/kelvra" >/dev/null || fail "kelvra-data could not build the data set"
+source "$(dirname "$0")/whole_program.sh" "$data_tool"
 # F1 is game key 18 (a soft key: pressed in one frame, released in the next); Return has no game key
 # on this program and counts as game key 0.
 cat > "$work/script.txt" <<'SCRIPT'

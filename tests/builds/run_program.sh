@@ -7,15 +7,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 data_tool=$1
 program=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; [ -f "$log" ] && cat "$log"; exit 1; }
-
-home=$work/home
-frames=$work/frames
-mkdir -p "$home" "$frames"
-"$data_tool" "$home/quellmar/kelvra" >/dev/null || fail "kelvra-data could not build the data set"
-log=$home/quellmar/kelvra/log.txt
+source "$(dirname "$0")/whole_program.sh" "$data_tool"
 
 # 0. A first start before the data set was built: the reason on the terminal and a failing exit code.
 empty=$work/empty

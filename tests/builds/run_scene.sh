@@ -7,15 +7,7 @@ data_tool=$1
 check=$2
 sources=$3
 program=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-home=$work/home
-frames=$work/frames
-mkdir -p "$home" "$frames"
-log=$home/quellmar/kelvra/log.txt
-fail() { echo "FAIL: $*"; [ -f "$log" ] && cat "$log"; exit 1; }
-
-"$data_tool" "$home/quellmar/kelvra" >/dev/null || fail "kelvra-data could not build the data set"
+source "$(dirname "$0")/whole_program.sh" "$data_tool"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$home KELVRA_FRAME_DUMP=$frames \
   KELVRA_QUIT_AFTER_MS=3000 timeout 60 "$program"
 rc=$?

@@ -6,15 +6,7 @@
 set -uo pipefail
 data_tool=$1
 program=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-home=$work/home
-frames=$work/frames
-mkdir -p "$home" "$frames"
-log=$home/quellmar/kelvra/log.txt
-fail() { echo "FAIL: $*"; [ -f "$log" ] && cat "$log"; exit 1; }
-
-"$data_tool" "$home/quellmar/kelvra" >/dev/null || fail "kelvra-data could not build the data set"
+source "$(dirname "$0")/whole_program.sh" "$data_tool"
 
 # 1. Keys and the stylus on the way, then quit at frame 12: frames up to 13 at most are dumped.
 cat > "$work/quit.txt" <<'SCRIPT'
