@@ -3,8 +3,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "tools/lib/SpriteFontRender.h"
@@ -142,16 +140,7 @@ SheetImage renderPicture(const Json& d, const std::filesystem::path& folder, con
 }
 
 SheetImage renderPictureFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SpriteError("cannot open " + file.string());
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Json d;
-    try {
-        d = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& error) {
-        throw SpriteError(file.string() + ": not valid JSON: " + error.what());
-    }
-    return renderPicture(d, file.parent_path(), file.string());
+    return renderPicture(readDescriptionFile(file), file.parent_path(), file.string());
 }
 
 } // namespace kelvra::tools

@@ -743,16 +743,19 @@ void addReplacedPalettes(SpriteSource& s, const Json& d, const std::string& wher
 
 } // namespace
 
-SpriteSource loadSpriteDescription(const std::filesystem::path& file) {
+Json readDescriptionFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SpriteError("cannot open " + file.string());
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Json d;
     try {
-        d = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+        return Json::parse(text, nullptr, true, /*ignore_comments=*/true);
     } catch (const Json::parse_error& error) {
         throw SpriteError(file.string() + ": not valid JSON: " + error.what());
     }
+}
+
+SpriteSource loadSpriteDescription(const std::filesystem::path& file) {
+    const Json d = readDescriptionFile(file);
     SpriteSource description = parseSpriteDescription(d, file.string());
     SheetImage sheet;
     if (const auto it = d.find("sheet"); it != d.end()) {

@@ -158,6 +158,9 @@ void setFontPalettes(SpriteSource& font, const std::vector<uint32_t>& colours);
 // without one gets (0, 0, 0, 0). Throws SpriteError for a malformed description, naming `where`.
 SpriteSource parseSpriteDescription(const nlohmann::json& description, const std::string& where);
 
+// A description file's JSON (comments allowed). Throws SpriteError when it cannot be read or parsed.
+nlohmann::json readDescriptionFile(const std::filesystem::path& file);
+
 // The sprite of a description file: its sheet read, cut and packed by buildSpriteFromSheet, then its
 // further palettes (a colour the sheet does not have is refused).
 SpriteSource loadSpriteDescription(const std::filesystem::path& file);
