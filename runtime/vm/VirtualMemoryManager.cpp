@@ -325,15 +325,17 @@ class VirtualMemoryManager::SizeIndex {
         return m_starts.test(offset / kUnit) && sizeWord(m_base + offset) == static_cast<int64_t>(size);
     }
 
-    // A binary min-heap of offsets. Both directions pick children and parents with conditional moves
-    // rather than branches: with thousands of blocks in a bin, mispredicted branches dominated.
+    // A four-way min-heap of offsets: half the depth of a binary one, and a node's children share a
+    // cache line. Children are picked with conditional moves rather than branches: with thousands of
+    // blocks in a bin, mispredicted branches dominated.
+    static constexpr size_t kArity = 4;
     static void push(Bin& bin, uint32_t offset) {
         std::vector<uint32_t>& heap = bin.heap;
         size_t hole = heap.size();
         heap.push_back(offset);
         uint32_t* h = heap.data();
         while (hole > 0) {
-            size_t parent = (hole - 1) / 2;
+            size_t parent = (hole - 1) / kArity;
             if (h[parent] <= offset) break;
             h[hole] = h[parent];
             hole = parent;
@@ -347,16 +349,23 @@ class VirtualMemoryManager::SizeIndex {
         size_t count = heap.size();
         if (count == 0) return;
         uint32_t* h = heap.data();
-        // Move the hole to the bottom along the smaller children, then let the last entry rise.
+        // Move the hole to the bottom along the smallest children, then let the last entry rise.
         size_t hole = 0;
-        for (size_t child = 1; child < count; child = 2 * hole + 1) {
-            size_t right = child + 1;
-            child += (right < count && h[right] < h[child]) ? 1 : 0;
-            h[hole] = h[child];
-            hole = child;
+        for (size_t child = 1; child < count; child = kArity * hole + 1) {
+            size_t best = child;
+            if (child + kArity <= count) {
+                size_t a = h[child + 1] < h[child] ? child + 1 : child;
+                size_t b = h[child + 3] < h[child + 2] ? child + 3 : child + 2;
+                best = h[b] < h[a] ? b : a;
+            } else {
+                for (size_t c = child + 1; c < count; ++c)
+                    best = h[c] < h[best] ? c : best;
+            }
+            h[hole] = h[best];
+            hole = best;
         }
         while (hole > 0) {
-            size_t parent = (hole - 1) / 2;
+            size_t parent = (hole - 1) / kArity;
             if (h[parent] <= last) break;
             h[hole] = h[parent];
             hole = parent;
