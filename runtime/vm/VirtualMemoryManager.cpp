@@ -546,8 +546,9 @@ void VirtualMemoryManager::carve(char* block, size_t need) {
         char* rest = block + need;
         size_t restSize = size - need;
         setSizeWord(rest, static_cast<int64_t>(restSize));
-        m_startMap->clear(static_cast<size_t>(block - m_base) / kUnit);
+        // Setting first: when both bits share a word it never empties, and the summaries stay put.
         m_startMap->set(static_cast<size_t>(rest - m_base) / kUnit);
+        m_startMap->clear(static_cast<size_t>(block - m_base) / kUnit);
         m_sizeIndex->replace(block, size, rest, restSize);
         taken = need;
         ++m_blockCount;
