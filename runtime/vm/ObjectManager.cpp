@@ -313,6 +313,27 @@ void ObjectManager::collect(Collection& collection, uintptr_t stackPointer) {
     m_markStack.push_back(object);
 }
 
+[[gnu::always_inline]] inline void ObjectManager::scanObject(Object* object) {
+    const int32_t id = object->classId();
+    if (id == m_objectArrayId) {
+        // Read through the Array base: an array whose constructor is still allocating its elements
+        // (parked at that allocation, or collecting for it) is an Array, not yet an ObjectArray.
+        auto* array = static_cast<Array*>(object);
+        auto* elements = static_cast<Object* const*>(array->rawData());
+        if (!elements) return;
+        for (int32_t i = 0; i < array->m_length; ++i)
+            if (Object* target = findObject(elements[i])) push(target);
+        return;
+    }
+    if (id < 0 || static_cast<size_t>(id) >= m_fieldTables.size()) return;
+    const FieldTable& table = m_fieldTables[static_cast<size_t>(id)];
+    const char* fields = reinterpret_cast<const char*>(object);
+    for (int32_t i = 0; i < table.count; ++i) {
+        const void* reference = *reinterpret_cast<const void* const*>(fields + table.offsets[i]);
+        if (Object* target = findObject(reference)) push(target);
+    }
+}
+
 // Out of line: the stack scan is built without instrumentation and must not take in push's.
 void ObjectManager::pushFromStack(Object* object) {
     push(object);
@@ -339,27 +360,6 @@ void ObjectManager::drainMarkStack() {
         head = (head + 1) % kAhead;
         --queued;
         scanObject(object);
-    }
-}
-
-void ObjectManager::scanObject(Object* object) {
-    const int32_t id = object->classId();
-    if (id == m_objectArrayId) {
-        // Read through the Array base: an array whose constructor is still allocating its elements
-        // (parked at that allocation, or collecting for it) is an Array, not yet an ObjectArray.
-        auto* array = static_cast<Array*>(object);
-        auto* elements = static_cast<Object* const*>(array->rawData());
-        if (!elements) return;
-        for (int32_t i = 0; i < array->m_length; ++i)
-            if (Object* target = findObject(elements[i])) push(target);
-        return;
-    }
-    if (id < 0 || static_cast<size_t>(id) >= m_fieldTables.size()) return;
-    const FieldTable& table = m_fieldTables[static_cast<size_t>(id)];
-    const char* fields = reinterpret_cast<const char*>(object);
-    for (int32_t i = 0; i < table.count; ++i) {
-        const void* reference = *reinterpret_cast<const void* const*>(fields + table.offsets[i]);
-        if (Object* target = findObject(reference)) push(target);
     }
 }
 
