@@ -310,15 +310,14 @@ bool ObjectWait(Object* object, int64_t milliseconds) {
 
     // Listed before the monitor is left, so a notify made by the next thread inside cannot miss it.
     Waiter self;
-    bool crowded;
     {
         std::lock_guard<std::mutex> guard(state->waitLock);
         state->list(self);
-        crowded = state->listed == kMonitorListedWaiters + 1;
+        // Said before the lock is left: whoever sees the ninth waiter counted has seen it said.
+        if (state->listed == kMonitorListedWaiters + 1)
+            DebugPrintf("ObjectWait: more than %d threads wait on 0x%" PRIxPTR "; the list grows\n",
+                        kMonitorListedWaiters, addressOf(object));
     }
-    if (crowded)
-        DebugPrintf("ObjectWait: more than %d threads wait on 0x%" PRIxPTR "; the list grows\n",
-                    kMonitorListedWaiters, addressOf(object));
 
     const int32_t depth = state->depth;
     state->releaseAll();

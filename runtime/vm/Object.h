@@ -20,7 +20,8 @@ constexpr uint32_t kMarkMask = 0x0F000000;
 constexpr uint32_t kHasMonitor = 0x10000000;
 // Written into a freed object, and the class table's "no superclass".
 constexpr uint32_t kFreedClassId = 0xFEEE;
-// A fresh object: collectable 1, mark 1.
+// A fresh object: collectable 1, mark 1. The collector keeps its marks in a bitmap of its own and
+// leaves the nibble as written here.
 constexpr uint32_t fresh(uint32_t classId) {
     return (1u << kMarkShift) | (1u << kCollectableShift) | (classId & kClassIdMask);
 }

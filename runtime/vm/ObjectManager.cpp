@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 #include <map>
 
 #include "host/Clock.h"
@@ -48,14 +47,6 @@ uint32_t tick() {
 }
 
 thread_local uintptr_t t_stackTop = 0;
-
-// The header word follows the table pointer (the object layout every class shares). Marking reads
-// and writes it for every live object, so it goes straight to the word.
-inline uint32_t& headerOf(Object* object) {
-    auto& header = *reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(object) + sizeof(void*));
-    assert(header == object->headerWord());
-    return header;
-}
 
 // The top of the calling thread's stack: its slot's record, or asked once per thread; 0 when unknown.
 uintptr_t ownStackTop(int32_t slot) {
@@ -112,6 +103,7 @@ ObjectManager::ObjectManager(Application* application) : m_application(applicati
         m_poolBase = static_cast<const char*>(objectPool->base());
         m_poolSize = objectPool->heapSize();
         m_startBits.assign((m_poolSize / kUnit + kBitsPerWord - 1) / kBitsPerWord, 0);
+        m_markBits.assign(m_startBits.size(), 0);
     }
     m_markStack.reserve(500);
     s_current = this;
@@ -169,6 +161,11 @@ bool ObjectManager::startBit(size_t unit) const {
     return (m_startBits[unit / kBitsPerWord] >> (unit % kBitsPerWord)) & 1;
 }
 
+bool ObjectManager::isMarked(const Object* object) const {
+    const size_t unit = static_cast<size_t>(reinterpret_cast<const char*>(object) - m_poolBase) / kUnit;
+    return (m_markBits[unit / kBitsPerWord] >> (unit % kBitsPerWord)) & 1;
+}
+
 // The payload of an object-pool block follows its size word, which is negated while the block is used.
 size_t ObjectManager::payloadSizeOf(const Object* object) const {
     const auto* block = reinterpret_cast<const char*>(object) - pool::kObjectHeaderSize;
@@ -194,13 +191,18 @@ void ObjectManager::registerObject(void* block) {
 
 // The nearest object start at or below the address, within the largest object size, that still
 // covers the address.
-Object* ObjectManager::objectContaining(const void* address) const {
+// Most references point at the start of their object: that case stays inline in the marking loops.
+[[gnu::always_inline]] inline Object* ObjectManager::findObject(const void* address) const {
     const uintptr_t a = reinterpret_cast<uintptr_t>(address);
     const uintptr_t base = reinterpret_cast<uintptr_t>(m_poolBase);
     if (a - base >= m_poolSize) return nullptr;
+    if ((a - base) % kUnit == 0 && startBit((a - base) / kUnit)) return reinterpret_cast<Object*>(a);
+    return findObjectBelow(a);
+}
+
+Object* ObjectManager::findObjectBelow(uintptr_t a) const {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(m_poolBase);
     const size_t unit = (a - base) / kUnit;
-    // Most references point at the start of their object.
-    if ((a - base) % kUnit == 0 && startBit(unit)) return reinterpret_cast<Object*>(a);
     const size_t lowest = unit > m_maxObjectUnits ? unit - m_maxObjectUnits : 0;
     size_t word = unit / kBitsPerWord;
     uint64_t bits = m_startBits[word] & (~uint64_t{0} >> (kBitsPerWord - 1 - unit % kBitsPerWord));
@@ -214,6 +216,10 @@ Object* ObjectManager::objectContaining(const void* address) const {
         if (word == 0 || word * kBitsPerWord <= lowest) return nullptr;
         bits = m_startBits[--word];
     }
+}
+
+Object* ObjectManager::objectContaining(const void* address) const {
+    return findObject(address);
 }
 
 bool ObjectManager::isRegisteredObject(const void* address) const {
@@ -271,9 +277,6 @@ void ObjectManager::collect(Collection& collection, uintptr_t stackPointer) {
     if (stackKnown) {
         std::lock_guard lock(m_registrationLock);
         loadFieldTables();
-        // Entries before m_unmarkedCount were unmarked by the previous sweep; the rest are new.
-        for (size_t i = m_unmarkedCount; i < m_objects.size(); ++i)
-            m_objects[i]->setMarkNibble(0);
         if (freeAll) {
             for (Object* object : m_objects)
                 object->setCollectable(true);
@@ -299,36 +302,64 @@ void ObjectManager::collect(Collection& collection, uintptr_t stackPointer) {
     ResumeAllThreads(vm);
 }
 
-void ObjectManager::push(Object* object) {
-    uint32_t& header = headerOf(object);
-    if (header & header::kMarkMask) return;
-    header |= 1u << header::kMarkShift;
+// Marks live in a bitmap beside the pool, not in the headers: marking reads each live object once and
+// writes none, and the sweep reads no object that is still marked.
+[[gnu::always_inline]] inline void ObjectManager::push(Object* object) {
+    const size_t unit = static_cast<size_t>(reinterpret_cast<const char*>(object) - m_poolBase) / kUnit;
+    uint64_t& word = m_markBits[unit / kBitsPerWord];
+    const uint64_t bit = uint64_t{1} << (unit % kBitsPerWord);
+    if (word & bit) return;
+    word |= bit;
     m_markStack.push_back(object);
 }
 
+[[gnu::always_inline]] inline void ObjectManager::scanObject(Object* object) {
+    const int32_t id = object->classId();
+    if (id == m_objectArrayId) {
+        // Read through the Array base: an array whose constructor is still allocating its elements
+        // (parked at that allocation, or collecting for it) is an Array, not yet an ObjectArray.
+        auto* array = static_cast<Array*>(object);
+        auto* elements = static_cast<Object* const*>(array->rawData());
+        if (!elements) return;
+        for (int32_t i = 0; i < array->m_length; ++i)
+            if (Object* target = findObject(elements[i])) push(target);
+        return;
+    }
+    if (id < 0 || static_cast<size_t>(id) >= m_fieldTables.size()) return;
+    const FieldTable& table = m_fieldTables[static_cast<size_t>(id)];
+    const char* fields = reinterpret_cast<const char*>(object);
+    for (int32_t i = 0; i < table.count; ++i) {
+        const void* reference = *reinterpret_cast<const void* const*>(fields + table.offsets[i]);
+        if (Object* target = findObject(reference)) push(target);
+    }
+}
+
+// Out of line: the stack scan is built without instrumentation and must not take in push's.
+void ObjectManager::pushFromStack(Object* object) {
+    push(object);
+}
+
 // An explicit stack that grows as needed: no recursion, and no reference is dropped for lack of room.
+// Objects leave the stack through a short queue and are prefetched on entering it, so the scan of
+// one object overlaps the memory reads of the next few.
 void ObjectManager::drainMarkStack() {
-    while (!m_markStack.empty()) {
-        Object* object = m_markStack.back();
-        m_markStack.pop_back();
-        const int32_t id = object->classId();
-        if (id == m_objectArrayId) {
-            // Read through the Array base: an array whose constructor is still allocating its elements
-            // (parked at that allocation, or collecting for it) is an Array, not yet an ObjectArray.
-            auto* array = static_cast<Array*>(object);
-            auto* elements = static_cast<Object* const*>(array->rawData());
-            if (!elements) continue;
-            for (int32_t i = 0; i < array->m_length; ++i)
-                if (Object* target = objectContaining(elements[i])) push(target);
+    constexpr size_t kAhead = 8;
+    Object* queue[kAhead];
+    size_t head = 0, queued = 0;
+    for (;;) {
+        if (queued < kAhead && !m_markStack.empty()) {
+            Object* next = m_markStack.back();
+            m_markStack.pop_back();
+            __builtin_prefetch(next);
+            queue[(head + queued) % kAhead] = next;
+            ++queued;
             continue;
         }
-        if (id < 0 || static_cast<size_t>(id) >= m_fieldTables.size()) continue;
-        const FieldTable& table = m_fieldTables[static_cast<size_t>(id)];
-        const char* fields = reinterpret_cast<const char*>(object);
-        for (int32_t i = 0; i < table.count; ++i) {
-            const void* reference = *reinterpret_cast<const void* const*>(fields + table.offsets[i]);
-            if (Object* target = objectContaining(reference)) push(target);
-        }
+        if (queued == 0) return;
+        Object* object = queue[head];
+        head = (head + 1) % kAhead;
+        --queued;
+        scanObject(object);
     }
 }
 
@@ -392,30 +423,35 @@ ObjectManager::scanStackRange(uintptr_t from, uintptr_t to) {
         const uintptr_t word = *reinterpret_cast<const volatile uintptr_t*>(at);
         if (word - base >= m_poolSize) continue;
         if (Object* object = objectContaining(reinterpret_cast<const void*>(word))) {
-            push(object);
+            pushFromStack(object);
         }
     }
     drainMarkStack();
 }
 
-// From the last entry down: a dead entry takes the list's last entry, which has already been seen.
-// Survivors are unmarked on the way, so the next collection only has to unmark the objects
-// registered after this sweep.
+// Registered but unmarked objects are found from the two bitmaps, a word per 64 pool units, without
+// reading any object; only when there are some does the list get walked. The walk goes from the last
+// entry down: a dead entry takes the list's last entry, which has already been seen. The marks are
+// cleared on the way for the next collection.
 void ObjectManager::sweep() {
-    for (size_t i = m_objects.size(); i-- > 0;) {
-        Object* object = m_objects[i];
-        uint32_t& header = headerOf(object);
-        if (header & header::kMarkMask) {
-            header &= ~header::kMarkMask;
-            continue;
+    bool anyUnmarked = false;
+    for (size_t w = 0; w < m_startBits.size(); ++w) {
+        if (m_startBits[w] & ~m_markBits[w]) {
+            anyUnmarked = true;
+            break;
         }
-        if (!object->isCollectable()) continue;
-        m_objects[i] = m_objects.back();
-        m_objects.pop_back();
-        setStartBit(object, false);
-        m_dead.push_back(object);
     }
-    m_unmarkedCount = m_objects.size();
+    if (anyUnmarked) {
+        for (size_t i = m_objects.size(); i-- > 0;) {
+            Object* object = m_objects[i];
+            if (isMarked(object) || !object->isCollectable()) continue;
+            m_objects[i] = m_objects.back();
+            m_objects.pop_back();
+            setStartBit(object, false);
+            m_dead.push_back(object);
+        }
+    }
+    std::fill(m_markBits.begin(), m_markBits.end(), 0);
 }
 
 // The reference fields of every class, read once per collection rather than per object.

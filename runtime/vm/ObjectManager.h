@@ -115,7 +115,12 @@ class ObjectManager {
     void scanThreadStacks(uintptr_t ownStackPointer);
     void scanStackRange(uintptr_t from, uintptr_t to);
     void push(Object* object);
+    void pushFromStack(Object* object);
     void drainMarkStack();
+    void scanObject(Object* object);
+    bool isMarked(const Object* object) const;
+    Object* findObject(const void* address) const;
+    Object* findObjectBelow(uintptr_t address) const;
     void sweep();
     void loadFieldTables();
     void setStartBit(const void* object, bool set);
@@ -127,6 +132,9 @@ class ObjectManager {
     size_t m_poolSize = 0;
     // One bit per pool unit where a registered object starts: resolves interior pointers.
     std::vector<uint64_t> m_startBits;
+    // One bit per pool unit where an object marked by the current collection starts; all clear between
+    // collections.
+    std::vector<uint64_t> m_markBits;
     // The largest registered payload, in units: bounds the backward search for an object start.
     size_t m_maxObjectUnits = 0;
 
@@ -137,8 +145,6 @@ class ObjectManager {
     std::vector<FieldTable> m_fieldTables; // by class id, for the current collection
 
     std::vector<Object*> m_objects;
-    // Entries below this index carry mark 0 (the last sweep cleared them).
-    size_t m_unmarkedCount = 0;
     std::vector<Object*> m_markStack;
     std::vector<Object*> m_dead;
     std::recursive_mutex m_registrationLock;

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "runtime/platform/Debug.h"
@@ -38,19 +40,7 @@ inline void setPointerWord(char* block, size_t index, const void* value) {
     std::memcpy(block + index * kWordSize, &value, sizeof value);
 }
 
-// Free block words 1 and 2; used relocatable block word 1.
-inline char* prevFree(const char* block) {
-    return pointerWord(block, 1);
-}
-inline char* nextFree(const char* block) {
-    return pointerWord(block, 2);
-}
-inline void setPrevFree(char* block, const char* value) {
-    setPointerWord(block, 1, value);
-}
-inline void setNextFree(char* block, const char* value) {
-    setPointerWord(block, 2, value);
-}
+// Used relocatable block word 1.
 inline char* ownerOf(const char* block) {
     return pointerWord(block, 1);
 }
@@ -133,23 +123,31 @@ template <class T> struct ArenaAllocator {
 } // namespace
 
 // One bit per unit of the pool, set where a free block starts, with summary levels above it (a bit
-// per non-empty word of the level below). Finding the free block below an address takes a few word
-// reads instead of a walk of the free list.
+// per non-empty word of the level below). Finding the free block below or above an address takes a
+// few word reads; the bits in address order are the free list.
 class VirtualMemoryManager::StartMap {
   public:
     static constexpr size_t kNone = SIZE_MAX;
 
     explicit StartMap(size_t bits) {
         size_t words = bits;
+        size_t offsets[kMaxLevels] = {};
+        size_t total = 0;
         do {
             words = (words + 63) / 64;
-            m_levels.emplace_back(words, 0);
+            offsets[m_levelCount] = total;
+            m_words[m_levelCount] = words;
+            total += words;
+            ++m_levelCount;
         } while (words > 1);
+        m_storage.assign(total, 0);
+        for (size_t level = 0; level < m_levelCount; ++level)
+            m_level[level] = m_storage.data() + offsets[level];
     }
 
     void set(size_t index) {
-        for (auto& level : m_levels) {
-            uint64_t& word = level[index / 64];
+        for (size_t level = 0; level < m_levelCount; ++level) {
+            uint64_t& word = m_level[level][index / 64];
             bool wasEmpty = word == 0;
             word |= bit(index % 64);
             if (!wasEmpty) break;
@@ -157,42 +155,65 @@ class VirtualMemoryManager::StartMap {
         }
     }
     void clear(size_t index) {
-        for (auto& level : m_levels) {
-            uint64_t& word = level[index / 64];
+        for (size_t level = 0; level < m_levelCount; ++level) {
+            uint64_t& word = m_level[level][index / 64];
             word &= ~bit(index % 64);
             if (word != 0) break;
             index /= 64;
         }
     }
-    bool test(size_t index) const { return (m_levels[0][index / 64] & bit(index % 64)) != 0; }
+    bool test(size_t index) const { return (m_level[0][index / 64] & bit(index % 64)) != 0; }
     size_t count() const {
         size_t total = 0;
-        for (uint64_t word : m_levels[0])
-            total += static_cast<size_t>(__builtin_popcountll(word));
+        for (size_t w = 0; w < m_words[0]; ++w)
+            total += static_cast<size_t>(__builtin_popcountll(m_level[0][w]));
         return total;
     }
 
     // The highest set index strictly below index, or kNone.
     size_t findBefore(size_t index) const {
-        for (size_t level = 0; level < m_levels.size(); ++level) {
+        for (size_t level = 0; level < m_levelCount; ++level) {
             size_t wordIndex = index / 64;
-            uint64_t word = m_levels[level][wordIndex] & (bit(index % 64) - 1);
+            uint64_t word = m_level[level][wordIndex] & (bit(index % 64) - 1);
             if (word) {
                 size_t found = wordIndex * 64 + highest(word);
                 for (size_t down = level; down-- > 0;)
-                    found = found * 64 + highest(m_levels[down][found]);
+                    found = found * 64 + highest(m_level[down][found]);
                 return found;
             }
             index = wordIndex;
         }
         return kNone;
     }
+    // The lowest set index at or above index, or kNone.
+    size_t findFrom(size_t index) const {
+        for (size_t level = 0; level < m_levelCount; ++level) {
+            size_t wordIndex = index / 64;
+            if (wordIndex >= m_words[level]) return kNone;
+            uint64_t word = m_level[level][wordIndex] & (~uint64_t{0} << (index % 64));
+            if (word) {
+                size_t found = wordIndex * 64 + lowest(word);
+                for (size_t down = level; down-- > 0;)
+                    found = found * 64 + lowest(m_level[down][found]);
+                return found;
+            }
+            // Nothing left in this word: continue with the next word's summary bit.
+            index = wordIndex + 1;
+        }
+        return kNone;
+    }
 
   private:
+    // Pools stay below 2 GiB: 2^28 units need five levels.
+    static constexpr size_t kMaxLevels = 6;
     static uint64_t bit(size_t n) { return uint64_t{1} << n; }
     static size_t highest(uint64_t word) { return 63 - static_cast<size_t>(__builtin_clzll(word)); }
+    static size_t lowest(uint64_t word) { return static_cast<size_t>(__builtin_ctzll(word)); }
 
-    std::vector<std::vector<uint64_t>> m_levels;
+    std::vector<uint64_t> m_storage;
+    uint64_t* m_level[kMaxLevels] = {};
+    size_t m_words[kMaxLevels] = {};
+    size_t m_levelCount = 0;
 };
 
 // Free blocks by size, answering best fit exactly as the address-ordered walk of the free list would
@@ -249,9 +270,16 @@ class VirtualMemoryManager::SizeIndex {
             return;
         }
         auto it = m_large.find(largeKey(block, size));
+        const uint64_t key = largeKey(rest, restSize);
+        // The key only gets smaller; while it stays above its predecessor the node keeps its place
+        // and the key is rewritten where it stands.
+        if (it == m_large.begin() || *std::prev(it) < key) {
+            const_cast<uint64_t&>(*it) = key;
+            return;
+        }
         auto hint = std::next(it);
         auto node = m_large.extract(it);
-        node.value() = largeKey(rest, restSize);
+        node.value() = key;
         m_large.insert(hint, std::move(node));
     }
 
@@ -297,15 +325,17 @@ class VirtualMemoryManager::SizeIndex {
         return m_starts.test(offset / kUnit) && sizeWord(m_base + offset) == static_cast<int64_t>(size);
     }
 
-    // A binary min-heap of offsets. Both directions pick children and parents with conditional moves
-    // rather than branches: with thousands of blocks in a bin, mispredicted branches dominated.
+    // A four-way min-heap of offsets: half the depth of a binary one, and a node's children share a
+    // cache line. Children are picked with conditional moves rather than branches: with thousands of
+    // blocks in a bin, mispredicted branches dominated.
+    static constexpr size_t kArity = 4;
     static void push(Bin& bin, uint32_t offset) {
         std::vector<uint32_t>& heap = bin.heap;
         size_t hole = heap.size();
         heap.push_back(offset);
         uint32_t* h = heap.data();
         while (hole > 0) {
-            size_t parent = (hole - 1) / 2;
+            size_t parent = (hole - 1) / kArity;
             if (h[parent] <= offset) break;
             h[hole] = h[parent];
             hole = parent;
@@ -319,16 +349,23 @@ class VirtualMemoryManager::SizeIndex {
         size_t count = heap.size();
         if (count == 0) return;
         uint32_t* h = heap.data();
-        // Move the hole to the bottom along the smaller children, then let the last entry rise.
+        // Move the hole to the bottom along the smallest children, then let the last entry rise.
         size_t hole = 0;
-        for (size_t child = 1; child < count; child = 2 * hole + 1) {
-            size_t right = child + 1;
-            child += (right < count && h[right] < h[child]) ? 1 : 0;
-            h[hole] = h[child];
-            hole = child;
+        for (size_t child = 1; child < count; child = kArity * hole + 1) {
+            size_t best = child;
+            if (child + kArity <= count) {
+                size_t a = h[child + 1] < h[child] ? child + 1 : child;
+                size_t b = h[child + 3] < h[child + 2] ? child + 3 : child + 2;
+                best = h[b] < h[a] ? b : a;
+            } else {
+                for (size_t c = child + 1; c < count; ++c)
+                    best = h[c] < h[best] ? c : best;
+            }
+            h[hole] = h[best];
+            hole = best;
         }
         while (hole > 0) {
-            size_t parent = (hole - 1) / 2;
+            size_t parent = (hole - 1) / kArity;
             if (h[parent] <= last) break;
             h[hole] = h[parent];
             hole = parent;
@@ -398,6 +435,20 @@ class VirtualMemoryManager::SizeIndex {
     std::set<uint64_t, std::less<uint64_t>, Allocator> m_large;
 };
 
+void PoolLock::lockContended(uintptr_t self) {
+    for (int spins = 0;; ++spins) {
+        uintptr_t expected = 0;
+        if (m_owner.load(std::memory_order_relaxed) == 0 &&
+            m_owner.compare_exchange_weak(expected, self, std::memory_order_acquire,
+                                          std::memory_order_relaxed))
+            return;
+        if (spins < 64)
+            __builtin_ia32_pause();
+        else
+            std::this_thread::yield();
+    }
+}
+
 VirtualMemoryManager::VirtualMemoryManager(size_t size, bool relocatable)
     : m_relocatable(relocatable),
       m_headerSize(relocatable ? pool::kRelocatableHeaderSize : pool::kObjectHeaderSize) {
@@ -410,9 +461,6 @@ VirtualMemoryManager::VirtualMemoryManager(size_t size, bool relocatable)
     m_sizeIndex = std::make_unique<SizeIndex>(m_base, *m_startMap);
 
     setSizeWord(m_base, static_cast<int64_t>(size));
-    setPrevFree(m_base, nullptr);
-    setNextFree(m_base, nullptr);
-    m_freeHead = m_freeTail = m_base;
     m_blockCount = 1;
     m_freeCount = 1;
     m_startMap->set(0);
@@ -471,21 +519,21 @@ char* VirtualMemoryManager::bestFitExcluding(size_t need, const char* first, con
 }
 
 void VirtualMemoryManager::unlinkFree(char* block) {
-    char* prev = prevFree(block);
-    char* next = nextFree(block);
-    if (prev)
-        setNextFree(prev, next);
-    else
-        m_freeHead = next;
-    if (next)
-        setPrevFree(next, prev);
-    else
-        m_freeTail = prev;
     m_startMap->clear(static_cast<size_t>(block - m_base) / kUnit);
 }
 
+char* VirtualMemoryManager::firstFree() const {
+    size_t index = m_startMap->findFrom(0);
+    return index == StartMap::kNone ? nullptr : m_base + index * kUnit;
+}
+
+char* VirtualMemoryManager::nextFree(const char* block) const {
+    size_t index = m_startMap->findFrom(static_cast<size_t>(block - m_base) / kUnit + 1);
+    return index == StartMap::kNone ? nullptr : m_base + index * kUnit;
+}
+
 // Hands need bytes of free block F out as a used block: F whole when the leftover is small,
-// otherwise its front, the rest staying in F's place in the free list.
+// otherwise its front, the rest staying free.
 void VirtualMemoryManager::carve(char* block, size_t need) {
     size_t size = freeSize(block);
     size_t taken;
@@ -497,21 +545,10 @@ void VirtualMemoryManager::carve(char* block, size_t need) {
     } else {
         char* rest = block + need;
         size_t restSize = size - need;
-        char* prev = prevFree(block);
-        char* next = nextFree(block);
         setSizeWord(rest, static_cast<int64_t>(restSize));
-        setPrevFree(rest, prev);
-        setNextFree(rest, next);
-        if (prev)
-            setNextFree(prev, rest);
-        else
-            m_freeHead = rest;
-        if (next)
-            setPrevFree(next, rest);
-        else
-            m_freeTail = rest;
-        m_startMap->clear(static_cast<size_t>(block - m_base) / kUnit);
+        // Setting first: when both bits share a word it never empties, and the summaries stay put.
         m_startMap->set(static_cast<size_t>(rest - m_base) / kUnit);
+        m_startMap->clear(static_cast<size_t>(block - m_base) / kUnit);
         m_sizeIndex->replace(block, size, rest, restSize);
         taken = need;
         ++m_blockCount;
@@ -524,13 +561,13 @@ void VirtualMemoryManager::carve(char* block, size_t need) {
     m_peakUsed = std::max(m_peakUsed, m_heapUsed);
 }
 
-// Returns a used block of size bytes to the free list in address order and merges it with free
-// neighbours. The freed bytes are not cleared.
+// Returns a used block of size bytes to the free blocks and merges it with free neighbours. The
+// freed bytes are not cleared.
 void VirtualMemoryManager::release(char* block, size_t size) {
     size_t unitIndex = static_cast<size_t>(block - m_base) / kUnit;
     size_t prevIndex = m_startMap->findBefore(unitIndex);
     char* prev = prevIndex == StartMap::kNone ? nullptr : m_base + prevIndex * kUnit;
-    char* next = prev ? nextFree(prev) : m_freeHead;
+    char* next = block + size < end() && sizeWord(block + size) > 0 ? block + size : nullptr;
 
     ++m_freeCount;
     m_heapUsed -= static_cast<int32_t>(size);
@@ -544,16 +581,6 @@ void VirtualMemoryManager::release(char* block, size_t size) {
         --m_blockCount;
         --m_freeCount;
     } else {
-        setPrevFree(block, prev);
-        setNextFree(block, next);
-        if (prev)
-            setNextFree(prev, block);
-        else
-            m_freeHead = block;
-        if (next)
-            setPrevFree(next, block);
-        else
-            m_freeTail = block;
         m_startMap->set(unitIndex);
     }
     if (next && merged + mergedSize == next) {
@@ -688,9 +715,9 @@ void* VirtualMemoryManager::Defragment(size_t need) {
         int64_t bestScore = -static_cast<int64_t>(m_heapSize);
         char* bestFirst = nullptr;
         char* bestDestination = nullptr;
-        for (char* first = m_freeHead; first && nextFree(first) && visits > 0;
-             first = nextFree(first), --visits) {
-            char* second = nextFree(first);
+        char* first = firstFree();
+        for (char* second = first ? nextFree(first) : nullptr; second && visits > 0;
+             first = second, second = nextFree(second), --visits) {
             size_t gap = static_cast<size_t>(second - (first + freeSize(first)));
             int64_t score =
                 static_cast<int64_t>(freeSize(first) + freeSize(second)) - static_cast<int64_t>(gap);
@@ -720,7 +747,7 @@ void* VirtualMemoryManager::DefragmentGrow(size_t need) {
     size_t movedBytes = 0;
     for (int attempt = 0; attempt < pool::kMaxCompactionAttempts; ++attempt) {
         char* grown = nullptr;
-        for (char* block = m_freeHead; block && visits > 0; block = nextFree(block), --visits) {
+        for (char* block = firstFree(); block && visits > 0; block = nextFree(block), --visits) {
             if (static_cast<size_t>(end() - block) < need) break;
             if (!grown || freeSize(block) > freeSize(grown)) grown = block;
         }
@@ -753,7 +780,7 @@ void VirtualMemoryManager::forEachBlock(const std::function<void(void*, int64_t,
 
 void VirtualMemoryManager::forEachFreeBlock(const std::function<void(void*, size_t)>& visit) {
     std::lock_guard guard(m_lock);
-    for (char* block = m_freeHead; block; block = nextFree(block))
+    for (char* block = firstFree(); block; block = nextFree(block))
         visit(block, freeSize(block));
 }
 
@@ -764,8 +791,6 @@ bool VirtualMemoryManager::checkIntegrity(std::string* fault) {
         return false;
     };
     int32_t blocks = 0, frees = 0, used = 0;
-    char* expectedFree = m_freeHead;
-    char* previousFree = nullptr;
     bool previousWasFree = false;
     char* block = m_base;
     while (block < end()) {
@@ -778,13 +803,9 @@ bool VirtualMemoryManager::checkIntegrity(std::string* fault) {
         if (size > 0) {
             ++frees;
             if (previousWasFree) return fail("two free neighbours", block);
-            if (block != expectedFree) return fail("free block missing from the free list", block);
-            if (prevFree(block) != previousFree) return fail("wrong previous link", block);
             if (!m_sizeIndex->holds(block, length))
                 return fail("free block missing from the size index", block);
             if (!m_startMap->test(unitIndex)) return fail("free block missing from the start map", block);
-            previousFree = block;
-            expectedFree = nextFree(block);
         } else {
             used += static_cast<int32_t>(length);
             if (m_startMap->test(unitIndex)) return fail("used block in the start map", block);
@@ -792,8 +813,6 @@ bool VirtualMemoryManager::checkIntegrity(std::string* fault) {
         previousWasFree = size > 0;
         block += length;
     }
-    if (expectedFree) return fail("free list runs past the last free block", expectedFree);
-    if (m_freeTail != previousFree) return fail("wrong free tail", m_freeTail ? m_freeTail : m_base);
     if (blocks != m_blockCount) return fail("block count " + std::to_string(m_blockCount), m_base);
     if (frees != m_freeCount) return fail("free count " + std::to_string(m_freeCount), m_base);
     if (used != m_heapUsed) return fail("m_heapUsed " + std::to_string(m_heapUsed), m_base);

@@ -5,16 +5,16 @@
 // itself by moving blocks and rewriting those pointers.
 //
 // Blocks tile the pool from its base to its end. Word 0 of a block is its size in bytes, header
-// included: positive for a free block, negated for a used one. A free block then holds the previous
-// and the next free block in address order. A used block of the relocatable pool holds its owner (the
-// address of the pointer that refers to its payload) in word 1; the object pool's payload starts
-// right after the size word.
+// included: positive for a free block, negated for a used one. The free blocks are found through
+// bitmaps and indexes beside the pool, so their other words are left as they were. A used block of
+// the relocatable pool holds its owner (the address of the pointer that refers to its payload) in
+// word 1; the object pool's payload starts right after the size word.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace kelvra {
@@ -51,6 +51,52 @@ static_assert(kUnit >= alignof(void*) && (kUnit & (kUnit - 1)) == 0);
 static_assert(kMinBlockSize % kUnit == 0 && kObjectHeaderSize % kUnit == 0 &&
               kRelocatableHeaderSize % kUnit == 0);
 } // namespace pool
+
+// The pools' lock: recursive, and taken uncontended with one compare-and-swap and given back with one
+// store. Holders keep it for a few hundred instructions at most except while compacting, so a waiter
+// spins briefly and then yields.
+class PoolLock {
+  public:
+    void lock() {
+        const uintptr_t self = selfToken();
+        if (m_owner.load(std::memory_order_relaxed) == self) {
+            ++m_depth;
+            return;
+        }
+        uintptr_t expected = 0;
+        if (!m_owner.compare_exchange_strong(expected, self, std::memory_order_acquire,
+                                             std::memory_order_relaxed))
+            lockContended(self);
+        m_depth = 1;
+    }
+    bool try_lock() {
+        const uintptr_t self = selfToken();
+        if (m_owner.load(std::memory_order_relaxed) == self) {
+            ++m_depth;
+            return true;
+        }
+        uintptr_t expected = 0;
+        if (!m_owner.compare_exchange_strong(expected, self, std::memory_order_acquire,
+                                             std::memory_order_relaxed))
+            return false;
+        m_depth = 1;
+        return true;
+    }
+    void unlock() {
+        if (--m_depth == 0) m_owner.store(0, std::memory_order_release);
+    }
+
+  private:
+    // Any address unique to the calling thread.
+    static uintptr_t selfToken() {
+        static thread_local char token;
+        return reinterpret_cast<uintptr_t>(&token);
+    }
+    void lockContended(uintptr_t self);
+
+    std::atomic<uintptr_t> m_owner{0};
+    uint32_t m_depth = 0;
+};
 
 class VirtualMemoryManager {
   public:
@@ -101,14 +147,14 @@ class VirtualMemoryManager {
     // Visits every block in address order: its start, its size word (negative when used) and its
     // payload. Holds the pool's lock throughout; the visitor must not change the pool.
     void forEachBlock(const std::function<void(void* block, int64_t size, void* payload)>& visit);
-    // Visits the free list from its head: block start and size.
+    // Visits the free blocks in address order: block start and size.
     void forEachFreeBlock(const std::function<void(void* block, size_t size)>& visit);
-    // Walks the whole pool and checks every invariant (tiling, free-list order and links, no two
-    // free neighbours, counters, indexes). Describes the first fault found.
+    // Walks the whole pool and checks every invariant (tiling, no two free neighbours, counters,
+    // indexes). Describes the first fault found.
     bool checkIntegrity(std::string* fault = nullptr);
 
     // The pool's recursive lock, for a caller that walks several pools consistently (memory dump).
-    std::recursive_mutex& mutex() { return m_lock; }
+    PoolLock& mutex() { return m_lock; }
 
   private:
     class SizeIndex;
@@ -128,13 +174,13 @@ class VirtualMemoryManager {
     void release(char* block, size_t size);
     void moveRun(char* source, size_t length, char* destination);
     void unlinkFree(char* block);
+    char* firstFree() const;
+    char* nextFree(const char* block) const;
     void indexInsert(char* block, size_t size);
     void indexErase(char* block, size_t size);
     void reportFailure(size_t need) const;
 
     char* m_base = nullptr;
-    char* m_freeHead = nullptr;
-    char* m_freeTail = nullptr;
     size_t m_heapSize = 0;
     int32_t m_blockCount = 0;
     int32_t m_freeCount = 0;
@@ -142,7 +188,7 @@ class VirtualMemoryManager {
     int32_t m_peakUsed = 0;
     bool m_relocatable = false;
     size_t m_headerSize = 0;
-    std::recursive_mutex m_lock;
+    PoolLock m_lock;
     struct BackOff {
         bool active = false;
         size_t allocated = 0; // bytes asked of the pool since it began
