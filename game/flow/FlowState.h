@@ -143,6 +143,12 @@ struct TextState {
     ShortArray* textBreakTable = nullptr; // made by the first TextWrap, then reused
 };
 
+// The in-game overlays' flags that other screens clear.
+struct OverlayState {
+    int8_t key17ActionBlocked =
+        0; // key 17 does nothing while set; a finished load or a popup answer clears it
+};
+
 struct FlowStatics {
     CanvasState canvas;
     StateMachineState machine;
@@ -153,6 +159,7 @@ struct FlowStatics {
     SoftkeyState softkeys;
     TextState text;
     TransitionState transition;
+    OverlayState overlays;
 };
 
 FlowStatics& flow();

@@ -47,9 +47,15 @@ struct UpgradeState {
     int32_t entityType26Wait = 0;
 };
 
+// What the play states share with the screens around them.
+struct PlayState {
+    int8_t pauseRequested = 0; // the play state asked for the pause state; cleared on each entry to play
+};
+
 struct LevelsStatics {
     ProgressState progress;
     UpgradeState upgrades;
+    PlayState play;
 };
 
 LevelsStatics& levels();

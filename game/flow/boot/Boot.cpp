@@ -6,6 +6,7 @@
 #include "game/flow/loading/Transition.h"
 #include "game/flow/text/BitmapText.h"
 #include "game/levels/LevelsState.h"
+#include "game/levels/progress/HiddenSequences.h"
 #include "game/levels/progress/SaveGame.h"
 #include "gamelib/data/Pack.h"
 #include "gamelib/data/TextPack.h"
@@ -85,6 +86,8 @@ void state1Enter(cGame* game) {
     f.canvas.fontSlots = newObjectArray(nullptr, kFontSlots);
     gameSound().gameSoundEnabled = false;
     if (game) game->languageIndex = 0;
+    levels().play.pauseRequested = 0;
+    CheatCodeEntryReset();
 }
 
 // The start-up block of state 2: font 1 with the character map, the math tables again, the level tables

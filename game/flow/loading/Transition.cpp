@@ -194,6 +194,7 @@ void LoadStepDriver(cGame* game) {
     if (t.loadDone) return;
     t.loadStep += 1;
     if (t.loadStep >= t.loadStepCount) {
+        flow().overlays.key17ActionBlocked = 0;
         t.loadDone = 1;
         PointerResetAll();
     }

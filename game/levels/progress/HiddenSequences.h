@@ -4,6 +4,8 @@
 namespace kelvra {
 
 void CheatCodeKeys();
+// Forgets the number typed so far (start-up).
+void CheatCodeEntryReset();
 void CheatTouchCorners();
 
 } // namespace kelvra

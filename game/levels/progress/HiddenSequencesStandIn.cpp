@@ -4,6 +4,7 @@
 namespace kelvra {
 
 void CheatCodeKeys() {}
+void CheatCodeEntryReset() {}
 void CheatTouchCorners() {}
 
 } // namespace kelvra

@@ -1,6 +1,7 @@
 // Boot and start-up loading at 40 ms frames: the splash timing, the hand-over to the start-up load, the
 // loading bar, when font 2 exists, the splash pictures kept on a second entry, and the start-up block's
 // tries and the stop for data that cannot be read.
+#include "game/levels/LevelsState.h"
 #include "runtime/lang/String.h"
 #include "runtime/lang/StringCText.h"
 #include "tests/game/flow/loading/StartupFixture.h"
@@ -28,6 +29,9 @@ TEST_F(BootTest, TheSplashesLastNineSecondsThenTheStartupLoadRunsSixStepsToTheTi
     TransitionState& t = flow().transition;
     int32_t logoFrames = 0, loadingFrames = 0, switchTime = -1;
     bool font2SeenEarly = false;
+    // Left over from an earlier run: the boot clears the pause request, the finished load the key-17 block.
+    levels().play.pauseRequested = 1;
+    flow().overlays.key17ActionBlocked = 1;
     for (int i = 0; i < 400 && m.currentState != kStateTitle; ++i) {
         const int32_t state = m.currentState;
         const int32_t time = m.stateTime;
@@ -54,6 +58,8 @@ TEST_F(BootTest, TheSplashesLastNineSecondsThenTheStartupLoadRunsSixStepsToTheTi
     EXPECT_EQ(flow().menus.menuTextsLoaded, 1);
     ASSERT_NE(zrlib().trigTable, nullptr);
     EXPECT_EQ(zrlib().trigTable->length(), 65);
+    EXPECT_EQ(levels().play.pauseRequested, 0);
+    EXPECT_EQ(flow().overlays.key17ActionBlocked, 0);
 }
 
 class SilentBootTest : public BootTest {
