@@ -44,4 +44,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::set<std::string> medians_;
 };
 
+// Reads the benchmark flags and runs the registered benchmarks through the reporter; false, after
+// naming them, when the command line holds flags the library does not know.
+inline bool runBenchmarks(int& argc, char** argv, RatioReporter& reporter) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return true;
+}
+
 } // namespace kelvra::bench

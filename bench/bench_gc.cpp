@@ -294,10 +294,8 @@ BENCHMARK(BM_StopLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     kelvra::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!kelvra::bench::runBenchmarks(argc, argv, reporter)) return 1;
     benchmark::Shutdown();
     std::printf("\nFull collection (anchor: about 0.2 ms/MB for established collectors)\n");
     for (const auto& [megabytes, figures] : results())

@@ -321,10 +321,8 @@ BENCHMARK(tilesArgb4444)->Name("tiles/argb4444");
 int main(int argc, char** argv) {
     kelvra::selectVariant(kelvra::vgaVariant());
     kelvra::createMemoryManagers();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     kelvra::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!kelvra::bench::runBenchmarks(argc, argv, reporter)) return 1;
 
     const char* pairs[][3] = {
         {"fillRect", "memset", "full-screen fillRect / memset of the same bytes"},

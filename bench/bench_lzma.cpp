@@ -4,10 +4,10 @@
 
 #include <cstdio>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "gamelib/data/Lzma.h"
 #include "tools/lib/LzmaEncode.h"
 
@@ -141,24 +141,6 @@ void decodeLiblzma(benchmark::State& state, const Corpus* corpus) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus->data.size()));
 }
 
-// Keeps the console output and remembers each benchmark's throughput for the ratio lines: the
-// median when repetitions are asked for (the steadier figure on a busy machine), else the one run.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> bytesPerSecond;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            auto it = run.counters.find("bytes_per_second");
-            if (run.error_occurred || it == run.counters.end()) continue;
-            if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-                bytesPerSecond[run.run_name.function_name] = it->second;
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                bytesPerSecond[run.run_name.function_name] = it->second;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -169,16 +151,16 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("LzmaDecode/liblzma/") + c.name).c_str(), decodeLiblzma, &c)
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    kelvra::bench::RatioReporter reporter;
+    if (!kelvra::bench::runBenchmarks(argc, argv, reporter)) return 1;
     for (const Corpus& c : corpora()) {
-        auto ours = reporter.bytesPerSecond.find(std::string("LzmaDecode/kelvra/") + c.name);
-        auto theirs = reporter.bytesPerSecond.find(std::string("LzmaDecode/liblzma/") + c.name);
-        if (ours == reporter.bytesPerSecond.end() || theirs == reporter.bytesPerSecond.end()) continue;
+        // Both decode the same bytes per iteration, so the throughput ratio is the inverse time ratio.
+        const double ours = reporter.seconds(std::string("LzmaDecode/kelvra/") + c.name);
+        const double theirs = reporter.seconds(std::string("LzmaDecode/liblzma/") + c.name);
+        if (ours <= 0 || theirs <= 0) continue;
+        const double megabytes = double(c.data.size()) / 1e6;
         std::printf("%s: kelvra %.1f MB/s, liblzma %.1f MB/s, throughput ratio kelvra/liblzma %.2f\n", c.name,
-                    ours->second / 1e6, theirs->second / 1e6, ours->second / theirs->second);
+                    megabytes / ours, megabytes / theirs, theirs / ours);
     }
     benchmark::Shutdown();
     return 0;

@@ -125,10 +125,8 @@ BENCHMARK(fragmentedMalloc)->Name("fragmented/malloc")->MinTime(0.2);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     kelvra::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!kelvra::bench::runBenchmarks(argc, argv, reporter)) return 1;
     for (const char* workload : {"small", "arrays", "fragmented"})
         reporter.printRatio((std::string("pool/malloc ") + workload).c_str(), std::string(workload) + "/pool",
                             std::string(workload) + "/malloc");

@@ -98,10 +98,8 @@ BENCHMARK(drawImageScreen)->Name("sprites/drawImage");
 int main(int argc, char** argv) {
     selectVariant(vgaVariant());
     createMemoryManagers();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
     std::printf("\n");
     reporter.printRatio("screen of keyed sprite frames / opaque drawImage", "sprites/kelvra",
                         "sprites/drawImage");

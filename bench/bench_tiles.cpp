@@ -91,10 +91,8 @@ BENCHMARK(directLayer)->Name("tiles/direct");
 int main(int argc, char** argv) {
     selectVariant(vgaVariant());
     createMemoryManagers();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
     std::printf("\n");
     reporter.printRatio("640 x 480 frame, direct layer / buffered layer", "tiles/direct", "tiles/buffered");
     benchmark::Shutdown();
