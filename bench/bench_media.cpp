@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "host/OggDecoder.h"
 #include "host/WaveOut.h"
-#include "runtime/media/OggDecoder.h"
 #include "tools/lib/SoundFiles.h"
 
 namespace {
@@ -45,7 +45,7 @@ const std::optional<Bytes>& sampleOgg() {
 
 // What a player does at realize: open over its copy of the file and decode it whole.
 size_t playerDecode(const Bytes& ogg) {
-    kelvra::media::OggDecoder decoder;
+    kelvra::host::OggDecoder decoder;
     if (!decoder.open(ogg.data(), ogg.size())) return 0;
     uint8_t* pcm = nullptr;
     const int64_t length = decoder.decodeAll(&pcm);

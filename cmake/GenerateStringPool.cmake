@@ -1,7 +1,7 @@
 # Writes the header of named string-pool numbers from data/string_pool.tsv.
 #   cmake -DIN=<string_pool.tsv> -DOUT=<StringPool.h> -P GenerateStringPool.cmake
-# Every row with a name other than "-" becomes `constexpr int32_t <name> = <number>;` in
-# namespace kelvra::pool. The header is rewritten only when its content changes, so a table edit
+# Every row with a name other than "-" becomes `constexpr PoolConstant <name>{<vga>, <qvga>};` in
+# namespace kelvra::pool (qvga -1 where kelvra_qvga's pool lacks the entry), and a row of kNamedConstants. The header is rewritten only when its content changes, so a table edit
 # that renames nothing rebuilds nothing.
 cmake_minimum_required(VERSION 3.25)
 
@@ -23,23 +23,33 @@ string(REGEX REPLACE "\n$" "" content "${content}")
 string(REPLACE "\n" ";" lines "${content}")
 
 set(body "")
+set(named "")
 set(names "")
+set(qvga_count 0)
 set(line_number 0)
 set(expected 0)
 foreach(line IN LISTS lines)
   math(EXPR line_number "${line_number} + 1")
   string(REGEX REPLACE "\r$" "" line "${line}")
   if(line_number EQUAL 1)
-    if(NOT line STREQUAL "number\tname\ttext\tuses")
-      message(FATAL_ERROR "${IN}:1: the header must read \"number<TAB>name<TAB>text<TAB>uses\"")
+    if(NOT line STREQUAL "number\tqvga\tname\ttext\tuses")
+      message(FATAL_ERROR "${IN}:1: the header must read \"number<TAB>qvga<TAB>name<TAB>text<TAB>uses\"")
     endif()
     continue()
   endif()
-  if(NOT line MATCHES "^([^\t]*)\t([^\t]*)\t([^\t]*)\t([^\t]*)$")
-    message(FATAL_ERROR "${IN}:${line_number}: a row needs 4 tab-separated fields (number, name, text, uses)")
+  if(NOT line MATCHES "^([^\t]*)\t([^\t]*)\t([^\t]*)\t([^\t]*)\t([^\t]*)$")
+    message(FATAL_ERROR "${IN}:${line_number}: a row needs 5 tab-separated fields (number, qvga, name, text, uses)")
   endif()
   set(number "${CMAKE_MATCH_1}")
-  set(name "${CMAKE_MATCH_2}")
+  set(qvga "${CMAKE_MATCH_2}")
+  set(name "${CMAKE_MATCH_3}")
+  if(qvga STREQUAL "")
+    set(qvga -1)
+  elseif(NOT qvga MATCHES "^(0|[1-9][0-9]*)$")
+    message(FATAL_ERROR "${IN}:${line_number}: qvga number '${qvga}' is not a plain decimal number")
+  elseif(qvga GREATER_EQUAL qvga_count)
+    math(EXPR qvga_count "${qvga} + 1")
+  endif()
   if(NOT number STREQUAL "${expected}")
     message(FATAL_ERROR "${IN}:${line_number}: expected entry number ${expected}, found '${number}'")
   endif()
@@ -51,7 +61,8 @@ foreach(line IN LISTS lines)
       message(FATAL_ERROR "${IN}:${line_number}: name '${name}' is used twice")
     endif()
     list(APPEND names "${name}")
-    string(APPEND body "inline constexpr int32_t ${name} = ${number};\n")
+    string(APPEND body "inline constexpr PoolConstant ${name}{${number}, ${qvga}};\n")
+    string(APPEND named "    {\"${name}\", ${name}},\n")
   endif()
   math(EXPR expected "${expected} + 1")
 endforeach()
@@ -60,15 +71,26 @@ if(expected EQUAL 0)
 endif()
 
 set(header "// Generated from data/string_pool.tsv by cmake/GenerateStringPool.cmake; edit the table.
-// Numbers of the string-pool entries that code names, for StringLiteralPool.
+// Numbers of the string-pool entries that code names, for StringLiteralPool. Each answers with the
+// running program's number.
 #pragma once
 #include <cstdint>
+
+#include \"runtime/vm/PoolConstant.h\"
 
 namespace kelvra::pool {
 
 ${body}
-// Entries in \"/constants.bin\".
-inline constexpr int32_t kEntryCount = ${expected};
+// Entries in each program's \"/constants.bin\".
+inline constexpr PoolConstant kEntryCount{${expected}, ${qvga_count}};
+
+struct NamedPoolConstant {
+    const char* name;
+    PoolConstant constant;
+};
+// Every named entry, for checks against the data.
+inline constexpr NamedPoolConstant kNamedConstants[] = {
+${named}};
 
 } // namespace kelvra::pool
 ")

@@ -190,6 +190,8 @@ int openFlags(FileMode mode) {
         return O_WRONLY | O_CREAT | O_APPEND;
     case FileMode::Create:
         return O_WRONLY | O_CREAT | O_TRUNC;
+    case FileMode::CreateNew:
+        return O_WRONLY | O_CREAT | O_EXCL;
     }
     return O_RDONLY;
 }
@@ -203,6 +205,7 @@ const char* streamMode(FileMode mode) {
     case FileMode::Append:
         return "ab";
     case FileMode::Create:
+    case FileMode::CreateNew:
         return "wb";
     }
     return "rb";
@@ -210,8 +213,8 @@ const char* streamMode(FileMode mode) {
 
 // A descriptor on a regular file only: opened without blocking, so a pipe cannot hang the caller, and
 // refused when it is anything but a regular file.
-int openRegular(const std::string& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+int openRegular(const std::string& path, int flags, mode_t createMode = 0644) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, createMode);
     if (fd < 0) return -1;
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -307,7 +310,7 @@ std::FILE* openFile(std::string_view devicePath, FileMode mode) {
         size_t slash = mapping->diskPath.rfind('/');
         if (slash != std::string::npos) makeFolders(mapping->diskPath.substr(0, slash), 0700);
     }
-    int fd = openRegular(mapping->diskPath, openFlags(mode));
+    int fd = openRegular(mapping->diskPath, openFlags(mode), mode == FileMode::CreateNew ? 0600 : 0644);
     if (fd < 0) return nullptr;
     std::FILE* file = fdopen(fd, streamMode(mode));
     if (!file) ::close(fd);

@@ -46,6 +46,9 @@ enum class FileMode {
     Write,  // "wb+": created, or truncated to empty; read and write
     Append, // "ab": created when missing; every write goes to the end
     Create, // "w": created, or truncated to empty
+    // "w", but only as a new file of mode 0600: an existing file or link of that name is refused
+    // (EEXIST), so nothing else can be written through it.
+    CreateNew,
 };
 
 // A C runtime stream on the file, or null (errno tells why). The caller closes it with fclose. Writing

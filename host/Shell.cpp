@@ -1,5 +1,7 @@
 #include "host/Shell.h"
 
+#include <atomic>
+
 #include "host/Messages.h"
 
 namespace kelvra::host {
@@ -19,8 +21,16 @@ int32_t isPocketPC() {
 int32_t currentThreadPriority() {
     return THREAD_PRIORITY_NORMAL;
 }
+namespace {
+std::atomic<uint32_t> s_testImeKey{0};
+}
+
 uint32_t immGetVirtualKey(const Window&) {
-    return 0;
+    return s_testImeKey.load();
+}
+
+void setImeVirtualKeyForTesting(uint32_t key) {
+    s_testImeKey = key;
 }
 
 } // namespace kelvra::host

@@ -22,7 +22,10 @@ void invalidateAllWindows();
 int32_t isPocketPC();
 // The calling thread's priority on the 0 (time-critical) .. 7 (idle) scale: the normal level, 3.
 int32_t currentThreadPriority();
-// The input method's virtual key for the key message being handled: there is no input method, 0.
+// The input method's virtual key for the key message being handled: there is no input method, 0
+// (unless a test stands in for one).
 uint32_t immGetVirtualKey(const Window& window);
+// Tests stand in for an input method: immGetVirtualKey answers key until it is set back to 0.
+void setImeVirtualKeyForTesting(uint32_t key);
 
 } // namespace kelvra::host

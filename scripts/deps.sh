@@ -8,6 +8,7 @@ game_packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libvorbisidec-dev libfreetype-dev fonts-dejavu-core
   liblzma-dev nlohmann-json3-dev vorbis-tools xdg-utils
+  libfluidsynth-dev libmpg123-dev timgm6mb-soundfont lame
 )
 test_packages=(
   clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev libgc-dev xvfb xauth lzma-alone

@@ -1,5 +1,6 @@
 #include "classlib/media/Manager.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -35,11 +36,12 @@ Object* javax_microedition_media_Manager::createPlayer(java_io_InputStream* stre
     if (!bytes) return nullptr;
     BorrowedByteArray* array = newBorrowedByteArray(bytes.get(), n);
     if (!array) return nullptr;
-    stream->read(array, 0, n);
+    const int32_t read = stream->read(array, 0, n);
     array->m_data = nullptr;
     array->m_length = 0;
-    if (exceptionPending(0)) return nullptr;
-    return playerFactory()(reinterpret_cast<const uint8_t*>(bytes.get()), n, type);
+    if (exceptionPending(0) || read <= 0) return nullptr;
+    // Only the bytes the stream delivered: a short read must not hand the buffer's zeros on as sound.
+    return playerFactory()(reinterpret_cast<const uint8_t*>(bytes.get()), std::min(read, n), type);
 }
 
 ObjectArray* javax_microedition_media_Manager::getSupportedContentTypes(String*) {

@@ -6,6 +6,7 @@
 #include "classlib/vm/StaticClass.h"
 #include "runtime/lang/String.h"
 #include "runtime/platform/ProcessShell.h"
+#include "runtime/platform/Variant.h"
 #include "runtime/vm/ClassTable.h"
 #include "runtime/vm/Exceptions.h"
 
@@ -38,6 +39,7 @@ String* javax_microedition_midlet_MIDlet::getAppProperty(String* key) {
         if (exceptionPending(0)) return nullptr;
         if (value) return static_cast<String*>(value);
     }
+    if (currentVariant().missingPropertyIsNull) return nullptr;
     return String::initFromCString(kPropertyValueEmpty);
 }
 

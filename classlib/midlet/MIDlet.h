@@ -1,7 +1,7 @@
 #pragma once
 // javax.microedition.midlet.MIDlet: the base of the game's MIDlet. Its constructor body reads the
 // application properties from the resource "app.jad" (lines of "key: value") and keeps them for
-// getAppProperty, which answers a missing key with "PROPERTY VALUE EMPTY", never null.
+// getAppProperty (a missing key: see there).
 #include <cstdint>
 
 #include "runtime/vm/Object.h"
@@ -26,7 +26,8 @@ class javax_microedition_midlet_MIDlet : public Object {
     virtual void pauseApp() {}
     virtual void destroyApp(int32_t) {}
 
-    // The value stored for the key; a new "PROPERTY VALUE EMPTY" for a key that is not there.
+    // The value stored for the key; for a key that is not there a new "PROPERTY VALUE EMPTY", or null in
+    // the program whose variant says so (kelvra_qvga).
     String* getAppProperty(String* key);
 
     // The program ends: the main loop stops at its next pass.

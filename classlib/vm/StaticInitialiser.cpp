@@ -10,11 +10,15 @@
 #include "classlib/lang/Boolean.h"
 #include "classlib/lang/SystemStatics.h"
 #include "classlib/lcdui/ImageResources.h"
+#include "classlib/midlet/MIDlet.h"
 #include "classlib/vm/ObjectFactory.h"
 #include "classlib/vm/StaticClass.h"
 #include "runtime/lang/Runtime.h"
 #include "runtime/lang/String.h"
+#include "runtime/lang/StringCText.h"
 #include "runtime/platform/Debug.h"
+#include "runtime/platform/Variant.h"
+#include "runtime/vm/ArgumentChecks.h"
 #include "runtime/vm/ClassTable.h"
 #include "runtime/vm/Exceptions.h"
 #include "runtime/vm/ObjectManager.h"
@@ -116,7 +120,10 @@ StaticInitHooks& staticInitHooks() {
 bool LoadStringConstants(std::string* failure) {
     String* name = String::initFromCString("/constants.bin");
     java_io_InputStream* stream = name ? getResourceAsStream(name) : nullptr;
-    if (!stream) return fail(failure, "there is no \"/constants.bin\" in the game data archive");
+    if (!stream) {
+        reportCheck("/constants.bin");
+        return fail(failure, "there is no \"/constants.bin\" in the game data archive");
+    }
     java_io_DataInputStream* data = java_io_DataInputStream::create(stream);
     if (!data) return fail(failure, "no memory for the reader");
     const int32_t count = data->readInt();
@@ -142,6 +149,45 @@ bool LoadStringConstants(std::string* failure) {
     return true;
 }
 
+namespace {
+
+// The program a data set was made for, as its app.jad names it; empty when it names none.
+std::string dataSetProgram() {
+    String* jad = readAppJad();
+    clearPendingException();
+    if (!jad) return {};
+    const std::string text = toCText(jad);
+    constexpr std::string_view key = "Kelvra-Program:";
+    for (size_t pos = 0; pos < text.size();) {
+        size_t eol = text.find('\n', pos);
+        if (eol == std::string::npos) eol = text.size();
+        const std::string_view line = std::string_view(text).substr(pos, eol - pos);
+        if (line.starts_with(key)) {
+            std::string_view value = line.substr(key.size());
+            while (!value.empty() && static_cast<unsigned char>(value.front()) <= ' ')
+                value.remove_prefix(1);
+            while (!value.empty() && static_cast<unsigned char>(value.back()) <= ' ')
+                value.remove_suffix(1);
+            return std::string(value);
+        }
+        pos = eol + 1;
+    }
+    return {};
+}
+
+} // namespace
+
+std::string DataSetProgramMismatch() {
+    const std::string program = dataSetProgram();
+    const char* running = currentVariant().program;
+    if (program.empty() || program == running) return {};
+    // Both programs read the same folder; the other's pool would name the wrong strings everywhere.
+    const bool qvga = currentVariant().id == ProgramId::qvga;
+    return "The game data archive " + ResourceArchiveLocation() + " is " + program + "'s, not " + running +
+           "'s. Write " + running + "'s with: kelvra-data" + (qvga ? " --variant qvga " : " ") +
+           ResourceArchiveDiskFolder();
+}
+
 StaticInitResult StaticInitialiser() {
     StaticInitHooks& hooks = staticInitHooks();
     // 1. A cleared block.
@@ -154,7 +200,14 @@ StaticInitResult StaticInitialiser() {
     installObjectFactory();
     installImageResourceReader();
 
-    // 3. The string pool. Running on without it would only trade this message for many later ones.
+    // 3. The string pool, from this program's own data set. Running on without it would only trade this
+    // message for many later ones.
+    if (std::string mismatch = DataSetProgramMismatch(); !mismatch.empty()) {
+        StaticInitResult result;
+        result.message = std::move(mismatch);
+        DebugPrintf("%s\n", result.message.c_str());
+        return result;
+    }
     std::string why;
     if (!LoadStringConstants(&why)) {
         StaticInitResult result;
@@ -162,6 +215,7 @@ StaticInitResult StaticInitialiser() {
         if (!javax_microedition_io_File::fileExistsByName(dataBarPath()))
             result.message = "The game data archive " + ResourceArchiveLocation() +
                              " is missing. Build it with ./run.sh, or write it with: kelvra-data " +
+                             (currentVariant().id == ProgramId::qvga ? "--variant qvga " : "") +
                              ResourceArchiveDiskFolder();
         else
             result.message = "The string pool could not be loaded from " + ResourceArchiveLocation() + ": " +

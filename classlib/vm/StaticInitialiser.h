@@ -58,6 +58,9 @@ struct StaticInitResult {
 // Fills the block. When the string pool cannot be loaded the result says so and nothing after step 3
 // runs: the program must not go on without its pool.
 StaticInitResult StaticInitialiser();
+// Empty when the game data archive's app.jad names the running program or no program; otherwise the
+// one-line message that stops the start.
+std::string DataSetProgramMismatch();
 
 // Step 3: reads "/constants.bin" through the resource lookup into a new pool array; every pooled String
 // is made never collectable. On failure the pool stays unset and *failure (when given) says why.

@@ -7,7 +7,9 @@
 #include "runtime/lang/StringBuffer.h"
 #include "runtime/lang/StringText.h"
 #include "runtime/platform/Debug.h"
+#include "runtime/platform/Variant.h"
 #include "runtime/vm/Allocation.h"
+#include "runtime/vm/ArgumentChecks.h"
 #include "runtime/vm/ClassTable.h"
 #include "runtime/vm/RuntimeHooks.h"
 #include "runtime/vm/VirtualMemoryManager.h"
@@ -59,8 +61,13 @@ void reportCharAt() {
     printStackTrace();
 }
 
+void reportIfUnchecked(void (*report)()) {
+    if (!currentVariant().runtimeArgumentChecks) report();
+}
+
 } // namespace text
 
+using text::reportIfUnchecked;
 using text::reportNull;
 using text::reportRange;
 
@@ -184,7 +191,8 @@ String* String::initFromUnits(const char16_t* units, int32_t offset, int32_t n) 
 
 String* String::init(CharArray* chars, int32_t offset, int32_t n) {
     if (!chars) {
-        reportNull();
+        reportIfUnchecked(reportNull);
+        reportCheck("String::init ca=null");
         return nullptr;
     }
     if (offset < 0 || n < 0 || static_cast<int64_t>(offset) + n > chars->m_length) {
@@ -204,7 +212,8 @@ String* String::initFromChars(CharArray* chars, int32_t offset, int32_t n) {
 
 String* String::_init_(String* other) {
     if (!other) {
-        reportNull();
+        reportIfUnchecked(reportNull);
+        reportCheck("String::_init_ s=null");
         return nullptr;
     }
     String* s = allocate(other->length(), true);
@@ -216,7 +225,8 @@ String* String::_init_(String* other) {
 
 String* String::_init_(StringBuffer* buffer) {
     if (!buffer) {
-        reportNull();
+        reportIfUnchecked(reportNull);
+        reportCheck("String::_init_ sb=null");
         return nullptr;
     }
     String* s = allocate(buffer->m_length);
@@ -276,16 +286,26 @@ String* String::decodeBytes(ByteArray* bytes, int32_t offset, int32_t n, String*
     if (encoding->equalsIgnoreCaseC("UTF-8") || encoding->equalsIgnoreCaseC("UTF8"))
         return decodeUTF8(bytes, offset, n);
     if (encoding->equalsC("SJIS")) return decodeSJIS(bytes, offset, n);
+    if (currentVariant().runtimeArgumentChecks) {
+        reportCheck("encoding not supported");
+        return nullptr;
+    }
     // Callers never name another coding; an empty string is safer than text read wrongly.
     DebugPrintf("unsupported encoding\n");
     return create();
 }
 
 String* String::decodeUTF8(ByteArray* bytes, int32_t offset, int32_t n) {
+    if (currentVariant().runtimeArgumentChecks && bytes && byteRangeFits(bytes, offset, n))
+        for (int32_t i = utf8Faults(bytesAt(bytes, offset), n); i > 0; --i)
+            reportCheck("UTFDataFormatException");
     return decodeWith(decodeUtf8Units, bytes, offset, n);
 }
 
 String* String::decodeSJIS(ByteArray* bytes, int32_t offset, int32_t n) {
+    if (currentVariant().runtimeArgumentChecks && bytes && byteRangeFits(bytes, offset, n) &&
+        sjisFaults(bytesAt(bytes, offset), n) > 0)
+        reportCheck("SJISDataFormatException");
     return decodeWith(decodeSjisUnits, bytes, offset, n);
 }
 
@@ -501,8 +521,10 @@ String* String::substring(int32_t begin) {
 // The new string is allocated before the units are read: the allocation may move this string's block.
 String* String::substring(int32_t begin, int32_t end) {
     if (begin < 0 || end > length() || begin > end) {
-        reportRange();
-        return nullptr;
+        reportIfUnchecked(reportRange);
+        if (begin > end) reportCheck("substring index");
+        // kelvra_qvga goes on with an empty text where kelvra_vga answers null.
+        return currentVariant().runtimeArgumentChecks ? create() : nullptr;
     }
     String* s = allocate(end - begin);
     if (!s) return nullptr;
@@ -562,14 +584,39 @@ String* String::trim() {
     return substring(begin, end);
 }
 
+namespace {
+
+struct GetCharsArgs {
+    int32_t srcBegin;
+    int32_t srcEnd;
+    int32_t length; // of the source text
+    CharArray* dst;
+    int32_t dstBegin;
+};
+
+int64_t copyEnd(const GetCharsArgs& a) {
+    return static_cast<int64_t>(a.dstBegin) + (static_cast<int64_t>(a.srcEnd) - a.srcBegin);
+}
+
+// The rows without a message keep the copy inside both arrays where no reported check would.
+constexpr ArgumentCheck<GetCharsArgs> kStringGetCharsChecks[] = {
+    {nullptr, [](const GetCharsArgs& a) { return !a.dst; }, CheckEnd::Here},
+    {"getChars srcBegin >= 0", [](const GetCharsArgs& a) { return a.srcBegin < 0; }},
+    // The count takes in the terminating 0.
+    {"getChars srcEnd <= m_count", [](const GetCharsArgs& a) { return a.srcEnd > a.length + 1; }},
+    {"srcBegin <= srcEnd", [](const GetCharsArgs& a) { return a.srcBegin > a.srcEnd; }},
+    {"dstBegin + count <= dst->length", [](const GetCharsArgs& a) { return copyEnd(a) > a.dst->m_length; }},
+    {nullptr, [](const GetCharsArgs& a) { return a.srcEnd > a.length || a.dstBegin < 0; }},
+};
+
+} // namespace
+
 void String::getChars(int32_t srcBegin, int32_t srcEnd, CharArray* dst, int32_t dstBegin) {
-    if (!dst) {
-        reportNull();
-        return;
-    }
-    if (srcBegin < 0 || srcEnd > length() || srcBegin > srcEnd || dstBegin < 0 ||
-        static_cast<int64_t>(dstBegin) + (srcEnd - srcBegin) > dst->m_length) {
-        reportRange();
+    if (!passesChecks(kStringGetCharsChecks, GetCharsArgs{srcBegin, srcEnd, length(), dst, dstBegin})) {
+        if (!dst)
+            reportNull();
+        else
+            reportIfUnchecked(reportRange);
         return;
     }
     if (srcEnd > srcBegin)
@@ -595,6 +642,7 @@ ByteArray* String::getBytes() {
 ByteArray* String::getBytes(String* encoding) {
     if (encoding && (encoding->equalsIgnoreCaseC("UTF8") || encoding->equalsIgnoreCaseC("UTF-8")))
         return encodeUTF8();
+    reportCheck("encoding not supported");
     return nullptr;
 }
 

@@ -7,9 +7,11 @@
 #include "runtime/lang/StringText.h"
 #include "runtime/platform/Debug.h"
 #include "runtime/vm/Allocation.h"
+#include "runtime/vm/ArgumentChecks.h"
 
 namespace kelvra {
 
+using text::reportIfUnchecked;
 using text::reportNull;
 using text::reportRange;
 
@@ -106,9 +108,48 @@ void StringBuffer::setLength(int32_t n) {
     m_length = n;
 }
 
+namespace {
+
+struct DeleteArgs {
+    int32_t start;
+    int32_t end;
+    int32_t length;
+};
+
+constexpr ArgumentCheck<DeleteArgs> kDeleteChecks[] = {
+    {"StringBuffer::delete end >= start", [](const DeleteArgs& a) { return a.end < a.start; }},
+    {"StringBuffer::delete start >= 0 && start <= currentLength",
+     [](const DeleteArgs& a) { return a.start < 0 || a.start > a.length; }},
+};
+
+struct GetCharsArgs {
+    int32_t srcBegin;
+    int32_t srcEnd;
+    int32_t length;
+    CharArray* dst;
+    int32_t dstBegin;
+};
+
+// The rows without a message keep the copy inside both arrays where no reported check would.
+constexpr ArgumentCheck<GetCharsArgs> kGetCharsChecks[] = {
+    {"dst", [](const GetCharsArgs& a) { return !a.dst; }, CheckEnd::Here},
+    {"srcBegin >= 0", [](const GetCharsArgs& a) { return a.srcBegin < 0; }},
+    {"dstBegin >= 0", [](const GetCharsArgs& a) { return a.dstBegin < 0; }},
+    {"srcEnd <= currentLength", [](const GetCharsArgs& a) { return a.srcEnd > a.length; }},
+    {"dstBegin + (srcEnd - srcBegin) < dst->length",
+     [](const GetCharsArgs& a) {
+         return static_cast<int64_t>(a.dstBegin) + (static_cast<int64_t>(a.srcEnd) - a.srcBegin) >
+                a.dst->m_length;
+     }},
+    {nullptr, [](const GetCharsArgs& a) { return a.srcBegin > a.srcEnd; }},
+};
+
+} // namespace
+
 StringBuffer* StringBuffer::insertUnits(int32_t offset, const char16_t* units, int32_t n) {
     if (n < 0 || offset < 0 || offset > m_length) {
-        reportRange();
+        reportIfUnchecked(reportRange);
+        if (offset < 0 || offset > m_length) reportCheck("StringBuffer insert offset");
         return this;
     }
     if (n > 0 && !units) {
@@ -237,10 +278,9 @@ StringBuffer* StringBuffer::append(double d) {
 }
 
 StringBuffer* StringBuffer::delete_(int32_t start, int32_t end) {
-    if (start < 0) {
-        reportRange();
-        return this;
-    }
+    if (start < 0) reportIfUnchecked(reportRange);
+    // A bad range deletes nothing.
+    if (!passesChecks(kDeleteChecks, DeleteArgs{start, end, m_length})) return this;
     int32_t e = end < m_length ? end : m_length;
     if (e > start) {
         std::memmove(m_buffer + start, m_buffer + e, static_cast<size_t>(m_length - e) * sizeof(char16_t));
@@ -250,10 +290,8 @@ StringBuffer* StringBuffer::delete_(int32_t start, int32_t end) {
 }
 
 StringBuffer* StringBuffer::deleteCharAt(int32_t index) {
-    if (index < 0) {
-        reportRange();
-        return this;
-    }
+    if (index < 0) reportIfUnchecked(reportRange);
+    if (!passesChecks(kDeleteChecks, DeleteArgs{index, index + 1, m_length})) return this;
     if (index < m_length) return delete_(index, index + 1);
     return this;
 }
@@ -268,13 +306,8 @@ StringBuffer* StringBuffer::reverse() {
 }
 
 void StringBuffer::getChars(int32_t srcBegin, int32_t srcEnd, CharArray* dst, int32_t dstBegin) {
-    if (!dst) {
-        reportNull();
-        return;
-    }
-    if (srcBegin < 0 || srcEnd > m_length || srcBegin > srcEnd || dstBegin < 0 ||
-        static_cast<int64_t>(dstBegin) + (srcEnd - srcBegin) > dst->m_length) {
-        reportRange();
+    if (!passesChecks(kGetCharsChecks, GetCharsArgs{srcBegin, srcEnd, m_length, dst, dstBegin})) {
+        reportIfUnchecked(dst ? reportRange : reportNull);
         return;
     }
     if (srcEnd > srcBegin)

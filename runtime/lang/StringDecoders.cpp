@@ -80,6 +80,39 @@ int32_t decodeSjisUnits(const uint8_t* bytes, int32_t n, char16_t* out, int32_t 
     return count;
 }
 
+// Walks the bytes as decodeUtf8Units does, so each fault stands where the decoder meets it.
+int32_t utf8Faults(const uint8_t* bytes, int32_t n) {
+    int32_t faults = 0;
+    int32_t i = 0;
+    while (i < n) {
+        const uint8_t b0 = bytes[i];
+        const int32_t size = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : 0;
+        if (size == 0) {
+            ++faults;
+            i += 1;
+        } else if (i + size > n) {
+            ++faults;
+            i = n;
+        } else {
+            for (int32_t k = 1; k < size; ++k)
+                if (!isContinuation(bytes[i + k])) ++faults;
+            i += size;
+        }
+    }
+    return faults;
+}
+
+int32_t sjisFaults(const uint8_t* bytes, int32_t n) {
+    int32_t i = 0;
+    while (i < n) {
+        const uint8_t b = bytes[i];
+        const bool lead = b >= 0x80 && (b < 0xA0 || b >= 0xE0);
+        if (lead && i + 1 >= n) return 1;
+        i += lead ? 2 : 1;
+    }
+    return 0;
+}
+
 int64_t modifiedUtf8Length(const char16_t* units, int32_t n) {
     int64_t length = 0;
     for (int32_t i = 0; i < n; ++i) {

@@ -16,6 +16,11 @@ int32_t decodeUtf8Units(const uint8_t* bytes, int32_t n, char16_t* out, int32_t 
 // code taken as it stands (b * 256 + next byte, no mapping); any other byte is one unit of its value.
 // A lead byte with no follower is one unit of its own value.
 int32_t decodeSjisUnits(const uint8_t* bytes, int32_t n, char16_t* out, int32_t outCapacity);
+// The malformed places the decoders above pass over, each decoded as they decode it: for UTF-8 a lead
+// byte of 0x80-0xBF or 0xF0-0xFF, a sequence running past the end, a continuation byte that is not
+// 10xxxxxx; for SJIS a double-byte character whose second byte lies past the end.
+int32_t utf8Faults(const uint8_t* bytes, int32_t n);
+int32_t sjisFaults(const uint8_t* bytes, int32_t n);
 
 // Modified UTF-8 (data streams' readUTF/writeUTF and String::encodeUTF8): units 1-127 as one byte,
 // 0 and 128-2047 as two (0 becomes C0 80), 2048 and up as three.

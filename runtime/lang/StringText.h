@@ -15,6 +15,9 @@ void reportNull();
 void reportRange();
 // "charAt OOB" and the stack trace: a unit index outside the text.
 void reportCharAt();
+// A failed argument check in kelvra_vga's words (report is one of the above); kelvra_qvga has
+// reported the check's own message instead.
+void reportIfUnchecked(void (*report)());
 
 // Source text that must survive an allocation. Text in the data pool can move while a new block is
 // found, so it is copied first; text elsewhere (the C heap, the stack, constants) is used in place.

@@ -9,6 +9,7 @@
 #include "runtime/lang/StringBuffer.h"
 #include "runtime/lang/Throwable.h"
 #include "runtime/platform/Debug.h"
+#include "runtime/platform/Variant.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/Exceptions.h"
 #include "runtime/vm/SafeRegion.h"
@@ -34,6 +35,16 @@ void announceAwake(uint32_t id) {
 
 // The entry point of every started thread: binds the slot ThreadStart took, runs the Runnable, then
 // gives the slot back and lets the Thread object be collected.
+// Read and written on the one thread only.
+FrameStep s_frameStep = nullptr;
+
+void runFrameStep(uint32_t milliseconds) {
+    if (s_frameStep)
+        s_frameStep(milliseconds);
+    else if (milliseconds > 0)
+        host::sleepMs(milliseconds);
+}
+
 void threadTrampoline(void* argument) {
     auto* thread = static_cast<java_lang_Thread*>(argument);
     VmContext& vm = getVmContext();
@@ -131,6 +142,10 @@ void java_lang_Thread::sleep(int64_t milliseconds) {
     const uint32_t requested = milliseconds <= 0            ? 0
                                : milliseconds >= UINT32_MAX ? UINT32_MAX
                                                             : static_cast<uint32_t>(milliseconds);
+    if (!currentVariant().multithreaded) {
+        runFrameStep(requested);
+        return;
+    }
     const uint32_t start = host::tickCount();
     // A thread stops for a collection only here and in blocking calls; the time it spent stopped
     // counts towards its sleep.
@@ -145,6 +160,10 @@ void java_lang_Thread::sleep(int64_t milliseconds) {
 }
 
 void java_lang_Thread::yield() {
+    if (!currentVariant().multithreaded) {
+        runFrameStep(kYieldStepMs);
+        return;
+    }
     sleep(0);
 }
 
@@ -153,6 +172,7 @@ int32_t java_lang_Thread::activeCount() {
 }
 
 int32_t java_lang_Thread::isAlive(java_lang_Thread* thread) {
+    if (!currentVariant().multithreaded) return 1;
     return ThreadSlotOfThread(getVmContext(), thread) >= 0 ? 1 : 0;
 }
 
@@ -174,7 +194,15 @@ int32_t java_lang_Thread::isPocketPC() {
     return 0;
 }
 
+void setFrameStep(FrameStep step) {
+    s_frameStep = step;
+}
+
 int32_t ThreadStart(java_lang_Thread* thread) {
+    if (!currentVariant().multithreaded) {
+        DebugPrintf("WARNING: multithread not supported\n");
+        return 0;
+    }
     if (!thread) {
         reportNullPointer();
         return -1;

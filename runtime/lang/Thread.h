@@ -62,8 +62,17 @@ class java_lang_Thread : public Object, public java_lang_Runnable {
     java_lang_Thread(Cls cls, Object* target);
 };
 
-// ThreadStart: the native behind start.
+// ThreadStart: the native behind start. The one-thread program starts nothing: it prints
+// "WARNING: multithread not supported" and answers 0.
 int32_t ThreadStart(java_lang_Thread* thread);
+
+// The one-thread program's frame step: the shell pumps the window's messages (key handlers run here,
+// between frames), then sleeps. Thread.sleep(ms) runs it with ms, Thread.yield with 5, and isAlive
+// answers 1 for any Thread. Without a step installed (tests, before the window exists) it only
+// sleeps. Null takes the step away.
+using FrameStep = void (*)(uint32_t milliseconds);
+void setFrameStep(FrameStep step);
+constexpr uint32_t kYieldStepMs = 5;
 
 // The platform level for a Thread priority (1 lowest .. 10 highest); -1 for 10, which the platform
 // rejects.

@@ -5,6 +5,7 @@
 // throw them.
 #include <cstdint>
 
+#include "runtime/StringPool.h"
 #include "runtime/vm/Object.h"
 
 namespace kelvra {
@@ -42,8 +43,8 @@ void throwNew(Cls cls, String* message);
 using ThrowablePrinter = void (*)(java_lang_Throwable* throwable);
 void setThrowablePrinter(ThrowablePrinter printer);
 
-// Pool entries the exception classes use.
-constexpr int32_t kDefaultExceptionMessageLiteral = 44;
-constexpr int32_t kArrayIndexMessageLiteral = 191;
+// Pool entries the exception classes use; each program numbers them its own way.
+inline constexpr PoolConstant kDefaultExceptionMessageLiteral = pool::kEmpty;
+inline constexpr PoolConstant kArrayIndexMessageLiteral = pool::kArrayIndexOutOfRange;
 
 } // namespace kelvra

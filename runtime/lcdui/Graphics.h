@@ -104,6 +104,13 @@ class javax_microedition_lcdui_Graphics : public Object {
     // (only for a region that survives the clip) and draw nothing.
     void drawRegion(javax_microedition_lcdui_Image* source, int32_t xSrc, int32_t ySrc, int32_t width,
                     int32_t height, int32_t transform, int32_t xDest, int32_t yDest, int32_t anchor);
+    // drawRegion of the whole image: the call painters make per sprite module, which reads the image's
+    // size once and skips the region checks a whole image always passes.
+    void drawWholeImage(javax_microedition_lcdui_Image* image, int32_t transform, int32_t x, int32_t y,
+                        int32_t anchor);
+    // drawWholeImage for a run of images drawn one after the other (a sprite frame's modules): the
+    // target's pixels and the clip are read once for the run instead of once per image.
+    class ImageRun;
     // Copies a region of ARGB ints (row j of it starts at offset + j * scanlength): stored as ARGB4444
     // into an ARGB4444 target, blended by alpha with processAlpha, else stored opaque. A null array prints
     // "drawRGB rgbData"; of the clipped region, only the rows that lie wholly inside the array are drawn.
@@ -161,6 +168,9 @@ class javax_microedition_lcdui_Graphics : public Object {
     void roundRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t arcWidth, bool fill);
     void rasterEllipseArc(int32_t x, int32_t y, int32_t width, int32_t height, int32_t startAngle,
                           int32_t arcAngle, bool fill);
+    // drawWholeImage past the null check, onto the target's surface s cut to the clip c.
+    void drawWholeOn(const pixels::Surface& s, const Clip& c, javax_microedition_lcdui_Image* image,
+                     int32_t transform, int32_t x, int32_t y, int32_t anchor);
     // The checked copy behind drawRegion, in target pixels of `to` (the target's surface).
     void blitRegion(javax_microedition_lcdui_Image* source, const pixels::Surface& to, int64_t xSrc,
                     int64_t ySrc, int64_t width, int64_t height, int32_t transform, int64_t dx, int64_t dy);
@@ -169,6 +179,42 @@ class javax_microedition_lcdui_Graphics : public Object {
     template <class Int>
     void walkEllipse(int64_t cx, int64_t cy, int64_t a, int64_t b, unsigned quadrants, bool fill);
     void plotArcQuadrants(int64_t cx, int64_t cy, int64_t dx, int64_t dy, unsigned quadrants, bool fill);
+};
+
+// Before each draw the run checks that the target, its pixel buffer (a collection may have moved it) and
+// the clip are still the ones it read, and reads them again when not, so anything may happen between two
+// draws; the translation is read per draw.
+class javax_microedition_lcdui_Graphics::ImageRun {
+  public:
+    explicit ImageRun(javax_microedition_lcdui_Graphics* g) : m_g(g) {}
+    javax_microedition_lcdui_Graphics* graphics() const { return m_g; }
+    // What m_g->drawWholeImage(image, transform, x, y, anchor) draws. Inline: the check is a few loads
+    // and compares, cheaper than a call.
+    void draw(javax_microedition_lcdui_Image* image, int32_t transform, int32_t x, int32_t y,
+              int32_t anchor) {
+        if (!image || !current()) return drawAfterReading(image, transform, x, y, anchor);
+        m_g->drawWholeOn(m_surface, m_clip, image, transform, x, y, anchor);
+    }
+
+  private:
+    bool current() const {
+        const javax_microedition_lcdui_Image* target = m_g->m_target;
+        return m_read && target == m_target && target->m_pixels == m_pixels &&
+               static_cast<const void*>(static_cast<ShortArray*>(m_pixels)->data()) == m_surface.pixels &&
+               m_g->m_clipX1 == m_clipFields[0] && m_g->m_clipY1 == m_clipFields[1] &&
+               m_g->m_clipX2 == m_clipFields[2] && m_g->m_clipY2 == m_clipFields[3];
+    }
+    void read();
+    void drawAfterReading(javax_microedition_lcdui_Image* image, int32_t transform, int32_t x, int32_t y,
+                          int32_t anchor);
+
+    javax_microedition_lcdui_Graphics* m_g;
+    bool m_read = false;
+    javax_microedition_lcdui_Image* m_target = nullptr;
+    Array* m_pixels = nullptr;
+    int32_t m_clipFields[4] = {};
+    pixels::Surface m_surface{};
+    Clip m_clip{};
 };
 
 } // namespace kelvra

@@ -3,7 +3,8 @@
 // per source pixel type so no loop tests the type per pixel. Opaque and keyed copies between images
 // that do not overlap go eight pixels per 128-bit step (SSE2, which every x86_64 has), in every
 // transform: rows forward or reversed in the register, and the turning transforms through 8 x 8 tiles
-// transposed in registers.
+// transposed in registers. Where the processor has AVX2, rows of sixteen or more go sixteen pixels per
+// 256-bit step, and the turning transforms two tiles at a time.
 #include <algorithm>
 #include <cstring>
 
@@ -163,6 +164,68 @@ __attribute__((target("avx2"))) void rowsAvx2(const uint16_t* source, ptrdiff_t 
     }
 }
 
+// transpose8 on both 128-bit halves at once: each half holds its own 8 x 8 tile.
+__attribute__((target("avx2"))) inline void transpose8Pairs(__m256i rows[8]) {
+    const __m256i b0 = _mm256_unpacklo_epi16(rows[0], rows[1]), b1 = _mm256_unpackhi_epi16(rows[0], rows[1]);
+    const __m256i b2 = _mm256_unpacklo_epi16(rows[2], rows[3]), b3 = _mm256_unpackhi_epi16(rows[2], rows[3]);
+    const __m256i b4 = _mm256_unpacklo_epi16(rows[4], rows[5]), b5 = _mm256_unpackhi_epi16(rows[4], rows[5]);
+    const __m256i b6 = _mm256_unpacklo_epi16(rows[6], rows[7]), b7 = _mm256_unpackhi_epi16(rows[6], rows[7]);
+    const __m256i c0 = _mm256_unpacklo_epi32(b0, b2), c1 = _mm256_unpackhi_epi32(b0, b2);
+    const __m256i c2 = _mm256_unpacklo_epi32(b1, b3), c3 = _mm256_unpackhi_epi32(b1, b3);
+    const __m256i c4 = _mm256_unpacklo_epi32(b4, b6), c5 = _mm256_unpackhi_epi32(b4, b6);
+    const __m256i c6 = _mm256_unpacklo_epi32(b5, b7), c7 = _mm256_unpackhi_epi32(b5, b7);
+    rows[0] = _mm256_unpacklo_epi64(c0, c4);
+    rows[1] = _mm256_unpackhi_epi64(c0, c4);
+    rows[2] = _mm256_unpacklo_epi64(c1, c5);
+    rows[3] = _mm256_unpackhi_epi64(c1, c5);
+    rows[4] = _mm256_unpacklo_epi64(c2, c6);
+    rows[5] = _mm256_unpackhi_epi64(c2, c6);
+    rows[6] = _mm256_unpacklo_epi64(c3, c7);
+    rows[7] = _mm256_unpackhi_epi64(c3, c7);
+}
+
+// The turning transforms on regions of at least 16 x 8 source pixels: eight source rows of sixteen pixels
+// make two 8 x 8 tiles transposed side by side, so one register holds eight pixels of two target rows
+// (source columns k and k + 8). The last steps across and down overlap the ones before, as in inEights.
+// A target row runs with the source rows (row 1) or against them (Reversed, row -1).
+template <bool Reversed, bool Keyed>
+__attribute__((target("avx2"))) void turnedAvx2(const uint16_t* source, ptrdiff_t sourcePitch,
+                                                uint16_t* target, ptrdiff_t column, int32_t width,
+                                                int32_t height) {
+    const __m256i key = _mm256_set1_epi16(static_cast<int16_t>(pixels::kColourKey));
+    const __m256i reverse = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12,
+                                             13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+    const int32_t lastAcross = width - 16, lastDown = height - 8;
+    for (int32_t j = 0;; j += 8) {
+        j = std::min(j, lastDown);
+        // Where the eight pixels of source rows j .. j + 7 start in a target row.
+        const ptrdiff_t along = Reversed ? -j - 7 : j;
+        for (int32_t i = 0;; i += 16) {
+            i = std::min(i, lastAcross);
+            __m256i tile[8];
+            for (int k = 0; k < 8; ++k)
+                tile[k] =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + (j + k) * sourcePitch + i));
+            transpose8Pairs(tile);
+            for (int k = 0; k < 8; ++k) {
+                __m256i v = tile[k];
+                if constexpr (Reversed) v = _mm256_shuffle_epi8(v, reverse);
+                auto* low = reinterpret_cast<__m128i*>(target + (i + k) * column + along);
+                auto* high = reinterpret_cast<__m128i*>(target + (i + 8 + k) * column + along);
+                if constexpr (Keyed) {
+                    const __m256i old = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(low)),
+                                                                _mm_loadu_si128(high), 1);
+                    v = _mm256_blendv_epi8(v, old, _mm256_cmpeq_epi16(v, key));
+                }
+                _mm_storeu_si128(low, _mm256_castsi256_si128(v));
+                _mm_storeu_si128(high, _mm256_extracti128_si256(v, 1));
+            }
+            if (i == lastAcross) break;
+        }
+        if (j == lastDown) break;
+    }
+}
+
 bool hasAvx2() {
     static const bool has = [] {
         __builtin_cpu_init();
@@ -170,6 +233,10 @@ bool hasAvx2() {
     }();
     return has;
 }
+
+template <class Op>
+void blitTurned(const uint16_t* source, ptrdiff_t sourcePitch, uint16_t* target, ptrdiff_t column,
+                ptrdiff_t row, int32_t width, int32_t height, Op op);
 
 // blitLoop for a source and target that do not overlap, eight pixels at a time where the region allows
 // (sixteen on rows of sixteen or more where the processor has AVX2).
@@ -193,8 +260,21 @@ void blitApart(const uint16_t* source, ptrdiff_t sourcePitch, uint16_t* target, 
         }
         return;
     }
-    // Turning transforms: a source column is a target row (row is +1 or -1).
+    blitTurned(source, sourcePitch, target, column, row, width, height, op);
+}
+
+// blitApart's turning transforms, where a source column is a target row (row is +1 or -1). Out of line:
+// the plain and flipped rows, the common case, stay a short path.
+template <class Op>
+__attribute__((noinline)) void blitTurned(const uint16_t* source, ptrdiff_t sourcePitch, uint16_t* target,
+                                          ptrdiff_t column, ptrdiff_t row, int32_t width, int32_t height,
+                                          Op op) {
     if (width < 8 || height < 8) return blitLoop(source, sourcePitch, target, column, row, width, height, op);
+    if (width >= 16 && hasAvx2()) {
+        if (row == 1)
+            return turnedAvx2<false, Op::kReadsTarget>(source, sourcePitch, target, column, width, height);
+        return turnedAvx2<true, Op::kReadsTarget>(source, sourcePitch, target, column, width, height);
+    }
     inEights(height, [&](int32_t j) {
         inEights(width, [&](int32_t i) {
             __m128i tile[8];
@@ -227,81 +307,197 @@ void blitFast(const pixels::Surface& from, const pixels::Surface& to, const uint
     blitLoop(source, from.pitch, target, column, row, width, height, op);
 }
 
-} // namespace
-
-void Graphics::drawImage(Image* image, int32_t x, int32_t y, int32_t anchor) {
-    if (!image) {
-        reportCheck("drawRegion pSrc");
-        return;
-    }
-    drawRegion(image, 0, 0, image->getWidth(), image->getHeight(), TRANS_NONE, x, y, anchor);
-}
-
-void Graphics::drawRegion(Image* source, int32_t xSrc, int32_t ySrc, int32_t width, int32_t height,
-                          int32_t transform, int32_t xDest, int32_t yDest, int32_t anchor) {
-    // An unknown transform is refused by blitRegion; until then it clips like TRANS_NONE.
+// The destination box of a w x h source region at (xs, ys) in transform t, anchored at (dx, dy) in target
+// pixels, cut to the clip [x1, x2) x [y1, y2): each overhang comes off the box, and the source corner moves
+// when the cut edge is where the source region starts. False when nothing is left.
+bool placeRegion(int32_t transform, int32_t anchor, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                 int64_t& xs, int64_t& ys, int64_t& w, int64_t& h, int64_t& dx, int64_t& dy) {
+    // An unknown transform is refused after the clip; until then it clips like TRANS_NONE.
     const uint8_t f = transform >= 0 && transform <= 7 ? kTransformClipFlags[transform] : 0;
-    int64_t w = width, h = height, xs = xSrc, ys = ySrc;
-
     // Anchor the destination box, which is turned for the swapping transforms.
     const int64_t boxW = (f & kSwap) ? h : w;
     const int64_t boxH = (f & kSwap) ? w : h;
-    int64_t dx = int64_t{xDest} + m_translateX;
-    int64_t dy = int64_t{yDest} + m_translateY;
-    if (anchor & HCENTER)
+    if (anchor & Graphics::HCENTER)
         dx -= boxW >> 1;
-    else if (anchor & RIGHT)
+    else if (anchor & Graphics::RIGHT)
         dx -= boxW;
-    if (anchor & VCENTER)
+    if (anchor & Graphics::VCENTER)
         dy -= boxH >> 1;
-    else if (anchor & BOTTOM)
+    else if (anchor & Graphics::BOTTOM)
         dy -= boxH;
 
-    const pixels::Surface s = targetSurface();
-    if (s.empty()) return;
-    const Clip c = clipWithin(s);
-    // Cut each overhang off the destination and move the source corner when the cut edge is where the
-    // source region starts.
     if (!(f & kSwap)) {
-        if (const int64_t left = c.x1 - dx; left > 0) {
+        if (const int64_t left = x1 - dx; left > 0) {
             w -= left;
-            dx = c.x1;
+            dx = x1;
             if (!(f & kAgainstX)) xs += left;
         }
-        if (const int64_t right = dx + w - c.x2; right > 0) {
+        if (const int64_t right = dx + w - x2; right > 0) {
             w -= right;
             if (f & kAgainstX) xs += right;
         }
-        if (const int64_t top = c.y1 - dy; top > 0) {
+        if (const int64_t top = y1 - dy; top > 0) {
             h -= top;
-            dy = c.y1;
+            dy = y1;
             if (!(f & kAgainstY)) ys += top;
         }
-        if (const int64_t bottom = dy + h - c.y2; bottom > 0) {
+        if (const int64_t bottom = dy + h - y2; bottom > 0) {
             h -= bottom;
             if (f & kAgainstY) ys += bottom;
         }
     } else {
-        if (const int64_t left = c.x1 - dx; left > 0) {
+        if (const int64_t left = x1 - dx; left > 0) {
             h -= left;
-            dx = c.x1;
+            dx = x1;
             if (f & kAgainstY) ys += left;
         }
-        if (const int64_t right = dx + h - c.x2; right > 0) {
+        if (const int64_t right = dx + h - x2; right > 0) {
             h -= right;
             if (!(f & kAgainstY)) ys += right;
         }
-        if (const int64_t top = c.y1 - dy; top > 0) {
+        if (const int64_t top = y1 - dy; top > 0) {
             w -= top;
-            dy = c.y1;
+            dy = y1;
             if (!(f & kAgainstX)) xs += top;
         }
-        if (const int64_t bottom = dy + w - c.y2; bottom > 0) {
+        if (const int64_t bottom = dy + w - y2; bottom > 0) {
             w -= bottom;
             if (f & kAgainstX) xs += bottom;
         }
     }
-    if (w >= 1 && h >= 1) blitRegion(source, s, xs, ys, w, h, transform, dx, dy);
+    return w >= 1 && h >= 1;
+}
+
+// Copies a checked region of `from` (pixel type `type`, known good) into `to`, the region and its
+// transformed box lying inside both surfaces.
+void copyRegion(const pixels::Surface& from, int32_t type, const pixels::Surface& to, int64_t xSrc,
+                int64_t ySrc, int64_t width, int64_t height, int32_t transform, int64_t dx, int64_t dy) {
+    const auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
+    const auto x = static_cast<int32_t>(dx), y = static_cast<int32_t>(dy);
+    const ptrdiff_t pitch = to.pitch;
+    // First destination pixel, step per source column and per source row.
+    int32_t fx = x, fy = y;
+    ptrdiff_t column = 1, row = pitch;
+    switch (transform) {
+    case Graphics::TRANS_NONE:
+        break;
+    case Graphics::TRANS_MIRROR_ROT180:
+        fy = y + h - 1, row = -pitch;
+        break;
+    case Graphics::TRANS_MIRROR:
+        fx = x + w - 1, column = -1;
+        break;
+    case Graphics::TRANS_ROT180:
+        fx = x + w - 1, fy = y + h - 1, column = -1, row = -pitch;
+        break;
+    case Graphics::TRANS_MIRROR_ROT270:
+        column = pitch, row = 1;
+        break;
+    case Graphics::TRANS_ROT90:
+        fx = x + h - 1, column = pitch, row = -1;
+        break;
+    case Graphics::TRANS_ROT270:
+        fy = y + w - 1, column = -pitch, row = 1;
+        break;
+    default: // TRANS_MIRROR_ROT90
+        fx = x + h - 1, fy = y + w - 1, column = -pitch, row = -1;
+        break;
+    }
+    const uint16_t* src = from.row(static_cast<int32_t>(ySrc)) + xSrc;
+    uint16_t* dst = to.row(fy) + fx;
+    switch (type) {
+    case Image::kRgb565:
+        // memmove: an image may be drawn onto itself.
+        if (transform == Graphics::TRANS_NONE) {
+            for (int32_t j = 0; j < h; ++j)
+                std::memmove(dst + j * pitch, src + j * ptrdiff_t{from.pitch}, size_t(w) * sizeof(uint16_t));
+        } else {
+            blitFast(from, to, src, dst, column, row, w, h, CopyPixel{});
+        }
+        break;
+    case Image::kKeyed565:
+        blitFast(from, to, src, dst, column, row, w, h, KeyedPixel{});
+        break;
+    default:
+        blitLoop(src, from.pitch, dst, column, row, w, h, BlendPixel{});
+        break;
+    }
+}
+
+bool badTransform(int32_t transform) {
+    return transform < 0 || transform > 7;
+}
+
+bool badPixelType(int32_t type) {
+    return type < Image::kRgb565 || type > Image::kArgb4444;
+}
+
+} // namespace
+
+void Graphics::drawImage(Image* image, int32_t x, int32_t y, int32_t anchor) {
+    drawWholeImage(image, TRANS_NONE, x, y, anchor);
+}
+
+void Graphics::drawWholeImage(Image* image, int32_t transform, int32_t x, int32_t y, int32_t anchor) {
+    if (!image) {
+        reportCheck("drawRegion pSrc");
+        return;
+    }
+    const pixels::Surface s = targetSurface();
+    if (s.empty()) return;
+    drawWholeOn(s, clipWithin(s), image, transform, x, y, anchor);
+}
+
+void Graphics::ImageRun::read() {
+    m_target = m_g->m_target;
+    m_pixels = m_target ? m_target->m_pixels : nullptr;
+    m_surface = m_g->targetSurface();
+    m_clip = m_g->clipWithin(m_surface);
+    m_clipFields[0] = m_g->m_clipX1;
+    m_clipFields[1] = m_g->m_clipY1;
+    m_clipFields[2] = m_g->m_clipX2;
+    m_clipFields[3] = m_g->m_clipY2;
+    // An empty surface has no buffer to compare with later: it is read again next time.
+    m_read = !m_surface.empty();
+}
+
+void Graphics::ImageRun::drawAfterReading(Image* image, int32_t transform, int32_t x, int32_t y,
+                                          int32_t anchor) {
+    if (!image) {
+        reportCheck("drawRegion pSrc");
+        return;
+    }
+    read();
+    if (m_surface.empty()) return;
+    m_g->drawWholeOn(m_surface, m_clip, image, transform, x, y, anchor);
+}
+
+void Graphics::drawWholeOn(const pixels::Surface& s, const Clip& c, Image* image, int32_t transform,
+                           int32_t x, int32_t y, int32_t anchor) {
+    const int32_t width = image->getWidth(), height = image->getHeight();
+    int64_t xs = 0, ys = 0, w = width, h = height;
+    int64_t dx = int64_t{x} + m_translateX, dy = int64_t{y} + m_translateY;
+    if (!placeRegion(transform, anchor, c.x1, c.y1, c.x2, c.y2, xs, ys, w, h, dx, dy)) return;
+    // The clipped part of a whole image always lies inside it: only the transform and the pixel type are
+    // left to check.
+    const bool transformBad = badTransform(transform), typeBad = badPixelType(image->m_pixelType);
+    if (transformBad) reportCheck("drawRegion transform");
+    if (typeBad) reportCheck("m_pixelType");
+    if (transformBad || typeBad) return;
+    const pixels::Surface from = image->surfaceSized(width, height);
+    if (from.empty()) return;
+    copyRegion(from, image->m_pixelType, s, xs, ys, w, h, transform, dx, dy);
+}
+
+void Graphics::drawRegion(Image* source, int32_t xSrc, int32_t ySrc, int32_t width, int32_t height,
+                          int32_t transform, int32_t xDest, int32_t yDest, int32_t anchor) {
+    const pixels::Surface s = targetSurface();
+    if (s.empty()) return;
+    const Clip c = clipWithin(s);
+    int64_t w = width, h = height, xs = xSrc, ys = ySrc;
+    int64_t dx = int64_t{xDest} + m_translateX, dy = int64_t{yDest} + m_translateY;
+    if (placeRegion(transform, anchor, c.x1, c.y1, c.x2, c.y2, xs, ys, w, h, dx, dy))
+        blitRegion(source, s, xs, ys, w, h, transform, dx, dy);
 }
 
 void Graphics::blitRegion(Image* source, const pixels::Surface& to, int64_t xSrc, int64_t ySrc, int64_t width,
@@ -322,63 +518,13 @@ void Graphics::blitRegion(Image* source, const pixels::Surface& to, int64_t xSrc
     check(xSrc + width > sourceWidth, "drawRegion x_src");
     check(ySrc < 0, "drawRegion y_src");
     check(ySrc + height > sourceHeight, "drawRegion y_src");
-    check(transform < 0 || transform > 7, "drawRegion transform");
+    check(badTransform(transform), "drawRegion transform");
     const int32_t type = source->m_pixelType;
-    check(type < Image::kRgb565 || type > Image::kArgb4444, "m_pixelType");
+    check(badPixelType(type), "m_pixelType");
     if (!usable) return;
     const pixels::Surface from = source->surfaceSized(sourceWidth, sourceHeight);
     if (from.empty()) return;
-
-    const auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
-    const auto x = static_cast<int32_t>(dx), y = static_cast<int32_t>(dy);
-    const ptrdiff_t pitch = to.pitch;
-    // First destination pixel, step per source column and per source row.
-    int32_t fx = x, fy = y;
-    ptrdiff_t column = 1, row = pitch;
-    switch (transform) {
-    case TRANS_NONE:
-        break;
-    case TRANS_MIRROR_ROT180:
-        fy = y + h - 1, row = -pitch;
-        break;
-    case TRANS_MIRROR:
-        fx = x + w - 1, column = -1;
-        break;
-    case TRANS_ROT180:
-        fx = x + w - 1, fy = y + h - 1, column = -1, row = -pitch;
-        break;
-    case TRANS_MIRROR_ROT270:
-        column = pitch, row = 1;
-        break;
-    case TRANS_ROT90:
-        fx = x + h - 1, column = pitch, row = -1;
-        break;
-    case TRANS_ROT270:
-        fy = y + w - 1, column = -pitch, row = 1;
-        break;
-    default: // TRANS_MIRROR_ROT90
-        fx = x + h - 1, fy = y + w - 1, column = -pitch, row = -1;
-        break;
-    }
-    const uint16_t* src = from.row(static_cast<int32_t>(ySrc)) + xSrc;
-    uint16_t* dst = to.row(fy) + fx;
-    switch (type) {
-    case Image::kRgb565:
-        // memmove: an image may be drawn onto itself.
-        if (transform == TRANS_NONE) {
-            for (int32_t j = 0; j < h; ++j)
-                std::memmove(dst + j * pitch, src + j * ptrdiff_t{from.pitch}, size_t(w) * sizeof(uint16_t));
-        } else {
-            blitFast(from, to, src, dst, column, row, w, h, CopyPixel{});
-        }
-        break;
-    case Image::kKeyed565:
-        blitFast(from, to, src, dst, column, row, w, h, KeyedPixel{});
-        break;
-    default:
-        blitLoop(src, from.pitch, dst, column, row, w, h, BlendPixel{});
-        break;
-    }
+    copyRegion(from, type, to, xSrc, ySrc, width, height, transform, dx, dy);
 }
 
 void Graphics::drawRGB(IntArray* rgbData, int32_t offset, int32_t scanlength, int32_t x, int32_t y,

@@ -19,9 +19,15 @@ using PlayerFactory = Object* (*)(const uint8_t* data, int32_t length, String* c
 // starting "RIFF" makes a SoundPlayerWAVE and "OggS" a SoundPlayerOGG; anything else gives null.
 Object* createPlayerForType(const uint8_t* data, int32_t length, String* contentType);
 
-// The installed factory; createPlayerForType until a program installs another.
+// kelvra_qvga's factory. With a type, the type alone decides (ASCII case ignored): "audio/x-wav" a
+// SoundPlayerWAVE, "audio/ogg" a SoundPlayerOGG, "audio/midi" and "audio/mpeg" a SoundFilePlayer of that
+// type; any other type gives null. Without a type the first bytes decide: "RIFF", "OggS", "MThd" (a
+// MIDI SoundFilePlayer), and anything else is taken as MPEG.
+Object* createPlayerForTypeQvga(const uint8_t* data, int32_t length, String* contentType);
+
+// The installed factory; until one is installed, the running program's own (its variant's).
 PlayerFactory playerFactory();
-// Installs a factory; null restores createPlayerForType.
+// Installs a factory; null restores the running program's own.
 void setPlayerFactory(PlayerFactory factory);
 
 } // namespace kelvra

@@ -5,7 +5,7 @@
 // UNREALIZED without a message, as a WAVE file without its "RIFF" does.
 #include <cstdint>
 
-#include "runtime/media/OggDecoder.h"
+#include "host/OggDecoder.h"
 #include "runtime/media/SoundPlayerWAVE.h"
 
 namespace kelvra {
@@ -23,13 +23,13 @@ class SoundPlayerOGG : public SoundPlayerWAVE {
     int32_t readSoundFilePcmData(uint8_t** buffer) override;
     void close() override;
 
-    const media::OggStreamInfo& streamInfo() const { return m_info; }
+    const host::OggStreamInfo& streamInfo() const { return m_info; }
 
   private:
     // Opened by readSoundFileHeader, closed by readSoundFilePcmData or close. Objects of the class
     // model are never deleted, so close is what frees it.
-    media::OggDecoder m_decoder;
-    media::OggStreamInfo m_info;
+    host::OggDecoder m_decoder;
+    host::OggStreamInfo m_info;
 };
 
 } // namespace kelvra

@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/Gain.h"
+#include "host/LittleEndian.h"
 #include "runtime/lang/String.h"
 #include "runtime/lang/Throwable.h"
 #include "runtime/platform/Debug.h"
+#include "runtime/platform/Variant.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/Exceptions.h"
 
@@ -14,14 +17,8 @@ namespace kelvra {
 
 namespace {
 
-uint16_t le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+using host::le16;
+using host::le32;
 
 // Rates in single precision, as the controls have always computed them.
 constexpr float kFixedOne = 65536.0f;
@@ -41,7 +38,8 @@ template <class T> T refuseInState(T value) {
 } // namespace
 
 SoundPlayerWAVE::SoundPlayerWAVE(const uint8_t* data, uint32_t length)
-    : Object(Cls::javax_microedition_media_Player) {
+    : Object(Cls::javax_microedition_media_Player),
+      m_copyPerPrefetch(currentVariant().wavePcmCopyPerPrefetch) {
     if (!data || length == 0) return;
     m_data = static_cast<uint8_t*>(std::malloc(length));
     if (!m_data) return;
@@ -137,7 +135,9 @@ ObjectArray* SoundPlayerWAVE::getControls() {
 // by then), so a later realize goes straight back to the device.
 void SoundPlayerWAVE::realize() {
     if (m_state.load() != UNREALIZED) return;
-    if (!m_header.data) {
+    if (m_copyPerPrefetch) {
+        if (!keepPcm()) return;
+    } else if (!m_header.data) {
         if (!readSoundFileFormat()) return;
         m_header = host::WaveHeader{};
         m_header.loops = static_cast<uint32_t>(m_loopCount);
@@ -154,6 +154,23 @@ void SoundPlayerWAVE::realize() {
         m_header.bufferLength = static_cast<uint32_t>(length);
         releaseData();
     }
+    openDevice();
+}
+
+// kelvra_qvga keeps the PCM itself and builds no header here; a failed read stays quiet.
+bool SoundPlayerWAVE::keepPcm() {
+    if (m_keptPcm) return true;
+    if (!readSoundFileFormat()) return false;
+    uint8_t* pcm = nullptr;
+    const int32_t length = readSoundFilePcmData(&pcm);
+    if (length == -1) return false;
+    m_keptPcm = pcm;
+    m_keptLength = static_cast<uint32_t>(length);
+    releaseData();
+    return true;
+}
+
+void SoundPlayerWAVE::openDevice() {
     if (host::waveOutGetNumDevs() == 0) return;
     void* instance = this;
     if (host::waveOutOpen(&m_device, 0, &m_format, waveOutDoneCallback, instance,
@@ -168,12 +185,42 @@ void SoundPlayerWAVE::realize() {
 void SoundPlayerWAVE::prefetch() {
     if (m_state.load() == UNREALIZED) realize();
     if (m_state.load() != REALIZED) return;
+    if (m_copyPerPrefetch) {
+        prefetchCopy();
+        return;
+    }
     if (host::waveOutPrepareHeader(m_device, &m_header, sizeof m_header) != host::kWaveOk) return;
     if (m_volumeSupported && host::waveOutGetVolume(m_device, &m_savedVolume) == host::kWaveOk) {
         m_savedVolumeRead = 1;
         m_level = static_cast<int32_t>((m_savedVolume & 0xFFFF) * 100 / 65535);
     }
     m_state.store(PREFETCHED);
+}
+
+// A fresh copy of the kept PCM for every prefetch, looping as often as the loop count set since the
+// last one; the count then goes back to 1. The level follows the process's gain, which is what sounds.
+void SoundPlayerWAVE::prefetchCopy() {
+    m_header = host::WaveHeader{};
+    auto* copy = static_cast<uint8_t*>(std::malloc(m_keptLength));
+    if (!copy) return;
+    std::memcpy(copy, m_keptPcm, m_keptLength);
+    m_header.data = copy;
+    m_header.bufferLength = m_keptLength;
+    m_header.flags = host::kWaveHeaderBeginLoop | host::kWaveHeaderEndLoop;
+    m_header.loops = static_cast<uint32_t>(m_loopCount);
+    m_loopCount = 1;
+    if (host::waveOutPrepareHeader(m_device, &m_header, sizeof m_header) != host::kWaveOk) {
+        freeHeaderData();
+        return;
+    }
+    if (m_volumeSupported) m_level = static_cast<int32_t>(host::gainLeft(host::processGain()) * 100 / 65535);
+    m_state.store(PREFETCHED);
+}
+
+void SoundPlayerWAVE::freeHeaderData() {
+    std::free(m_header.data);
+    m_header.data = nullptr;
+    m_header.bufferLength = 0;
 }
 
 // STARTED is stored before the write: a sound short enough to be done before the write returns then
@@ -194,8 +241,9 @@ void SoundPlayerWAVE::stop() {
 
 void SoundPlayerWAVE::deallocate() {
     if (m_state.load() != PREFETCHED) return;
-    if (host::waveOutUnprepareHeader(m_device, &m_header, sizeof m_header) == host::kWaveOk)
-        m_state.store(REALIZED);
+    if (host::waveOutUnprepareHeader(m_device, &m_header, sizeof m_header) != host::kWaveOk) return;
+    if (m_copyPerPrefetch) freeHeaderData();
+    m_state.store(REALIZED);
 }
 
 void SoundPlayerWAVE::close() {
@@ -217,9 +265,10 @@ void SoundPlayerWAVE::closeDevice() {
         host::waveOutClose(m_device);
         m_device = nullptr;
     }
-    std::free(m_header.data);
-    m_header.data = nullptr;
-    m_header.bufferLength = 0;
+    freeHeaderData();
+    std::free(m_keptPcm);
+    m_keptPcm = nullptr;
+    m_keptLength = 0;
 }
 
 void SoundPlayerWAVE::releaseData() {

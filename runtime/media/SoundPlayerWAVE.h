@@ -5,6 +5,10 @@
 // itself. The object carries the Player class id, so instanceof Player holds, and closes itself when it
 // is collected.
 //
+// In kelvra_qvga (the variant's wavePcmCopyPerPrefetch) realize keeps the PCM and builds no header,
+// each prefetch plays a fresh copy of it with the loop count set since, deallocate frees that copy and
+// close the PCM.
+//
 // The sound format is reached through three table entries after Object's six (readSoundFileHeader,
 // readSoundFileFormat, readSoundFilePcmData), which SoundPlayerOGG replaces.
 //
@@ -100,12 +104,22 @@ class SoundPlayerWAVE : public Object,
     uint32_t pcmLength() const { return m_pcmLength; }
     int32_t loopCount() const { return m_loopCount; }
     bool holdsData() const { return m_data != nullptr; }
+    // kelvra_qvga's buffer handling: the PCM kept from realize to close.
+    bool copiesPerPrefetch() const { return m_copyPerPrefetch; }
+    const uint8_t* keptPcm() const { return m_keptPcm; }
 
   protected:
     // The closing steps both player kinds share.
     void closeDevice();
     void releaseData();
 
+  private:
+    bool keepPcm();
+    void openDevice();
+    void prefetchCopy();
+    void freeHeaderData();
+
+  protected:
     uint8_t* m_data = nullptr; // the copy of the file, until the PCM exists or the player closes
     host::WaveFormat m_format;
     host::WaveOutHandle m_device = nullptr;
@@ -121,6 +135,10 @@ class SoundPlayerWAVE : public Object,
     uint8_t m_savedVolumeRead = 0;
     int64_t m_duration = 0;
     uint8_t m_fileHeader[kHeaderSize] = {};
+    // kelvra_qvga: realize keeps the PCM here, and each prefetch plays a fresh copy of it.
+    bool m_copyPerPrefetch = false;
+    uint8_t* m_keptPcm = nullptr;
+    uint32_t m_keptLength = 0;
 };
 
 } // namespace kelvra

@@ -65,7 +65,7 @@ Application::~Application() {
 
 bool Application::init(std::string& why) {
     DebugPrintf("new MemoryManagers\n");
-    createMemoryManagers();
+    createMemoryManagers(kObjectPoolSize, currentVariant().dataPoolSize);
     m_poolsCreated = true;
     DebugPrintf("new ObjectManager\n");
     m_objects = new ObjectManager(this);
@@ -193,9 +193,23 @@ void Application::paintCurrent() {
         g->setClip(0, 0, width, height);
         g->setColor(0xFFFFFF);
         canvas->paint(g);
-        if (m_objects) m_objects->gc(gcflags::kOrdinary);
+        collectAfterPaint();
     }
     g->setClip(0, 0, width, height);
+}
+
+void Application::collectAfterPaint() {
+    constexpr int32_t kRequested = 4;
+    const bool requested = m_collectionRequested != 0;
+    m_collectionRequested = 0;
+    if (!m_objects) return;
+    if (!currentVariant().collectEverySecondPaint) {
+        m_objects->gc(requested ? kRequested : gcflags::kOrdinary);
+        return;
+    }
+    if (++m_paintedFrameCount < 2) return;
+    m_paintedFrameCount = 0;
+    m_objects->gc(gcflags::kForced | (requested ? kRequested : 0));
 }
 
 void Application::keyPressed(int32_t code) {

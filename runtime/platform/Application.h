@@ -52,8 +52,15 @@ class Application {
     void resume();
     bool paused() const { return m_paused; }
 
-    // Paints the current Displayable into the screen Image (then an ordinary, throttled collection).
+    // Paints the current Displayable into the screen Image, then collects: kelvra_vga after every
+    // paint (throttled; forced when a collection was requested), kelvra_qvga after every second paint
+    // (flags 1, or 5 when requested). The request is cleared on every paint.
     void paintCurrent();
+    // Asks the next paint's collection to run (the collection-request byte).
+    void requestCollection() { m_collectionRequested = 1; }
+    bool collectionRequested() const { return m_collectionRequested != 0; }
+    // Paints since the last collection (kelvra_qvga).
+    int32_t paintedFrameCount() const { return m_paintedFrameCount; }
 
     // Forwarding to the current Displayable when it is a Canvas; nothing otherwise.
     void keyPressed(int32_t code);
@@ -78,6 +85,7 @@ class Application {
   private:
     javax_microedition_lcdui_Canvas* currentCanvas() const;
     void removeRoots();
+    void collectAfterPaint();
 
     ProgramServices m_services;
     // The collector's roots.
@@ -92,6 +100,8 @@ class Application {
     bool m_staticsMade = false;
     int32_t m_rootHandle = -1;
     bool m_paused = false;
+    uint8_t m_collectionRequested = 0;
+    int32_t m_paintedFrameCount = 0;
 };
 
 // The running Application (the VM context's), or null before start-up and after shut-down.

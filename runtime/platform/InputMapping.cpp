@@ -9,6 +9,7 @@
 #include "host/Window.h"
 #include "runtime/platform/Application.h"
 #include "runtime/platform/ProcessShell.h"
+#include "runtime/platform/Variant.h"
 #include "runtime/vm/SafeRegion.h"
 #include "runtime/vm/VmContext.h"
 
@@ -28,11 +29,15 @@ uint32_t stepDown(uint32_t channel) {
     return channel > kVolumeStep ? channel - kVolumeStep : 0;
 }
 
-// The key of a key message: through the input method when it stands for one.
+// The key of a key message: through the input method when it stands for one. kelvra_qvga passes the
+// input method's key on as it is; kelvra_vga maps it too.
 int32_t keyCodeOf(const Message& message) {
-    const uint32_t key = message.wParam == VK_PROCESSKEY ? platformState().lastImeVirtualKey
-                                                         : static_cast<uint32_t>(message.wParam & 0xFF);
-    return MapVirtualKeyToGameKey(key);
+    const Variant& variant = currentVariant();
+    if (message.wParam == VK_PROCESSKEY) {
+        const uint32_t ime = platformState().lastImeVirtualKey;
+        return variant.mapsImeKey ? variant.mapVirtualKey(ime) : static_cast<int32_t>(ime);
+    }
+    return variant.mapVirtualKey(static_cast<uint32_t>(message.wParam & 0xFF));
 }
 
 Application* applicationWithCanvas() {
@@ -56,18 +61,20 @@ void onSetFocus(Window& window) {
     state.scaleX = static_cast<float>(state.logicalWidth) / static_cast<float>(getSystemMetrics(SM_CXSCREEN));
     state.scaleY =
         static_cast<float>(state.logicalHeight) / static_cast<float>(getSystemMetrics(SM_CYSCREEN));
-    PowerNotifySetup();
+    if (currentVariant().powerNotifications) PowerNotifySetup();
 }
 
+// Neither program minimises the window: the desktop keeps it as it was.
 void onKillFocus(Window& window) {
     PlatformState& state = platformState();
-    PowerNotifyStop();
+    const bool threaded = currentVariant().powerNotifications;
+    if (threaded) PowerNotifyStop();
     if (Application* app = applicationWithCanvas(); app && app->midlet()) {
         app->midletPauseApp();
         app->hideNotify();
     }
     if (state.systemKeyPassThrough) allKeys(false);
-    state.ignorePointerUntilUp = true;
+    if (currentVariant().stylusReachesCanvas) state.ignorePointerUntilUp = true;
     DisplayOrientationSet(state.savedOrientation);
     shellFullScreen(window, SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON | SHFS_SHOWSTARTICON);
 }
@@ -92,6 +99,8 @@ void onKeyUp(Window& window, const Message& message) {
     if (state.systemKeyPassThrough && isSystemKey(code)) {
         // The key belongs to the shell: the game steps aside. On the desktop nothing is sent on.
         window.show(SW_MINIMIZE);
+        // kelvra_qvga neither waits nor re-sends: nothing here would receive the key.
+        if (!currentVariant().multithreaded) return;
         {
             SafeRegion pausing;
             sleepMs(200);
@@ -126,6 +135,34 @@ int32_t MapVirtualKeyToGameKey(uint32_t virtualKey) {
         return kUnmappedKeyCode;
     if (virtualKey == VK_F1) return -6;
     if (virtualKey == VK_F2) return -7;
+    return static_cast<int32_t>(virtualKey);
+}
+
+int32_t MapVirtualKeyToGameKeyQvga(uint32_t virtualKey) {
+    switch (virtualKey) {
+    case VK_RETURN:
+        return -5;
+    case VK_LEFT:
+        return -3;
+    case VK_UP:
+        return -1;
+    case VK_RIGHT:
+        return -4;
+    case VK_DOWN:
+        return -2;
+    case VK_F1:
+        return -6;
+    case VK_F2:
+        return -7;
+    case VK_F8:
+        return '*';
+    case VK_F9:
+        return '#';
+    default:
+        break;
+    }
+    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9)
+        return static_cast<int32_t>('0' + (virtualKey - VK_NUMPAD0));
     return static_cast<int32_t>(virtualKey);
 }
 
@@ -178,6 +215,11 @@ intptr_t MainWndProc(Window& window, const Message& message) {
     case WM_SETFOCUS:
         onSetFocus(window);
         return 0;
+    case WM_CANCELMODE:
+        // kelvra_qvga resumes on it as on WM_SETFOCUS.
+        if (currentVariant().multithreaded) return Window::defaultWindowProc(message);
+        onSetFocus(window);
+        return 0;
     case WM_KILLFOCUS:
         onKillFocus(window);
         return 0;
@@ -195,6 +237,7 @@ intptr_t MainWndProc(Window& window, const Message& message) {
         onKeyUp(window, message);
         return 0;
     case WM_LBUTTONDOWN:
+        if (!currentVariant().stylusReachesCanvas) return 0;
         if (Application* app = applicationWithCanvas()) {
             int32_t x, y;
             pointerOf(message, x, y);
@@ -202,6 +245,7 @@ intptr_t MainWndProc(Window& window, const Message& message) {
         }
         return 0;
     case WM_LBUTTONUP:
+        if (!currentVariant().stylusReachesCanvas) return 0;
         if (state.ignorePointerUntilUp) {
             state.ignorePointerUntilUp = false;
             return 0;
@@ -213,6 +257,7 @@ intptr_t MainWndProc(Window& window, const Message& message) {
         }
         return 0;
     case WM_MOUSEMOVE:
+        if (!currentVariant().stylusReachesCanvas) return 0;
         if (state.ignorePointerUntilUp) return 0;
         if (Application* app = applicationWithCanvas()) {
             int32_t x, y;

@@ -16,6 +16,10 @@ struct VmContext;
 // key map holds) for Enter, the arrows, the digits, F8 and F9; every other key unchanged.
 int32_t MapVirtualKeyToGameKey(uint32_t virtualKey);
 constexpr int32_t kUnmappedKeyCode = -999;
+// kelvra_qvga's map: Enter -5, the arrows -3/-1/-4/-2 (left, up, right, down), the number pad's digits
+// as the digit characters, F1/F2 the soft keys -6/-7, F8 '*' (42) and F9 '#' (35); every other key
+// unchanged.
+int32_t MapVirtualKeyToGameKeyQvga(uint32_t virtualKey);
 
 bool isSystemKey(int32_t code);
 bool isVolumeKey(int32_t code);
@@ -28,6 +32,8 @@ void scalePointerCoordinates(int32_t& x, int32_t& y);
 void volumeUp(VmContext& vm);
 void volumeDown(VmContext& vm);
 
+// The window procedure of both programs: the running program's variant decides its key map, whether
+// the stylus reaches the canvas, WM_CANCELMODE and what focus loss does.
 intptr_t MainWndProc(host::Window& window, const host::Message& message);
 
 // Dispatches every queued message. False when a quit message ended the run: the runtime and the

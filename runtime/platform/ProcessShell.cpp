@@ -3,6 +3,7 @@
 #include "host/TextCodec.h"
 #include "runtime/io/BusyIndicator.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "host/Browser.h"
@@ -17,7 +18,10 @@
 #include "host/Screen.h"
 #include "host/Shell.h"
 #include "host/Window.h"
+#include "runtime/lang/StringCText.h"
 #include "runtime/lang/Thread.h"
+#include "runtime/lang/Throwable.h"
+#include "runtime/lcdui/Canvas.h"
 #include "runtime/lcdui/Image.h"
 #include "runtime/platform/Application.h"
 #include "runtime/platform/Debug.h"
@@ -25,6 +29,8 @@
 #include "runtime/platform/InputMapping.h"
 #include "runtime/platform/PlatformMessages.h"
 #include "runtime/vm/Allocation.h"
+#include "runtime/vm/ClassTable.h"
+#include "runtime/vm/Exceptions.h"
 #include "runtime/vm/SafeRegion.h"
 #include "runtime/vm/VmContext.h"
 
@@ -43,6 +49,11 @@ bool waitForOtherThreads(VmContext& vm, uint32_t waitMs) {
         java_lang_Thread::sleep(5);
     }
     return true;
+}
+
+ProcessExit& processExit() {
+    static ProcessExit exit = &std::exit;
+    return exit;
 }
 
 } // namespace
@@ -78,6 +89,8 @@ bool openDebugLog() {
 
 bool InitInstance(int32_t showCommand) {
     PlatformState& state = platformState();
+    // The device screen is the program's logical screen, so a present is 1:1.
+    setLogicalScreenSize(state.logicalWidth, state.logicalHeight);
     WindowOptions options;
     options.title = kWindowTitle;
     options.proc = &MainWndProc;
@@ -117,7 +130,7 @@ int32_t startPlatform(VmContext& vm) {
         return -1;
     }
     LocalizedPlatformMessages(primaryLanguage(userDefaultUILanguage()));
-    if (!StartRuntime(vm)) {
+    if (!(currentVariant().multithreaded ? StartRuntime(vm) : StartRuntimeQvga(vm))) {
         ShutdownPlatform();
         reportStartFailure(state.startFailure.empty() ? "the runtime could not be started"
                                                       : state.startFailure);
@@ -171,10 +184,19 @@ bool StartRuntime(VmContext& vm) {
         state.startFailure = why;
         return false;
     }
+    if (!startScreen(vm, *app, why)) return stop(why);
+    if (!app->startApp()) return stop("no MIDlet to start");
+    return true;
+}
+
+bool startScreen(VmContext& vm, Application& app, std::string& why) {
+    PlatformState& state = platformState();
     vm.backBuffer = vm.displayBackend ? vm.displayBackend->backBuffer() : nullptr;
     auto* screen = newObject<javax_microedition_lcdui_Image>();
-    if (!screen || !screen->initOverBuffer(state.logicalWidth, state.logicalHeight, vm.backBuffer))
-        return stop("no screen image");
+    if (!screen || !screen->initOverBuffer(state.logicalWidth, state.logicalHeight, vm.backBuffer)) {
+        why = "no screen image";
+        return false;
+    }
     // The back buffer starts as a fresh mutable image does.
     if (javax_microedition_lcdui_Image* blank =
             javax_microedition_lcdui_Image::createImage(state.logicalWidth, state.logicalHeight)) {
@@ -184,9 +206,62 @@ bool StartRuntime(VmContext& vm) {
             std::memcpy(to.pixels, from.pixels,
                         static_cast<size_t>(from.pitch) * static_cast<size_t>(from.height) * 2);
     }
-    if (!app->createScreenGraphics(screen)) return stop("no graphics for the screen image");
-    if (!app->startApp()) return stop("no MIDlet to start");
+    if (!app.createScreenGraphics(screen)) {
+        why = "no graphics for the screen image";
+        return false;
+    }
     return true;
+}
+
+bool StartRuntimeQvga(VmContext& vm) {
+    PlatformState& state = platformState();
+    auto* app = new Application(state.services);
+    vm.application = app;
+    std::string why;
+    if (!app->init(why) || !startScreen(vm, *app, why)) {
+        DebugPrintf("StartRuntime: start-up stopped: %s\n", why.c_str());
+        state.startFailure = why;
+        return false;
+    }
+    return true;
+}
+
+void frameStepQvga(uint32_t milliseconds) {
+    PlatformState& state = platformState();
+    if (state.instanceLock && state.instanceLock->pollFrontRequests() > 0 && state.window)
+        state.window->setForeground();
+    if (!PumpMessages()) {
+        processExit()(state.exitCode);
+        return;
+    }
+    if (milliseconds > 0) sleepMs(milliseconds);
+}
+
+void setProcessExit(ProcessExit exit) {
+    processExit() = exit ? exit : &std::exit;
+}
+
+void RunMainLoopQvga(VmContext& vm) {
+    PlatformState& state = platformState();
+    if (Application* app = vm.application; app && app->startApp()) {
+        // The game's canvas is the current Displayable and its Runnable; the MIDlet's is the fall-back.
+        java_lang_Runnable* runnable = asRunnable(app->current());
+        if (!runnable) runnable = asRunnable(app->midlet());
+        if (runnable && !pendingException()) runnable->run();
+        if (java_lang_Throwable* thrown = pendingException()) {
+            // Nothing above the loop catches it: the run ends as a failure, not as a normal end.
+            const Class* record = classTable().classOf(thrown);
+            DebugPrintf("RunMainLoop: uncaught %s\n", record && record->name ? record->name : "throwable");
+            if (thrown->backtrace) DebugPrintf("%s\n", toCText(thrown->backtrace).c_str());
+            clearPendingException();
+            state.exitCode = -1;
+        }
+    } else {
+        DebugPrintf("RunMainLoop: no MIDlet to start\n");
+        state.exitCode = -1;
+    }
+    vm.running = false;
+    StopRuntime(vm);
 }
 
 bool mainLoopPass(VmContext& vm) {

@@ -81,6 +81,21 @@ int32_t startPlatform(VmContext& vm);
 
 // False (with the reason in the platform state's startFailure) when the runtime cannot be started.
 bool StartRuntime(VmContext& vm);
+// The one-thread start: the Application and the screen over the back buffer (started blank); no
+// thread table, no Thread object, no collector tick, and the MIDlet is not started yet.
+bool StartRuntimeQvga(VmContext& vm);
+// The screen Image over the back buffer, blank as a new mutable image, and its Graphics (both starts).
+bool startScreen(VmContext& vm, Application& app, std::string& why);
+// The one-thread main loop: startApp, then the current Displayable's run (else the MIDlet's) on this
+// thread until it returns; then the teardown. A throwable that ends run is logged with its class and
+// trace, and the exit code becomes -1.
+void RunMainLoopQvga(VmContext& vm);
+// The one-thread frame step (Thread.sleep and yield): the window's messages, then the sleep. A quit
+// message met here has shut everything down: the process ends with its code.
+void frameStepQvga(uint32_t milliseconds);
+// How the process ends from inside a frame step; tests put their own (null restores std::exit).
+using ProcessExit = void (*)(int code);
+void setProcessExit(ProcessExit exit);
 // Draws one frame of the HTTP busy indicator on the window picture (any thread).
 void paintBusyIndicator(const BusyIndicatorFrame& frame);
 // Passes until the running flag clears, then StopRuntime.

@@ -4,6 +4,7 @@
 
 #include "host/Instance.h"
 #include "host/Messages.h"
+#include "runtime/lang/Thread.h"
 #include "runtime/platform/Debug.h"
 #include "runtime/platform/ProcessShell.h"
 #include "runtime/vm/Allocation.h"
@@ -66,7 +67,8 @@ int runProgram(const Variant& variant, const ProgramServices& services, const Pr
         host::askRunningInstanceToComeForward();
         return 0;
     }
-    if (settings.debugLog) openDebugLog();
+    // The one-thread program never redirects its output.
+    if (settings.debugLog && variant.multithreaded) openDebugLog();
 
     installOutOfMemoryHandler();
     if (!InitInstance(host::SW_SHOW)) {
@@ -76,9 +78,18 @@ int runProgram(const Variant& variant, const ProgramServices& services, const Pr
     }
     VmContext& vm = getVmContext();
     vm.running = true;
+    const bool oneThread = !variant.multithreaded;
+    if (oneThread) {
+        // Every frame of the run lies below this one: the collector scans the stack up to here.
+        vm.stackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        setFrameStep(&frameStepQvga);
+    }
     int exitCode = startPlatform(vm);
     if (exitCode == 0 && !state.shutDownDone) {
-        RunMainLoop(vm);
+        if (oneThread)
+            RunMainLoopQvga(vm);
+        else
+            RunMainLoop(vm);
         ShutdownPlatform();
         exitCode = state.exitCode;
         if (const std::string reason = programStopReason(); !reason.empty()) {
@@ -87,6 +98,8 @@ int runProgram(const Variant& variant, const ProgramServices& services, const Pr
         }
     }
     resetPlatformState();
+    vm.stackBase = 0;
+    setFrameStep(nullptr);
     return exitCode;
 }
 

@@ -5,6 +5,8 @@
 #include <new>
 
 #include "runtime/platform/Debug.h"
+#include "runtime/platform/Variant.h"
+#include "runtime/vm/ArgumentChecks.h"
 #include "runtime/vm/RuntimeHooks.h"
 #include "runtime/vm/VirtualMemoryManager.h"
 #include "runtime/vm/VmContext.h"
@@ -74,7 +76,10 @@ void* allocObject(size_t size, int poolFlag) {
     void* object = managers.objectPool->Alloc(size);
     if (!object) {
         // Callers count on the forced collection having made room; they get null to check instead.
-        DebugPrintf("allocObject: the object pool cannot supply %zu bytes\n", size);
+        if (currentVariant().runtimeArgumentChecks)
+            reportCheck("Malloc returned null");
+        else
+            DebugPrintf("allocObject: the object pool cannot supply %zu bytes\n", size);
         return nullptr;
     }
     std::memset(object, 0, size);
@@ -86,7 +91,9 @@ void* allocDataBlock(size_t size) {
     safePoint();
     VirtualMemoryManager* dataPool = memoryManagers().dataPool;
     void* block = dataPool ? zeroed(dataPool->Alloc(size), size) : nullptr;
-    return block ? block : heapBlock(size);
+    if (!block) block = heapBlock(size);
+    if (!block) reportCheck("zrl_malloc returned null");
+    return block;
 }
 
 void freeDataBlock(void* block) {

@@ -2,6 +2,7 @@
 
 #include "runtime/platform/Debug.h"
 #include "runtime/vm/Allocation.h"
+#include "runtime/vm/ArgumentChecks.h"
 #include "runtime/vm/RuntimeHooks.h"
 
 namespace kelvra {
@@ -17,13 +18,15 @@ static_assert(elementsFitThePoolUnit<ObjectArray, BoolArray, ByteArray, CharArra
 static_assert(alignof(char16_t) <= pool::kUnit, "String and StringBuffer text blocks");
 } // namespace
 
-Array::Array(Cls cls, int32_t length, int32_t elementSize) : Object(cls), m_length(length) {
+// A negative length is reported and gives an array of none: no later step sizes or walks by it.
+Array::Array(Cls cls, int32_t length, int32_t elementSize) : Object(cls), m_length(length < 0 ? 0 : length) {
     if (length < 0) {
         DebugPrintf("length of array should be >= 0\n");
         printStackTrace();
     }
     if (length >= 1) {
         m_data = allocDataBlock(static_cast<size_t>(length) * static_cast<size_t>(elementSize));
+        if (!m_data) reportCheck("allocBuffer=null");
         setArrayDataOwner(this, &m_data);
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime/lang/StringCText.h"
+#include "runtime/vm/ArgumentChecks.h"
 #include "runtime/vm/Object.h"
 #include "runtime/vm/RuntimeHooks.h"
 
@@ -93,14 +94,20 @@ std::unique_ptr<ClassTable>& currentTable() {
 }
 } // namespace
 
-ClassTable& classTable() {
+namespace detail {
+ClassTable* g_classTable = nullptr;
+
+ClassTable& makeClassTable() {
     auto& table = currentTable();
     if (!table) table = std::make_unique<ClassTable>(vgaClassLayout());
+    g_classTable = table.get();
     return *table;
 }
+} // namespace detail
 
 void installClassTable(const ClassLayout& layout) {
     currentTable() = std::make_unique<ClassTable>(layout);
+    detail::g_classTable = currentTable().get();
 }
 
 int32_t isSubclassOf(const Class* a, const Class* b) {
@@ -109,7 +116,10 @@ int32_t isSubclassOf(const Class* a, const Class* b) {
     while (a) {
         if (a->classId == b->classId) return 1;
         if (a->superId == header::kFreedClassId) return 0;
-        a = table.classById(static_cast<int32_t>(a->superId));
+        const Class* super = table.classById(static_cast<int32_t>(a->superId));
+        // A chain that names a missing record ends there.
+        if (!super) reportCheck("superClass not found");
+        a = super;
     }
     return 0;
 }

@@ -56,8 +56,17 @@ class ClassTable {
     std::mutex m_registrationLock;
 };
 
-// The table of the running program (see Variant.h); built when the program is chosen.
-ClassTable& classTable();
+namespace detail {
+extern ClassTable* g_classTable;
+ClassTable& makeClassTable();
+} // namespace detail
+
+// The table of the running program (see Variant.h); built when the program is chosen. Inline: every
+// image drawn asks it for the pixel array's class.
+inline ClassTable& classTable() {
+    if (ClassTable* table = detail::g_classTable) return *table;
+    return detail::makeClassTable();
+}
 void installClassTable(const ClassLayout& layout);
 
 // 1 when b is a or lies on a's superclass chain.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "runtime/platform/Debug.h"
+#include "runtime/platform/Variant.h"
 #include "runtime/vm/Exceptions.h"
 #include "runtime/vm/Object.h"
 #include "runtime/vm/SafeRegion.h"
@@ -270,6 +271,8 @@ void MonitorEnter(Object* object) {
         reportNullPointer();
         return;
     }
+    // On the one thread synchronized code takes no lock.
+    if (!currentVariant().multithreaded) return;
     MonitorState* state = stateOf(object, true);
     if (!state) return; // already reported
     if (state->heldByMe()) {
@@ -284,6 +287,7 @@ void MonitorExit(Object* object) {
         reportNullPointer();
         return;
     }
+    if (!currentVariant().multithreaded) return;
     MonitorState* state = stateOf(object, false);
     if (!state || !state->heldByMe()) {
         reportNotInside("MonitorExit", object);

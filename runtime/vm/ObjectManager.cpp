@@ -11,6 +11,7 @@
 #include "runtime/lang/Throwable.h"
 #include "runtime/platform/Debug.h"
 #include "runtime/vm/Allocation.h"
+#include "runtime/vm/ArgumentChecks.h"
 #include "runtime/vm/Array.h"
 #include "runtime/vm/ClassTable.h"
 #include "runtime/vm/Exceptions.h"
@@ -247,7 +248,7 @@ void ObjectManager::gc(int32_t flags) {
 
 void ObjectManager::gcThen(int32_t flags, void (*inWorld)(void*), void* context) {
     MethodNameScope name("ObjectManager::gc()");
-    if (isCollectingThread()) {
+    if (isCollectingThread() || (m_collecting && getVmContext().stackBase != 0)) {
         // A destructor that allocates: the world is already stopped.
         if (inWorld) inWorld(context);
         return;
@@ -265,12 +266,16 @@ void ObjectManager::gcThen(int32_t flags, void (*inWorld)(void*), void* context)
 
 void ObjectManager::collect(Collection& collection, uintptr_t stackPointer) {
     VmContext& vm = getVmContext();
+    // On the one thread there is no world to stop.
+    const bool oneThread = vm.stackBase != 0;
     // Waiting here for another collection counts as parked, with this stack scanned from stackPointer.
-    SuspendAllThreads(vm, stackPointer);
+    if (!oneThread) SuspendAllThreads(vm, stackPointer);
+    m_collecting = true;
+    m_markStackReported = false;
     const bool freeAll = (collection.flags & gcflags::kFreeAll) != 0;
     // Without the top of its own stack the collector cannot see what this thread holds: it frees
     // nothing rather than scan from a guessed address.
-    const bool stackKnown = freeAll || ownStackTop(currentThreadSlot()) != 0;
+    const bool stackKnown = freeAll || oneThread || ownStackTop(currentThreadSlot()) != 0;
     if (!stackKnown)
         DebugPrintf("ObjectManager::gc(): the top of the collecting thread's stack is unknown; nothing is "
                     "freed\n");
@@ -299,7 +304,8 @@ void ObjectManager::collect(Collection& collection, uintptr_t stackPointer) {
         std::lock_guard lock(vm.threadTableLock);
         vm.lastCollectionTick = tick();
     }
-    ResumeAllThreads(vm);
+    m_collecting = false;
+    if (!oneThread) ResumeAllThreads(vm);
 }
 
 // Marks live in a bitmap beside the pool, not in the headers: marking reads each live object once and
@@ -348,6 +354,11 @@ void ObjectManager::drainMarkStack() {
     size_t head = 0, queued = 0;
     for (;;) {
         if (queued < kAhead && !m_markStack.empty()) {
+            // The stack grows past the device's 499 entries; the one-thread program says so once.
+            if (m_markStack.size() >= kMarkStackReportDepth && !m_markStackReported) {
+                m_markStackReported = true;
+                reportCheck("");
+            }
             Object* next = m_markStack.back();
             m_markStack.pop_back();
             __builtin_prefetch(next);
@@ -386,6 +397,10 @@ void ObjectManager::markRoots(int32_t flags, uintptr_t stackPointer) {
 }
 
 void ObjectManager::scanThreadStacks(uintptr_t ownStackPointer) {
+    if (const uintptr_t base = getVmContext().stackBase; base != 0) {
+        scanStackRange(ownStackPointer, base);
+        return;
+    }
     struct Range {
         uintptr_t from;
         uintptr_t to;

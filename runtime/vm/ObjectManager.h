@@ -150,6 +150,11 @@ class ObjectManager {
     std::recursive_mutex m_registrationLock;
     uint64_t m_collections = 0;
     int32_t m_objectArrayId = -1;
+    // A collection runs on this thread (the one-thread program has no collecting-thread record).
+    bool m_collecting = false;
+    // The depth the device's fixed mark stack held; deeper marking is reported once per collection.
+    static constexpr size_t kMarkStackReportDepth = 499;
+    bool m_markStackReported = false;
 };
 
 } // namespace kelvra

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/platform/Debug.h"
+#include "runtime/vm/ArgumentChecks.h"
 #include "runtime/vm/RuntimeHooks.h"
 
 namespace kelvra {
@@ -163,6 +164,8 @@ class VirtualMemoryManager::StartMap {
         }
     }
     bool test(size_t index) const { return (m_level[0][index / 64] & bit(index % 64)) != 0; }
+    // The 64 bits from index 64 * wordIndex up.
+    uint64_t word(size_t wordIndex) const { return m_level[0][wordIndex]; }
     size_t count() const {
         size_t total = 0;
         for (size_t w = 0; w < m_words[0]; ++w)
@@ -219,20 +222,23 @@ class VirtualMemoryManager::StartMap {
 // Free blocks by size, answering best fit exactly as the address-ordered walk of the free list would
 // (the smallest block that fits, the lowest address among equal sizes) without walking it.
 //
-// Sizes below kExactLimit have a bin each, a min-heap of block offsets with a bitmap of the bins that
-// hold blocks. A block leaving a bin only lowers its count; its heap entry goes stale and is dropped
-// when it reaches the top (an entry is live while a free block of the bin's size starts at its
-// offset), or when the bin empties or holds far more entries than blocks. Larger blocks, few in
-// number, sit in an ordered set keyed by (size, offset).
+// Sizes below kExactLimit have a bin each, with a bitmap of the bins that hold blocks. A bin keeps one
+// bit per chunk of the pool (the 64 units one word of the start map covers) that may hold a free block
+// of its size: the lowest such chunk is a few word reads away, and the start map word of the chunk
+// names the candidates in address order. A block leaving a bin leaves its chunk's bit set (another
+// block of the size may start there); a search that finds a chunk without one clears the bit. A bin of
+// a few blocks lists their offsets instead. Larger blocks, few in number, sit in an ordered set keyed
+// by (size, offset).
 class VirtualMemoryManager::SizeIndex {
   public:
     static constexpr size_t kExactLimit = 8192;
     static constexpr size_t kBins = kExactLimit / kUnit;
     static_assert(kBins <= 64 * 64, "one summary word covers the bin bitmap");
+    static constexpr size_t kChunkUnits = 64;
 
-    SizeIndex(const char* base, const StartMap& starts)
-        : m_base(base), m_starts(starts), m_bins(kBins), m_large(std::less<uint64_t>(), Allocator(&m_arena)) {
-    }
+    SizeIndex(const char* base, size_t poolSize, const StartMap& starts)
+        : m_base(base), m_starts(starts), m_chunkCount((poolSize / kUnit + kChunkUnits - 1) / kChunkUnits),
+          m_bins(kBins), m_large(std::less<uint64_t>(), Allocator(&m_arena)) {}
 
     void insert(const char* block, size_t size) {
         if (size >= kExactLimit) {
@@ -242,9 +248,19 @@ class VirtualMemoryManager::SizeIndex {
         size_t index = size / kUnit;
         Bin& bin = m_bins[index];
         if (bin.count++ == 0) markBin(index);
-        if (bin.heap.size() > 2 * bin.count + kSpareEntries) rebuild(bin, size);
-        push(bin, offsetOf(block));
         ++m_exactCount;
+        if (!bin.mapped) {
+            if (bin.count <= kListed) {
+                bin.listed[bin.count - 1] = offsetOf(block);
+                return;
+            }
+            // The chunk bits are made on first need: most sizes never hold more than a few blocks.
+            if (!bin.chunks) bin.chunks = std::make_unique<StartMap>(m_chunkCount);
+            for (uint32_t offset : bin.listed)
+                bin.chunks->set(offset / kUnit / kChunkUnits);
+            bin.mapped = true;
+        }
+        bin.chunks->set(chunkOf(block));
     }
 
     void erase(const char* block, size_t size) {
@@ -254,11 +270,19 @@ class VirtualMemoryManager::SizeIndex {
         }
         size_t index = size / kUnit;
         Bin& bin = m_bins[index];
-        if (--bin.count == 0) {
-            bin.heap.clear();
-            unmarkBin(index);
-        }
         --m_exactCount;
+        if (--bin.count == 0) unmarkBin(index);
+        if (!bin.mapped) {
+            uint32_t* listed = std::find(bin.listed, bin.listed + bin.count, offsetOf(block));
+            *listed = bin.listed[bin.count];
+            return;
+        }
+        // The chunk's bit stays: another block of the size may start there, and finding out would
+        // read the chunk's blocks on every release. A search that finds the chunk empty clears it.
+        if (bin.count == 0) {
+            bin.chunks->clear(chunkOf(block));
+            bin.mapped = false;
+        }
     }
 
     // A block that shrinks from the front (the rest of a split): in the large set the entry keeps its
@@ -288,8 +312,10 @@ class VirtualMemoryManager::SizeIndex {
     bool holds(const char* block, size_t size) const {
         if (size >= kExactLimit) return m_large.count(largeKey(block, size)) != 0;
         const Bin& bin = m_bins[size / kUnit];
-        return bin.count > 0 && live(offsetOf(block), size) &&
-               std::find(bin.heap.begin(), bin.heap.end(), offsetOf(block)) != bin.heap.end();
+        if (bin.count == 0 || !m_starts.test(unitOf(block)) || sizeWord(block) != static_cast<int64_t>(size))
+            return false;
+        if (bin.mapped) return bin.chunks->test(chunkOf(block));
+        return std::find(bin.listed, bin.listed + bin.count, offsetOf(block)) != bin.listed + bin.count;
     }
 
     // The best fit for need that is neither first nor second (either may be null).
@@ -310,98 +336,62 @@ class VirtualMemoryManager::SizeIndex {
 
   private:
     using Allocator = ArenaAllocator<uint64_t>;
-    static constexpr size_t kSpareEntries = 16;
+
+    // A bin of at most this many blocks lists their offsets instead of marking chunks.
+    static constexpr uint32_t kListed = 4;
 
     struct Bin {
-        uint32_t count = 0; // free blocks of this size
-        std::vector<uint32_t> heap;
+        uint32_t count = 0;  // free blocks of this size
+        bool mapped = false; // found through the chunk bits rather than the list
+        uint32_t listed[kListed] = {};
+        std::unique_ptr<StartMap> chunks; // chunks that may hold one
     };
 
     uint32_t offsetOf(const char* block) const { return static_cast<uint32_t>(block - m_base); }
+    size_t unitOf(const char* block) const { return offsetOf(block) / kUnit; }
+    size_t chunkOf(const char* block) const { return unitOf(block) / kChunkUnits; }
     uint64_t largeKey(const char* block, size_t size) const {
         return (static_cast<uint64_t>(size) << 32) | offsetOf(block);
     }
-    bool live(uint32_t offset, size_t size) const {
-        return m_starts.test(offset / kUnit) && sizeWord(m_base + offset) == static_cast<int64_t>(size);
+    // Calls visit(block) for each free block starting in the chunk whose size word is size, in address
+    // order, until it answers true.
+    template <class Visit> bool anyInChunk(size_t chunk, size_t size, Visit visit) const {
+        for (uint64_t bits = m_starts.word(chunk); bits; bits &= bits - 1) {
+            const char* block =
+                m_base + (chunk * kChunkUnits + static_cast<size_t>(__builtin_ctzll(bits))) * kUnit;
+            if (sizeWord(block) == static_cast<int64_t>(size) && visit(block)) return true;
+        }
+        return false;
     }
 
-    // A four-way min-heap of offsets: half the depth of a binary one, and a node's children share a
-    // cache line. Children are picked with conditional moves rather than branches: with thousands of
-    // blocks in a bin, mispredicted branches dominated.
-    static constexpr size_t kArity = 4;
-    static void push(Bin& bin, uint32_t offset) {
-        std::vector<uint32_t>& heap = bin.heap;
-        size_t hole = heap.size();
-        heap.push_back(offset);
-        uint32_t* h = heap.data();
-        while (hole > 0) {
-            size_t parent = (hole - 1) / kArity;
-            if (h[parent] <= offset) break;
-            h[hole] = h[parent];
-            hole = parent;
-        }
-        h[hole] = offset;
-    }
-    static void pop(Bin& bin) {
-        std::vector<uint32_t>& heap = bin.heap;
-        uint32_t last = heap.back();
-        heap.pop_back();
-        size_t count = heap.size();
-        if (count == 0) return;
-        uint32_t* h = heap.data();
-        // Move the hole to the bottom along the smallest children, then let the last entry rise.
-        size_t hole = 0;
-        for (size_t child = 1; child < count; child = kArity * hole + 1) {
-            size_t best = child;
-            if (child + kArity <= count) {
-                size_t a = h[child + 1] < h[child] ? child + 1 : child;
-                size_t b = h[child + 3] < h[child + 2] ? child + 3 : child + 2;
-                best = h[b] < h[a] ? b : a;
-            } else {
-                for (size_t c = child + 1; c < count; ++c)
-                    best = h[c] < h[best] ? c : best;
-            }
-            h[hole] = h[best];
-            hole = best;
-        }
-        while (hole > 0) {
-            size_t parent = (hole - 1) / kArity;
-            if (h[parent] <= last) break;
-            h[hole] = h[parent];
-            hole = parent;
-        }
-        h[hole] = last;
-    }
-    void rebuild(Bin& bin, size_t size) {
-        auto stale = [&](uint32_t offset) { return !live(offset, size); };
-        bin.heap.erase(std::remove_if(bin.heap.begin(), bin.heap.end(), stale), bin.heap.end());
-        std::sort(bin.heap.begin(), bin.heap.end());
-        // Ascending order is already a valid min-heap.
-        bin.heap.erase(std::unique(bin.heap.begin(), bin.heap.end()), bin.heap.end());
-    }
-
-    // The lowest live block of a bin other than the excluded ones, dropping stale entries on the way.
+    // The lowest block of a bin other than the excluded ones, clearing the chunk bits that lead nowhere.
     char* lowestIn(size_t index, const char* first, const char* second) {
         Bin& bin = m_bins[index];
-        size_t size = index * kUnit;
-        std::vector<uint32_t> excluded;
-        char* found = nullptr;
-        while (!bin.heap.empty()) {
-            uint32_t top = bin.heap.front();
-            const char* block = m_base + top;
-            if (!live(top, size)) {
-                pop(bin);
-            } else if (block == first || block == second) {
-                excluded.push_back(top);
-                pop(bin);
-            } else {
-                found = const_cast<char*>(block);
-                break;
+        const size_t size = index * kUnit;
+        if (!bin.mapped) {
+            const char* found = nullptr;
+            for (uint32_t i = 0; i < bin.count; ++i) {
+                const char* block = m_base + bin.listed[i];
+                if (block != first && block != second && (!found || block < found)) found = block;
             }
+            return const_cast<char*>(found);
         }
-        for (uint32_t offset : excluded)
-            push(bin, offset);
-        return found;
+        for (size_t chunk = bin.chunks->findFrom(0); chunk != StartMap::kNone;
+             chunk = bin.chunks->findFrom(chunk + 1)) {
+            const char* found = nullptr;
+            bool excluded = false;
+            anyInChunk(chunk, size, [&](const char* block) {
+                if (block == first || block == second) {
+                    excluded = true;
+                    return false;
+                }
+                found = block;
+                return true;
+            });
+            if (found) return const_cast<char*>(found);
+            if (!excluded) bin.chunks->clear(chunk);
+        }
+        return nullptr;
     }
 
     void markBin(size_t index) {
@@ -427,6 +417,7 @@ class VirtualMemoryManager::SizeIndex {
 
     const char* m_base;
     const StartMap& m_starts;
+    size_t m_chunkCount;
     std::vector<Bin> m_bins;
     uint64_t m_binBits[kBins / 64] = {};
     uint64_t m_binSummary = 0;
@@ -458,7 +449,7 @@ VirtualMemoryManager::VirtualMemoryManager(size_t size, bool relocatable)
     m_base = static_cast<char*>(::operator new(size));
     m_heapSize = size;
     m_startMap = std::make_unique<StartMap>(size / kUnit);
-    m_sizeIndex = std::make_unique<SizeIndex>(m_base, *m_startMap);
+    m_sizeIndex = std::make_unique<SizeIndex>(m_base, size, *m_startMap);
 
     setSizeWord(m_base, static_cast<int64_t>(size));
     m_blockCount = 1;
@@ -598,6 +589,7 @@ void VirtualMemoryManager::reportFailure(size_t need) const {
     int needed = need > INT_MAX ? INT_MAX : static_cast<int>(need);
     DebugPrintf("totalFragmentSizeNeeded=%d m_heapUsed=%d m_heapSize=%d\n", needed, m_heapUsed,
                 static_cast<int>(m_heapSize));
+    reportCheck("Malloc failed");
 }
 
 void* VirtualMemoryManager::Alloc(size_t request) {
@@ -668,8 +660,13 @@ int VirtualMemoryManager::FreeFragment(void* payload) {
     return 1;
 }
 
+// A block outside the arena has no header to write the owner into: it is reported and left alone.
 void VirtualMemoryManager::setFragmentRelocPointer(void* payload, void* ownerAddress) {
-    if (!m_relocatable || !contains(payload)) return;
+    if (!m_relocatable) return;
+    if (!contains(payload)) {
+        if (payload) reportCheck("setFragmentRelocPointer");
+        return;
+    }
     std::lock_guard guard(m_lock);
     if (char* block = usedBlockOf(payload)) setOwner(block, ownerAddress);
 }

@@ -67,6 +67,11 @@ struct VmContext {
     uint32_t collectingThread = 0;
 
     uint32_t lastCollectionTick = 0;
+
+    // The one-thread program: an address in its entry function's frame, stored before the runtime
+    // starts. The collector then scans the one stack from its own stack pointer up to here, stops no
+    // world and reads no thread table. 0 in the threaded program.
+    uintptr_t stackBase = 0;
 };
 
 VmContext& getVmContext();

@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -77,10 +81,46 @@ bool xvfbInstalled() {
     return false;
 }
 
+// Whether a plain client, with no authorisation, is let in by the X server of `display`: some
+// sandboxes start the server but keep its clients out, and then no window can exist at all.
+// Tries the abstract socket first and then the file, as the X client library does.
+bool xServerAcceptsClients(const std::string& display) {
+    const std::string path = "/tmp/.X11-unix/X" + display.substr(1);
+    for (bool abstractName : {true, false}) {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0) return false;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        size_t offset = abstractName ? 1 : 0;
+        std::memcpy(address.sun_path + offset, path.data(), path.size());
+        socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + path.size());
+        bool accepted = false;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+            // Connection set-up, little-endian, protocol 11.0, no authorisation.
+            const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+            unsigned char answer = 0;
+            pollfd wait{fd, POLLIN, 0};
+            accepted = write(fd, setup, sizeof setup) == sizeof setup && poll(&wait, 1, 3000) == 1 &&
+                       read(fd, &answer, 1) == 1 && answer == 1;
+        }
+        close(fd);
+        if (accepted) return true;
+    }
+    return false;
+}
+
 TEST(RealDisplayTest, AFramePresentedOffTheGuiThreadAppearsInARealWindow) {
     if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
     VirtualX server;
     if (server.display().empty()) GTEST_SKIP() << "Xvfb did not start";
+    // A loaded machine can be slow to take a fresh server's first client.
+    bool reachable = xServerAcceptsClients(server.display());
+    for (int attempt = 0; !reachable && attempt < 25; ++attempt) {
+        sleepMs(200);
+        reachable = xServerAcceptsClients(server.display());
+    }
+    if (!reachable)
+        GTEST_SKIP() << "the private X server " << server.display() << " lets no client in here";
     ScopedEnv display("DISPLAY", server.display().c_str());
     ScopedEnv driver("SDL_VIDEODRIVER", "x11");
     setLogicalScreenSize(480, 640);
@@ -92,9 +132,9 @@ TEST(RealDisplayTest, AFramePresentedOffTheGuiThreadAppearsInARealWindow) {
         WindowOptions options;
         options.title = "Quellmar - Kelvra";
         options.turned = turned;
-        // A heavily loaded machine can answer the first connections of a fresh server late.
+        // A heavily loaded machine can answer the first connections of a fresh server late (seconds).
         auto window = Window::create(options);
-        for (int attempt = 0; !window && attempt < 10; ++attempt) {
+        for (int attempt = 0; !window && attempt < 50; ++attempt) {
             sleepMs(200);
             window = Window::create(options);
         }

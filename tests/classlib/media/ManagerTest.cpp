@@ -56,7 +56,7 @@ class ScriptedStream : public java_io_InputStream {
             return 0;
         }
         const int32_t n = std::min(len, m_bytes->length());
-        std::memcpy(b->data() + off, m_bytes->data(), static_cast<size_t>(n));
+        if (n > 0) std::memcpy(b->data() + off, m_bytes->data(), static_cast<size_t>(n));
         return n;
     }
     using java_io_InputStream::read;
@@ -150,6 +150,23 @@ TEST_F(ManagerTest, CreatePlayerGoesThroughTheInstalledFactory) {
     setPlayerFactory(nullptr);
     EXPECT_EQ(playerFactory(), &createPlayerForType);
     g_factoryResult = nullptr;
+}
+
+// A stream that delivers less than available() promised: only what it delivered reaches the factory,
+// and nothing delivered makes no player.
+TEST_F(ManagerTest, OnlyTheBytesTheStreamDeliveredReachTheFactory) {
+    setPlayerFactory([](const uint8_t* data, int32_t length, String*) -> Object* {
+        g_factoryData.assign(data, data + length);
+        return String::initFromCString("a player");
+    });
+    const Bytes midi = {'M', 'T', 'h', 'd', 1, 2, 3};
+    g_factoryData.clear();
+    EXPECT_NE(create(ScriptedStream::create(midi, 100), nullptr), nullptr);
+    EXPECT_EQ(g_factoryData, midi);
+    g_factoryData.clear();
+    EXPECT_EQ(create(ScriptedStream::create({}, 100), nullptr), nullptr);
+    EXPECT_TRUE(g_factoryData.empty());
+    setPlayerFactory(nullptr);
 }
 
 TEST_F(ManagerTest, SupportedContentTypesAndProtocolsAreFixedLists) {

@@ -76,6 +76,22 @@ TEST_F(MidletTest, WithoutAppJadThePropertiesAreEmpty) {
     EXPECT_NE(readAppJad(), nullptr) << "an empty file is an empty text";
 }
 
+TEST_F(MidletTest, AMissingKeyIsNullOnlyInTheOneThreadProgram) {
+    for (const Variant* variant : {&vgaVariant(), &qvgaVariant()}) {
+        SCOPED_TRACE(variant->program);
+        selectVariant(*variant);
+        javax_microedition_midlet_MIDlet* midlet = startWith("Present: yes\n");
+        EXPECT_EQ(property(midlet, "Present"), u"yes");
+        String* absent = midlet->getAppProperty(javaString("Absent"));
+        if (variant == &qvgaVariant())
+            EXPECT_EQ(absent, nullptr);
+        else
+            EXPECT_EQ(units(absent), u"PROPERTY VALUE EMPTY");
+        EXPECT_EQ(units(System_getProperty(javaString("Absent"))), u"PROPERTY VALUE EMPTY");
+        ResourceArchiveReset();
+    }
+}
+
 TEST_F(MidletTest, SystemPropertiesAnswerTheMediaVersionAndTheirTable) {
     EXPECT_EQ(units(System_getProperty(javaString("some.key"))), u"PROPERTY VALUE EMPTY")
         << "before the table";

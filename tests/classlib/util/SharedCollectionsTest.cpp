@@ -15,7 +15,10 @@ namespace kelvra {
 namespace {
 
 class SharedCollectionsTest : public test::CollectionsFixture {};
-KELVRA_BOTH_VARIANTS(SharedCollectionsTest);
+// Only the threaded program shares objects between threads: in kelvra_qvga no second thread runs
+// class-model code, and its synchronized code takes no lock.
+INSTANTIATE_TEST_SUITE_P(Programs, SharedCollectionsTest, ::testing::Values(&vgaVariant()),
+                         test::variantName);
 
 constexpr int32_t kPerThread = 2000;
 

@@ -86,10 +86,8 @@ TEST_P(ObjectFactoryTest, EveryIdGivesAHeaderInitialisedObjectOrNull) {
     }
     EXPECT_EQ(ObjectFactory(1), nullptr) << "Class";
     EXPECT_EQ(ObjectFactory(4), nullptr) << "ObjectArray";
-    if (vga) {
-        EXPECT_EQ(ObjectFactory(122), nullptr) << "the game's MIDlet";
-    } else {
-        EXPECT_EQ(ObjectFactory(113), nullptr) << "the game's MIDlet";
+    EXPECT_EQ(ObjectFactory(classTable().idOf(Cls::Velkaroth)), nullptr) << "the game's MIDlet";
+    if (!vga) {
         EXPECT_EQ(ObjectFactory(0), nullptr);
         EXPECT_EQ(ObjectFactory(36), nullptr);
     }

@@ -169,6 +169,35 @@ TEST_F(ImageDrawingTest, BadRegionsAreReportedOnlyWhenTheySurviveTheClip) {
     // Only the last case drew: source columns 1..2 at x 2..3.
     EXPECT_EQ(picture(c.image, kDigits), "..23\n..56\n....\n....\n");
     EXPECT_EQ(printed([&] { c.g->drawImage(nullptr, 0, 0, 0); }), "drawRegion pSrc\n<trace>\n");
+    // A whole image reports what drawRegion reports for it, and nothing once it is clipped away.
+    const struct {
+        Image* image;
+        int32_t transform, dx;
+    } whole[] = {{digits(), 8, 0}, {digits(), -1, 1}, {indexed, 0, 0}, {digits(), 8, 10}, {indexed, 0, -2}};
+    for (const auto& k : whole) {
+        const int32_t w = k.image->getWidth(), h = k.image->getHeight();
+        EXPECT_EQ(printed([&] { c.g->drawWholeImage(k.image, k.transform, k.dx, 0, 0); }),
+                  printed([&] { c.g->drawRegion(k.image, 0, 0, w, h, k.transform, k.dx, 0, 0); }))
+            << k.transform << " at " << k.dx;
+    }
+}
+
+// A run reads the target once but follows whatever changes between its draws: the clip, and the
+// target's pixel buffer.
+TEST_F(ImageDrawingTest, ARunOfWholeImageDrawsFollowsTheClipAndTheBuffer) {
+    Canvas c = whiteOnBlack(4, 3);
+    Graphics::ImageRun run(c.g);
+    run.draw(digits(), Graphics::TRANS_NONE, 0, 0, 0);
+    c.g->setClip(0, 2, 4, 1);
+    run.draw(digits(), Graphics::TRANS_NONE, 1, 1, 0);
+    EXPECT_EQ(picture(c.image, kDigits), "123.\n456.\n.456\n");
+    EXPECT_EQ(printed([&] { run.draw(nullptr, 0, 0, 0, 0); }), "drawRegion pSrc\n<trace>\n");
+
+    std::vector<uint16_t> other(4 * 3, 0);
+    ASSERT_TRUE(c.image->initOverBuffer(4, 3, other.data()));
+    c.g->setClip(0, 0, 4, 3);
+    run.draw(digits(), Graphics::TRANS_MIRROR, 1, 0, 0);
+    EXPECT_EQ(picture(c.image, kDigits), ".321\n.654\n....\n");
 }
 
 TEST_F(ImageDrawingTest, AnImageMayBeDrawnOntoItself) {
@@ -202,10 +231,10 @@ std::pair<int32_t, int32_t> boxPosition(int32_t t, int32_t sx, int32_t sy, int32
 
 // Sizes on both sides of the eight-pixel steps and of the 8 x 8 tiles the turning transforms use, placed
 // so the clip cuts every edge, in every transform, keyed and opaque: each target pixel is derived from
-// the transform table alone.
+// the transform table alone, through drawRegion and the whole-image call.
 TEST_F(ImageDrawingTest, WideCopiesMatchThePixelTableInEveryTransformAndClip) {
-    const std::pair<int32_t, int32_t> sizes[] = {{16, 16}, {8, 8},  {7, 9},  {9, 7},
-                                                 {13, 21}, {24, 3}, {17, 16}};
+    const std::pair<int32_t, int32_t> sizes[] = {{16, 16}, {8, 8},  {7, 9},   {9, 7},
+                                                 {13, 21}, {24, 3}, {17, 16}, {21, 13}};
     const std::pair<int32_t, int32_t> places[] = {{5, 4}, {-3, 6}, {30, 2}, {4, -5}, {2, 27}, {-6, -7}};
     constexpr int32_t kSide = 40, kClipFrom = 1, kClipTo = 35;
     uint32_t seed = 12345;
@@ -222,28 +251,32 @@ TEST_F(ImageDrawingTest, WideCopiesMatchThePixelTableInEveryTransformAndClip) {
                 for (int32_t x = 0; x < w; ++x)
                     from.row(y)[x] = next() % 5 == 0 ? pixels::kColourKey : uint16_t(next() >> 8);
             for (int32_t t = 0; t < 8; ++t)
-                for (const auto& [px, py] : places) {
-                    for (int32_t i = 0; i < kSide * kSide; ++i)
-                        to.row(i / kSide)[i % kSide] = uint16_t(i);
-                    g->drawRegion(source, 0, 0, w, h, t, px, py, 0);
-                    std::vector<uint16_t> expected(size_t(kSide) * kSide);
-                    for (int32_t i = 0; i < kSide * kSide; ++i)
-                        expected[size_t(i)] = uint16_t(i);
-                    for (int32_t sy = 0; sy < h; ++sy)
-                        for (int32_t sx = 0; sx < w; ++sx) {
-                            const auto [bx, by] = boxPosition(t, sx, sy, w, h);
-                            const int32_t x = px + bx, y = py + by;
-                            const uint16_t p = from.row(sy)[sx];
-                            if (x < kClipFrom || x >= kClipTo || y < kClipFrom || y >= kClipTo) continue;
-                            if (type == Image::kKeyed565 && p == pixels::kColourKey) continue;
-                            expected[size_t(y * kSide + x)] = p;
-                        }
-                    int32_t wrong = 0;
-                    for (int32_t i = 0; i < kSide * kSide; ++i)
-                        wrong += to.row(i / kSide)[i % kSide] != expected[size_t(i)];
-                    EXPECT_EQ(wrong, 0) << w << "x" << h << " type " << type << " transform " << t << " at "
-                                        << px << "," << py;
-                }
+                for (const auto& [px, py] : places)
+                    for (bool whole : {false, true}) {
+                        for (int32_t i = 0; i < kSide * kSide; ++i)
+                            to.row(i / kSide)[i % kSide] = uint16_t(i);
+                        if (whole)
+                            g->drawWholeImage(source, t, px, py, 0);
+                        else
+                            g->drawRegion(source, 0, 0, w, h, t, px, py, 0);
+                        std::vector<uint16_t> expected(size_t(kSide) * kSide);
+                        for (int32_t i = 0; i < kSide * kSide; ++i)
+                            expected[size_t(i)] = uint16_t(i);
+                        for (int32_t sy = 0; sy < h; ++sy)
+                            for (int32_t sx = 0; sx < w; ++sx) {
+                                const auto [bx, by] = boxPosition(t, sx, sy, w, h);
+                                const int32_t x = px + bx, y = py + by;
+                                const uint16_t p = from.row(sy)[sx];
+                                if (x < kClipFrom || x >= kClipTo || y < kClipFrom || y >= kClipTo) continue;
+                                if (type == Image::kKeyed565 && p == pixels::kColourKey) continue;
+                                expected[size_t(y * kSide + x)] = p;
+                            }
+                        int32_t wrong = 0;
+                        for (int32_t i = 0; i < kSide * kSide; ++i)
+                            wrong += to.row(i / kSide)[i % kSide] != expected[size_t(i)];
+                        EXPECT_EQ(wrong, 0) << w << "x" << h << " type " << type << " transform " << t
+                                            << " at " << px << "," << py << (whole ? " whole" : "");
+                    }
         }
 }
 

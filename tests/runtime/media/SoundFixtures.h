@@ -26,7 +26,7 @@ namespace kelvra::test {
 
 using Bytes = std::vector<uint8_t>;
 
-using WavSpec = tools::WavFormat;
+using tools::WavFormat;
 using tools::encodeOgg;
 using tools::wavFile;
 

@@ -47,7 +47,7 @@ bool refusesText(const std::function<String*()>& call) {
     return refusesInState<String*>(call, nullptr);
 }
 
-constexpr WavSpec kMono44{1, 16, 44100};
+constexpr WavFormat kMono44{1, 16, 44100};
 
 class SoundPlayerTest : public MediaFixture {
   protected:
@@ -264,7 +264,7 @@ TEST_F(SoundPlayerTest, TheHeadersDataSizeIsHeldToTheDataThatIsThere) {
 
 TEST_F(SoundPlayerTest, DurationComesFromTheDataSizeAndTheWholeFormat) {
     struct Case {
-        WavSpec wav;
+        WavFormat wav;
         size_t bytes;
         int64_t micros;
     };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,10 +17,12 @@
 #include "host/Gain.h"
 #include "host/Power.h"
 #include "host/Screen.h"
+#include "host/Shell.h"
 #include "host/Surfaces.h"
 #include "host/Window.h"
 #include "runtime/io/BusyIndicator.h"
 #include "runtime/lang/Thread.h"
+#include "runtime/lang/Throwable.h"
 #include "runtime/lcdui/Canvas.h"
 #include "runtime/platform/Application.h"
 #include "runtime/platform/DisplayBackend.h"
@@ -27,6 +30,8 @@
 #include "runtime/platform/PlatformMessages.h"
 #include "runtime/platform/ProcessShell.h"
 #include "runtime/vm/Allocation.h"
+#include "runtime/vm/ClassTable.h"
+#include "runtime/vm/Exceptions.h"
 #include "runtime/vm/ObjectManager.h"
 #include "runtime/vm/VmContext.h"
 #include "tests/host/HostTestSupport.h"
@@ -49,7 +54,11 @@ class FakeMidlet : public Object {
 class RecordingCanvas : public javax_microedition_lcdui_Canvas {
   public:
     RecordingCanvas() : javax_microedition_lcdui_Canvas(Cls::cGame) {}
-    void keyPressed(int32_t code) override { calls().push_back("keyPressed " + std::to_string(code)); }
+    void keyPressed(int32_t code) override {
+        calls().push_back("keyPressed " + std::to_string(code));
+        handlerThread = std::this_thread::get_id();
+    }
+    static inline std::thread::id handlerThread;
     void keyReleased(int32_t code) override { calls().push_back("keyReleased " + std::to_string(code)); }
     void pointerPressed(int32_t x, int32_t y) override { record("pointerPressed", x, y); }
     void pointerReleased(int32_t x, int32_t y) override { record("pointerReleased", x, y); }
@@ -125,15 +134,40 @@ class ShellTest : public ::testing::Test {
     static Application& app() { return *platformState().application; }
 };
 
-TEST(KeyMapping, VirtualKeysToCodes) {
+TEST(KeyMapping, EachProgramsTable) {
     struct Case {
         uint32_t key;
-        int32_t code;
-    } cases[] = {{VK_RETURN, -999}, {VK_LEFT, -999}, {VK_DOWN, -999}, {VK_0, -999},  {VK_9, -999},
-                 {VK_F8, -999},     {VK_F9, -999},   {VK_F1, -6},     {VK_F2, -7},   {VK_A, 'A'},
-                 {VK_Z, 'Z'},       {VK_SPACE, ' '}, {VK_F3, 0x72},   {VK_F6, 0x75}, {VK_ESCAPE, 0x1B}};
-    for (const Case& c : cases)
-        EXPECT_EQ(MapVirtualKeyToGameKey(c.key), c.code) << c.key;
+        int32_t vga;
+        int32_t qvga;
+    } cases[] = {{VK_RETURN, -999, -5},
+                 {VK_LEFT, -999, -3},
+                 {VK_UP, -999, -1},
+                 {VK_RIGHT, -999, -4},
+                 {VK_DOWN, -999, -2},
+                 {VK_0, -999, '0'},
+                 {VK_0 + 7, -999, '7'},
+                 {VK_9, -999, '9'},
+                 {VK_NUMPAD0, VK_NUMPAD0, '0'},
+                 {VK_NUMPAD0 + 7, VK_NUMPAD0 + 7, '7'},
+                 {VK_NUMPAD0 + 9, VK_NUMPAD0 + 9, '9'},
+                 {VK_F8, -999, '*'},
+                 {VK_F9, -999, '#'},
+                 {VK_F1, -6, -6},
+                 {VK_F2, -7, -7},
+                 {VK_A, 'A', 'A'},
+                 {VK_Z, 'Z', 'Z'},
+                 {VK_SPACE, ' ', ' '},
+                 {VK_F3, 0x72, 0x72},
+                 {VK_F6, 0x75, 0x75},
+                 {VK_ESCAPE, 0x1B, 0x1B},
+                 {12, 12, 12},
+                 {121, 121, 121}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(MapVirtualKeyToGameKey(c.key), c.vga) << c.key;
+        EXPECT_EQ(MapVirtualKeyToGameKeyQvga(c.key), c.qvga) << c.key;
+    }
+    EXPECT_EQ(vgaVariant().mapVirtualKey, &MapVirtualKeyToGameKey);
+    EXPECT_EQ(qvgaVariant().mapVirtualKey, &MapVirtualKeyToGameKeyQvga);
 }
 
 TEST(PlatformMessages, LanguagesAndBounds) {
@@ -556,6 +590,248 @@ TEST_F(ShellTest, ScriptedEventsReachTheCanvasBeforeTheFrameAfterTheirs) {
     EXPECT_EQ(calls(), (std::vector<std::string>{"keyPressed -6", "paint", "pointerPressed 10,20",
                                                  "pointerDragged 11,21", "paint", "keyReleased -6",
                                                  "pointerReleased 12,22", "paint", "paint"}));
+}
+
+// ---- kelvra_qvga: one thread ----
+
+int g_exitCode = 1000;
+void recordExit(int code) {
+    g_exitCode = code;
+}
+
+class QvgaShellTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        selectVariant(qvgaVariant());
+        setProcessExit(&recordExit);
+        g_exitCode = 1000;
+    }
+    void TearDown() override {
+        ShellTest::TearDown();
+        setFrameStep(nullptr);
+        setProcessExit(nullptr);
+        setImeVirtualKeyForTesting(0);
+        getVmContext().stackBase = 0;
+        selectVariant(vgaVariant());
+    }
+    // Up to the main loop as the one-thread program gets there, then the MIDlet's startApp.
+    void startQvga(ProgramServices services = fakeServices()) {
+        resetPlatformState();
+        PlatformState& state = platformState();
+        state.services = std::move(services);
+        state.settings.debugLog = false;
+        state.programFolder = getProgramFolder();
+        state.logicalWidth = 320;
+        state.logicalHeight = 240;
+        ASSERT_TRUE(InitInstance(SW_SHOW));
+        getVmContext().running = true;
+        getVmContext().stackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        setFrameStep(&frameStepQvga);
+        ASSERT_EQ(startPlatform(getVmContext()), 0);
+        EXPECT_EQ(app().midlet(), nullptr) << "the runtime start leaves the MIDlet to the main loop";
+        ASSERT_TRUE(app().startApp());
+        java_lang_Thread::sleep(0);
+        calls().clear();
+    }
+};
+
+TEST_F(QvgaShellTest, WindowMessagesAsTheOneThreadProgramHandlesThem) {
+    startQvga();
+    EXPECT_EQ(getSystemMetrics(SM_CXSCREEN), 320);
+    EXPECT_EQ(getSystemMetrics(SM_CYSCREEN), 240);
+    using Calls = std::vector<std::string>;
+    auto keys = [](uint32_t key) {
+        window().injectKey(key, true);
+        window().injectKey(key, false);
+    };
+    auto pressed = [](int32_t code) {
+        return Calls{"keyPressed " + std::to_string(code), "keyReleased " + std::to_string(code)};
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        Calls expected;
+        uint32_t gainBefore = 0x80008000;
+        uint32_t gainAfter = 0x80008000;
+    } cases[] = {
+        {"Enter", [&] { keys(VK_RETURN); }, pressed(-5)},
+        {"Left", [&] { keys(VK_LEFT); }, pressed(-3)},
+        {"Up", [&] { keys(VK_UP); }, pressed(-1)},
+        {"Right", [&] { keys(VK_RIGHT); }, pressed(-4)},
+        {"Down", [&] { keys(VK_DOWN); }, pressed(-2)},
+        {"F1", [&] { keys(VK_F1); }, pressed(-6)},
+        {"F2", [&] { keys(VK_F2); }, pressed(-7)},
+        {"F8", [&] { keys(VK_F8); }, pressed(42)},
+        {"F9", [&] { keys(VK_F9); }, pressed(35)},
+        {"number pad 7", [&] { keys(VK_NUMPAD0 + 7); }, pressed(55)},
+        {"main-row 7", [&] { keys(VK_0 + 7); }, pressed(55)},
+        {"the input method's Up",
+         [&] {
+             setImeVirtualKeyForTesting(VK_UP);
+             keys(VK_PROCESSKEY);
+         },
+         pressed(38)},
+        {"stylus tap, drag and release",
+         [&] {
+             window().injectStylus(StylusAction::Down, 10, 20);
+             window().injectStylus(StylusAction::Move, 30, 40);
+             window().injectStylus(StylusAction::Up, 30, 40);
+         },
+         {}},
+        {"WM_CANCELMODE resumes as WM_SETFOCUS",
+         [&] { window().postMessage(WM_CANCELMODE); },
+         {"startApp", "showNotify"}},
+        {"WM_SETFOCUS", [&] { window().postMessage(WM_SETFOCUS); }, {"startApp", "showNotify"}},
+        {"focus loss pauses", [&] { window().postMessage(WM_KILLFOCUS); }, {"pauseApp", "hideNotify"}},
+        // The minimised window loses the focus.
+        {"a system key stays with the shell", [&] { keys(VK_ESCAPE); }, {"pauseApp", "hideNotify"}},
+        {"F6 at the top", [&] { keys(VK_F6); }, {}, 0xFFFEE665, 0xFFFFFFFF},
+        {"F7 at the bottom", [&] { keys(VK_F7); }, {}, 0x00011999, 0x00000000},
+        {"F6 steps", [&] { keys(VK_F6); }, {}, 0x00000000, 0x19991999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window().show(SW_RESTORE);
+        setImeVirtualKeyForTesting(0);
+        java_lang_Thread::sleep(0);
+        setProcessGain(c.gainBefore);
+        calls().clear();
+        c.act();
+        java_lang_Thread::sleep(0);
+        EXPECT_EQ(calls(), c.expected);
+        EXPECT_EQ(processGain(), c.gainAfter);
+        EXPECT_EQ(window().isMinimized(), std::string(c.what) == "a system key stays with the shell")
+            << "only a system key's release steps aside";
+    }
+}
+
+TEST_F(QvgaShellTest, KeysArriveOnlyInsideSleepAndYieldOnTheMainThread) {
+    startQvga();
+    auto* canvas = static_cast<javax_microedition_lcdui_Canvas*>(app().current());
+    window().injectKey(VK_F1, true);
+    canvas->repaint();
+    EXPECT_EQ(calls(), std::vector<std::string>{"paint"}) << "no key during a paint";
+    java_lang_Thread::yield();
+    window().injectKey(VK_F1, false);
+    java_lang_Thread::sleep(1);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"paint", "keyPressed -6", "keyReleased -6"}));
+    EXPECT_EQ(RecordingCanvas::handlerThread, std::this_thread::get_id());
+    EXPECT_EQ(java_lang_Thread::isAlive(nullptr), 1);
+    EXPECT_EQ(ThreadSlotCount(getVmContext()), 0) << "no thread table";
+}
+
+TEST_F(QvgaShellTest, AQuitMessageInTheFrameStepShutsDownAndExitsWithItsCode) {
+    startQvga();
+    window().postQuitMessage(3);
+    java_lang_Thread::sleep(1);
+    EXPECT_EQ(g_exitCode, 3);
+    EXPECT_TRUE(platformState().shutDownDone);
+    EXPECT_EQ(getVmContext().application, nullptr);
+    EXPECT_FALSE(getVmContext().running);
+}
+
+// The game loop's frames as kelvra_qvga makes them: a paint, then the sleep that pumps the window.
+TEST_F(QvgaShellTest, ScriptedKeysGoThroughTheMapAndThePointerDoesNothing) {
+    host::testing::ScratchFolder scratch;
+    const std::string path = scratch / "script.txt";
+    std::ofstream(path) << "0 key Return down\n0 key Return up\n1 key Keypad 7 down\n1 pointer press 10 20\n"
+                           "2 key * down\n2 key # down\n2 pointer release 10 20\n3 key F2 down\n";
+    host::testing::ScopedEnv script("KELVRA_INPUT_SCRIPT", path.c_str());
+    startQvga();
+    auto* canvas = static_cast<javax_microedition_lcdui_Canvas*>(app().current());
+    for (int frame = 1; frame <= 5; ++frame) {
+        canvas->repaint();
+        java_lang_Thread::sleep(1);
+    }
+    // Events keyed to a frame arrive in a sleep before the frame after theirs is painted.
+    EXPECT_EQ(calls(), (std::vector<std::string>{"paint", "keyPressed -5", "keyReleased -5", "keyPressed 55",
+                                                 "paint", "keyPressed 42", "keyPressed 35", "paint",
+                                                 "keyPressed -7", "paint", "paint"}));
+}
+
+uint32_t g_fakeTick = 0;
+uint32_t g_fakeStep = 0;
+uint32_t fakeTick() {
+    return g_fakeTick += g_fakeStep;
+}
+
+TEST_F(QvgaShellTest, TheCollectorRunsAfterEverySecondPaintWhateverTheTime) {
+    ObjectManager::setTickSource(&fakeTick);
+    // A frozen clock (kelvra_vga's throttle would hold every ordinary request back) and a slow one.
+    for (uint32_t step : {0u, 5000u}) {
+        SCOPED_TRACE(step);
+        g_fakeStep = step;
+        startQvga();
+        auto* canvas = static_cast<javax_microedition_lcdui_Canvas*>(app().current());
+        ObjectManager& objects = *app().objectManager();
+        const uint64_t before = objects.collectionCount();
+        for (int paint = 1; paint <= 9; ++paint) {
+            if (paint == 3 || paint == 6) app().requestCollection();
+            canvas->repaint();
+            EXPECT_FALSE(app().collectionRequested()) << paint;
+            EXPECT_EQ(objects.collectionCount() - before, static_cast<uint64_t>(paint / 2)) << paint;
+            EXPECT_EQ(app().paintedFrameCount(), paint % 2) << paint;
+        }
+        ShutdownPlatform();
+        resetPlatformState();
+    }
+    ObjectManager::setTickSource(nullptr);
+}
+
+// The game loop's own frame, below the shell's stored base: a reference kept only here survives.
+[[gnu::noinline]] void paintWhileHolding(javax_microedition_lcdui_Canvas* canvas, int paints,
+                                         const void** heldAt) {
+    Object* volatile held = newObject<FakeMidlet>();
+    *heldAt = const_cast<const void*>(static_cast<const volatile void*>(&held));
+    for (int i = 0; i < paints; ++i)
+        canvas->repaint();
+    EXPECT_TRUE(getApplication()->objectManager()->isRegisteredObject(held));
+}
+
+TEST_F(QvgaShellTest, AnObjectHeldOnlyByALocalOfTheGameLoopSurvivesCollections) {
+    startQvga();
+    auto* canvas = static_cast<javax_microedition_lcdui_Canvas*>(app().current());
+    ObjectManager& objects = *app().objectManager();
+    const uint64_t before = objects.collectionCount();
+    const void* heldAt = nullptr;
+    paintWhileHolding(canvas, 200, &heldAt);
+    EXPECT_EQ(objects.collectionCount() - before, 100u);
+}
+
+// A game canvas whose run throws, as a crash in the game loop would.
+class ThrowingCanvas : public javax_microedition_lcdui_Canvas, public java_lang_Runnable {
+  public:
+    ThrowingCanvas() : javax_microedition_lcdui_Canvas(Cls::cGame) {}
+    void* getInterface(int32_t id) override {
+        if (id == classTable().idOf(Cls::java_lang_Runnable)) return static_cast<java_lang_Runnable*>(this);
+        return javax_microedition_lcdui_Canvas::getInterface(id);
+    }
+    void paint(javax_microedition_lcdui_Graphics*) override {}
+    void run() override {
+        calls().push_back("run");
+        throwNew(Cls::java_lang_IllegalStateException);
+    }
+};
+
+TEST_F(QvgaShellTest, AThrowableThatEndsRunEndsTheProgramWithMinusOne) {
+    host::testing::ScratchFolder scratch;
+    host::testing::ScopedEnv home("KELVRA_HOME", scratch.path().c_str());
+    host::reloadFileEnvironment();
+    ProgramServices services = fakeServices();
+    services.startApp = [](Object*) {
+        calls().push_back("startApp");
+        getApplication()->setCurrent(newObject<ThrowingCanvas>());
+    };
+    ::testing::internal::CaptureStdout();
+    const int code = runProgram(qvgaVariant(), services);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, -1);
+    EXPECT_NE(out.find("java_lang_IllegalStateException"), std::string::npos) << out;
+    EXPECT_EQ(out.find("log.txt"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(scratch.path()) / "quellmar/kelvra/log.txt"));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"startApp", "run", "destroyApp 1", "stopThreads"}));
+    EXPECT_EQ(pendingException(), nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/lang/String.h"
+#include "runtime/platform/Variant.h"
 #include "runtime/vm/Array.h"
 #include "runtime/vm/StringLiteralPool.h"
 #include "tools/lib/StringPoolTable.h"
@@ -15,14 +16,17 @@
 
 namespace kelvra::test {
 
-// Makes the pool in the current pools and installs it; the table is read once per test program.
+// Makes the running program's pool in the current pools and installs it; the table is read once per test
+// program.
 inline void installSampleStringPool() {
     static const std::vector<tools::StringPoolEntry> entries =
         tools::loadStringPoolTable(KELVRA_SOURCE_DIR "/data/string_pool.tsv");
-    ObjectArray* strings = newObjectArray(nullptr, static_cast<int32_t>(entries.size()));
-    for (const auto& entry : entries)
-        (*strings)[entry.number] =
-            String::initFromUnits(entry.text.data(), 0, static_cast<int32_t>(entry.text.size()));
+    const auto texts =
+        tools::poolStrings(entries, currentVariant().id == ProgramId::qvga ? tools::PoolNumbering::qvga
+                                                                           : tools::PoolNumbering::vga);
+    ObjectArray* strings = newObjectArray(nullptr, static_cast<int32_t>(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i)
+        (*strings)[i] = String::initFromUnits(texts[i].data(), 0, static_cast<int32_t>(texts[i].size()));
     setStringPool(strings);
 }
 

@@ -49,7 +49,8 @@ TEST_F(ArrayTest, LengthsBelowOneHaveNoElementBlock) {
     testing::internal::CaptureStdout();
     IntArray* negative = newIntArray(-1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "length of array should be >= 0\nstacktrace:\n");
-    EXPECT_EQ(negative->length(), -1);
+    // An array of none: nothing later sizes or walks by the negative length.
+    EXPECT_EQ(negative->length(), 0);
     EXPECT_EQ(negative->data(), nullptr);
     EXPECT_EQ(allocArrayData(negative), nullptr);
     negative->destroy(); // frees nothing

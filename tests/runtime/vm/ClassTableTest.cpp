@@ -195,39 +195,6 @@ TEST_F(ClassTableTest, VgaNamesAndSuperclassesRoundTrip) {
     EXPECT_EQ(table.classById(-1), nullptr);
 }
 
-TEST_F(ClassTableTest, QvgaTableRenumbersAndKeepsSuperclasses) {
-    selectVariant(qvgaVariant());
-    ClassTable& table = classTable();
-    ASSERT_EQ(table.count(), 117);
-    const std::pair<Cls, int> ids[] = {
-        {Cls::java_lang_Thread, 48},
-        {Cls::java_util_Hashtable_Entry, 55},
-        {Cls::java_util_Vector, 64},
-        {Cls::javax_microedition_lcdui_Canvas, 75},
-        {Cls::javax_microedition_lcdui_Graphics, 81},
-        {Cls::javax_microedition_lcdui_Image, 82},
-        {Cls::javax_microedition_media_Controllable, 86},
-        {Cls::javax_microedition_media_Player, 89},
-        {Cls::javax_microedition_media_control_VolumeControl, 94},
-        {Cls::ASprite, 107},
-        {Cls::cEntity, 109},
-        {Cls::cGame, 111},
-        {Cls::ZRLibPlayer, 112},
-        {Cls::Velkaroth, 113},
-        {Cls::Vornex, 116},
-    };
-    for (auto [cls, id] : ids)
-        EXPECT_EQ(table.idOf(cls), id) << clsName(cls);
-    EXPECT_EQ(table.idOf(Cls::ZRLib), -1);
-    EXPECT_EQ(table.idOf(Cls::java_util_Timer), -1);
-    EXPECT_EQ(table.classById(55)->superId, 0u);
-    EXPECT_EQ(table.classById(111)->superId, 75u); // cGame extends the Canvas itself
-    EXPECT_EQ(table.classById(61)->superId, 64u);  // Stack extends Vector
-    EXPECT_EQ(table.forName("java.util.Timer"), nullptr);
-    for (int id = 0; id < table.count(); ++id)
-        EXPECT_EQ(table.forName(table.classById(id)->name)->classId, uint32_t(id));
-}
-
 TEST_F(ClassTableTest, ForNameMatchesWholeNamesOnly) {
     ClassTable& table = classTable();
     EXPECT_EQ(table.forName("java.util.Vector")->classId, 67u);
@@ -277,13 +244,68 @@ TEST_F(ClassTableTest, InstanceOfWalksSuperclassesAndAsksInterfaces) {
     EXPECT_EQ(isSubclassOf(classTable().classById(49), classTable().classById(27)), 0);
 }
 
-TEST_F(ClassTableTest, QvgaGameIsACanvasDirectly) {
-    selectVariant(qvgaVariant());
-    Object* game = newObject<Object>(Cls::cGame);
-    EXPECT_EQ(game->classId(), 111);
-    EXPECT_EQ(instanceOf(game, 75), 1);
-    EXPECT_EQ(instanceOf(game, 79), 1);
+// The ids each program gives the classes the rest of the system names, from one table, so both
+// programs are checked by the same test.
+struct NamedId {
+    Cls cls;
+    int32_t vga;
+    int32_t qvga;
+};
+const NamedId kNamedIds[] = {
+    {Cls::java_lang_Thread, 48, 48},
+    {Cls::java_util_Hashtable_Entry, -1, 55},
+    {Cls::java_util_Vector, 67, 64},
+    {Cls::javax_microedition_lcdui_Canvas, 79, 75},
+    {Cls::javax_microedition_lcdui_Graphics, 85, 81},
+    {Cls::javax_microedition_lcdui_Image, 86, 82},
+    {Cls::javax_microedition_media_Controllable, 90, 86},
+    {Cls::javax_microedition_media_Player, 93, 89},
+    {Cls::javax_microedition_media_control_VolumeControl, 98, 94},
+    {Cls::ASprite, 111, 107},
+    {Cls::cEntity, 113, 109},
+    {Cls::cGame, 115, 111},
+    {Cls::ZRLibPlayer, 121, 112},
+    {Cls::Velkaroth, 122, 113},
+    {Cls::Vornex, 129, 116},
+    {Cls::ZRLib, 120, -1},
+    {Cls::java_util_Timer, 62, -1},
+};
+
+class ClassIdsTest : public test::BothVariantsFixture {
+  protected:
+    bool qvga() const { return GetParam() == &qvgaVariant(); }
+    int32_t expectedId(const NamedId& row) const { return qvga() ? row.qvga : row.vga; }
+};
+
+TEST_P(ClassIdsTest, NamedClassesHaveTheProgramsIds) {
+    ClassTable& table = classTable();
+    EXPECT_EQ(table.count(), qvga() ? 117 : 130);
+    for (const NamedId& row : kNamedIds)
+        EXPECT_EQ(table.idOf(row.cls), expectedId(row)) << clsName(row.cls);
+    for (int32_t id = 0; id < table.count(); ++id)
+        EXPECT_EQ(table.forName(table.classById(id)->name)->classId, uint32_t(id));
+    EXPECT_EQ(table.forName("java.util.Timer") == nullptr, qvga());
 }
+
+TEST_P(ClassIdsTest, GameExtendsTheLibraryOrTheCanvas) {
+    ClassTable& table = classTable();
+    const int32_t game = table.idOf(Cls::cGame);
+    const int32_t canvas = table.idOf(Cls::javax_microedition_lcdui_Canvas);
+    const int32_t super = qvga() ? canvas : table.idOf(Cls::ZRLib);
+    EXPECT_EQ(table.classById(game)->superId, uint32_t(super));
+    // Stack extends Vector in both.
+    EXPECT_EQ(table.classById(table.idOf(Cls::java_util_Stack))->superId,
+              uint32_t(table.idOf(Cls::java_util_Vector)));
+    if (qvga()) {
+        EXPECT_EQ(table.classById(table.idOf(Cls::java_util_Hashtable_Entry))->superId, 0u);
+    }
+    Object* object = newObject<Object>(Cls::cGame);
+    EXPECT_EQ(object->classId(), game);
+    EXPECT_EQ(instanceOf(object, canvas), 1);
+    EXPECT_EQ(instanceOf(object, table.idOf(Cls::javax_microedition_lcdui_Displayable)), 1);
+}
+
+KELVRA_BOTH_VARIANTS(ClassIdsTest);
 
 struct WithFields : Object {
     WithFields() : Object(Cls::java_util_Vector) {}

@@ -97,6 +97,19 @@ class MonitorsTest : public test::RuntimeFixture {
     }
 };
 
+TEST_F(MonitorsTest, TheOneThreadProgramTakesNoLock) {
+    selectVariant(qvgaVariant());
+    Object* object = newPlainObject();
+    testing::internal::CaptureStdout();
+    MonitorEnter(object);
+    MonitorEnter(object);
+    EXPECT_EQ(MonitorSlotFind(object, false), -1);
+    MonitorExit(object);
+    MonitorExit(object);
+    MonitorExit(object);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 TEST_F(MonitorsTest, ThreadsEnteringANewObjectShareOneSlot) {
     constexpr int kRounds = 100;
     std::vector<Object*> objects;

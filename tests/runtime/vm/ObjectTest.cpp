@@ -73,9 +73,8 @@ TEST_P(ObjectTest, RootOperations) {
     EXPECT_EQ(text.find_first_of("ABCDEF"), std::string::npos);
 
     // destroy frees the object's monitor slot; an object without one is left alone.
-    MonitorEnter(a);
-    MonitorExit(a);
-    ASSERT_GE(MonitorSlotFind(a, false), 0);
+    // (kelvra_qvga's synchronized takes no slot: the slot is made directly.)
+    ASSERT_GE(MonitorSlotFind(a, true), 0);
     a->destroy();
     EXPECT_EQ(MonitorSlotFind(a, false), -1);
     b->destroy();

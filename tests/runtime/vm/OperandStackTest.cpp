@@ -375,7 +375,7 @@ TEST_F(OperandStackTest, MultiANewArrayRejectsADescriptorShorterThanItsLengths) 
     stack.multiANewArray("[[I", 2);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), diagnostic("length of array should be >= 0"));
     auto* outer = stack.popRef<ObjectArray>();
-    EXPECT_EQ(outer->length(), -1);
+    EXPECT_EQ(outer->length(), 0);
     EXPECT_EQ(outer->data(), nullptr);
 }
 

@@ -139,11 +139,12 @@ TEST_F(VirtualMemoryManagerTest, RandomTrafficMatchesTheFreeListWalk) {
     struct Mix {
         size_t poolSize;
         size_t largestRequest;
+        size_t commonRequest; // most requests are at most this; few sizes make bins of many blocks
     };
     for (bool relocatable : {false, true}) {
-        for (Mix mix : {Mix{64 * 1024, 2000}, Mix{1024 * 1024, 40000}}) {
-            SCOPED_TRACE(testing::Message()
-                         << (relocatable ? "data pool " : "object pool ") << mix.largestRequest);
+        for (Mix mix : {Mix{64 * 1024, 2000, 120}, Mix{1024 * 1024, 40000, 120}, Mix{64 * 1024, 2000, 24}}) {
+            SCOPED_TRACE(testing::Message() << (relocatable ? "data pool " : "object pool ")
+                                            << mix.largestRequest << " " << mix.commonRequest);
             VirtualMemoryManager pool(mix.poolSize, relocatable);
             expectIntact(pool);
             std::mt19937 random(1234);
@@ -156,7 +157,8 @@ TEST_F(VirtualMemoryManagerTest, RandomTrafficMatchesTheFreeListWalk) {
             for (int step = 0; step < 4000; ++step) {
                 bool allocate = live.empty() || random() % 100 < 55;
                 if (allocate) {
-                    size_t request = 1 + random() % (random() % 8 == 0 ? mix.largestRequest : 120);
+                    size_t request =
+                        1 + random() % (random() % 8 == 0 ? mix.largestRequest : mix.commonRequest);
                     char* expected = walkBestFit(pool, pool.blockSizeFor(request));
                     if (!expected) continue;
                     auto* payload = static_cast<unsigned char*>(pool.Alloc(request));

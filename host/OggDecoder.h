@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kelvra::media {
+namespace kelvra::host {
 
 // The stream information of the whole stream, as the decoder reports it.
 struct OggStreamInfo {
@@ -51,4 +51,4 @@ class OggDecoder {
     State* m_state = nullptr;
 };
 
-} // namespace kelvra::media
+} // namespace kelvra::host

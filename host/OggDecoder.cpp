@@ -1,4 +1,4 @@
-#include "runtime/media/OggDecoder.h"
+#include "host/OggDecoder.h"
 
 #include <tremor/ivorbisfile.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-namespace kelvra::media {
+namespace kelvra::host {
 
 namespace {
 
@@ -177,4 +177,4 @@ int64_t OggDecoder::decodeAll(uint8_t** pcm) {
     return static_cast<int64_t>(length);
 }
 
-} // namespace kelvra::media
+} // namespace kelvra::host
