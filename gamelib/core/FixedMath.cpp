@@ -158,7 +158,11 @@ int32_t ZRLib::random(int32_t a, int32_t b) {
         return a;
     }
     // The generator's own step, under its monitor, so nextInt and random share one sequence.
-    const int32_t r = generator->next(32);
+    return RandomInRange(generator->next(32), a, b);
+}
+
+int32_t RandomInRange(int32_t r, int32_t a, int32_t b) {
+    if (a == b) return b;
     // |MIN| is taken as 2^31, so the remainder is never negative.
     const int64_t magnitude = r < 0 ? -int64_t{r} : int64_t{r};
     // a < b: the range is computed wide, so the result stays in [a, b) even past 2^31 values. a > b keeps

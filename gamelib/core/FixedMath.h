@@ -23,6 +23,9 @@ void VectorScale(int32_t x, int32_t y, int32_t f);
 int32_t crossProduct2D(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Seeds the shared generator (made on first use) like Random.setSeed.
 void SharedRandomSeed(int64_t seed);
+// ZRLib::random's mapping of a generator draw r into [a, b) (a < b) or the 32-bit range for a > b; a
+// generator of a caller's own gives the same values as the shared one through it.
+int32_t RandomInRange(int32_t r, int32_t a, int32_t b);
 // Fills count elements from `from` on; an index outside the array throws ArrayIndexOutOfBoundsException
 // after the elements before it are written.
 void byteArrayFillRange(ByteArray* array, int32_t from, int32_t value, int32_t count);

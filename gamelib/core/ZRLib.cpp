@@ -10,6 +10,7 @@
 #include "classlib/vm/StaticInitialiser.h"
 #include "gamelib/core/FixedMath.h"
 #include "gamelib/core/GameKeys.h"
+#include "gamelib/core/LibraryValues.h"
 #include "gamelib/data/Pack.h"
 #include "gamelib/data/TextPack.h"
 #include "runtime/lang/System.h"
@@ -17,6 +18,7 @@
 #include "runtime/lang/Throwable.h"
 #include "runtime/lcdui/Graphics.h"
 #include "runtime/lcdui/Image.h"
+#include "runtime/platform/Variant.h"
 #include "runtime/vm/ClassTable.h"
 #include "runtime/vm/Exceptions.h"
 
@@ -92,8 +94,8 @@ void CoreLibraryStaticInit() {
     s.loopState = 0;
     s.resumed = 0;
     s.inFrame = 0;
-    s.screenWidth = 240;
-    s.screenHeight = 320;
+    s.screenWidth = libraryValues().clipStartWidth;
+    s.screenHeight = libraryValues().clipStartHeight;
     s.frameTime = 0;
     s.lastFrameTick = 0;
     s.currentGraphics = s.drawGraphics = s.paintGraphics = s.screenGraphics = nullptr;
@@ -150,17 +152,20 @@ void installGameLibrary() {
 void GameLibraryInit(ZRLib* canvas) {
     ZRLibStatics& s = zrlib();
     if (s.loopState.load() >= 0) return;
-    s.screenWidth = 240;
-    s.screenHeight = 320;
+    s.screenWidth = libraryValues().clipStartWidth;
+    s.screenHeight = libraryValues().clipStartHeight;
     s.frameKeys = newByteArray(kGameKeyCount);
     s.liveKeys = newByteArray(kGameKeyCount);
     SharedRandomSeed(java_lang_System::currentTimeMillis());
     s.loopState = 0;
     java_lang_Thread* thread = java_lang_Thread::create(canvas);
     if (!thread) return;
-    java_lang_Thread* current = java_lang_Thread::currentThread();
-    thread->setPriority(current ? current->getPriority() : 5);
-    if (exceptionPending(0)) return;
+    if (currentVariant().multithreaded) {
+        java_lang_Thread* current = java_lang_Thread::currentThread();
+        thread->setPriority(current ? current->getPriority() : 5);
+        if (exceptionPending(0)) return;
+    }
+    // On the one thread this only warns: the shell's main loop runs the canvas itself.
     thread->start();
 }
 

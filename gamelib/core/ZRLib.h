@@ -36,7 +36,6 @@ inline constexpr int32_t kGameKeyCount = 20;
 inline constexpr int32_t kKeyHeldMax = 126;
 inline constexpr int32_t kFirstSoftKey = 18;
 inline constexpr int32_t kEffectCount = 12;
-inline constexpr int32_t kWorkBufferInts = 8192;
 // Effect bit masks.
 inline constexpr int32_t kScreenBufferEffects = 0x27F; // need the screen buffer
 inline constexpr int32_t kScreenEffects = 0x1F;        // mirrored in the active screen effects
@@ -239,8 +238,9 @@ class ZRLib : public javax_microedition_lcdui_Canvas, public java_lang_Runnable 
     static void setScreenEffectActive(int32_t n);
     static void clearScreenEffectActive(int32_t n);
     static int32_t effectModeFlag(int32_t n, bool keyFlag);
-    // The work buffer that is not `current`, made on first use and grown to at least minInts.
-    static IntArray* getWorkBuffer(IntArray* current, int32_t minInts = kWorkBufferInts);
+    // The work buffer that is not `current`, made on first use with the program's scratch size
+    // (LibraryValues) and grown to at least minInts.
+    static IntArray* getWorkBuffer(IntArray* current, int32_t minInts = 0);
     static IntArray* transformPixels(IntArray* pixels, int32_t w, int32_t h, int32_t transform);
     static IntArray* regionEffectBlit(Graphics* g, Image* image, int32_t x, int32_t y, int32_t w, int32_t h,
                                       int32_t transform, bool processAlpha, bool keyFlag);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gamelib/core/JavaInt.h"
+#include "gamelib/core/LibraryValues.h"
 #include "gamelib/core/ZRLib.h"
 #include "runtime/lcdui/Graphics.h"
 #include "runtime/lcdui/Image.h"
@@ -144,8 +145,22 @@ void ZRLib::drawRGBClipped(Graphics* g, int32_t targetW, int32_t targetH, IntArr
     g->drawRGB(rgb, narrow(offset), scanlength, narrow(cx), narrow(cy), narrow(cw), narrow(ch), processAlpha);
 }
 
+// The pixel-row form of the translucent fill keeps its own 256 ints (never the shared work buffer, which
+// the blitter rewrites) and builds no image.
+namespace {
+void setFillPixels(ZRLibStatics& s, int32_t argb) {
+    constexpr int32_t n = kFillTile * kFillTile;
+    if (argb == s.fillColour && s.fillBuffer) return;
+    s.fillColour = argb;
+    if (!s.fillBuffer || s.fillBuffer == s.workBuffer1 || s.fillBuffer->length() < n)
+        s.fillBuffer = newIntArray(n);
+    if (s.fillBuffer) std::fill_n(s.fillBuffer->data(), n, argb);
+}
+} // namespace
+
 void ZRLib::setFillColorAlpha(int32_t argb) {
     ZRLibStatics& s = zrlib();
+    if (libraryValues().fillFromPixels) return setFillPixels(s, argb);
     if (argb == s.fillColour && s.fillImage) return;
     s.fillColour = argb;
     IntArray* buffer = s.workBuffer1;
@@ -158,8 +173,10 @@ void ZRLib::setFillColorAlpha(int32_t argb) {
 
 void ZRLib::fillRectAlpha(Graphics* g, int32_t x, int32_t y, int32_t w, int32_t h) {
     Graphics* clipOwner = current();
+    const bool fromPixels = libraryValues().fillFromPixels;
     Image* tile = zrlib().fillImage;
-    if (!clipOwner || !g || !tile) return;
+    IntArray* pixels = zrlib().fillBuffer;
+    if (!clipOwner || !g || (fromPixels ? !pixels : !tile)) return;
     const int32_t cx = clipOwner->getClipX(), cy = clipOwner->getClipY();
     const int32_t cw = clipOwner->getClipWidth(), ch = clipOwner->getClipHeight();
     const int64_t left = std::max<int64_t>(x, cx), top = std::max<int64_t>(y, cy);
@@ -167,9 +184,20 @@ void ZRLib::fillRectAlpha(Graphics* g, int32_t x, int32_t y, int32_t w, int32_t 
     const int64_t bottom = std::min<int64_t>(int64_t{y} + h, int64_t{cy} + ch);
     if (right <= left || bottom <= top) return;
     clipOwner->setClip(narrow(left), narrow(top), narrow(right - left), narrow(bottom - top));
-    for (int64_t tx = left; tx < right; tx += kFillTile)
-        for (int64_t ty = top; ty < bottom; ty += kFillTile)
-            g->drawImage(tile, narrow(tx), narrow(ty), 0);
+    const int64_t area = (right - left) * (bottom - top);
+    if (fromPixels && area < kFillTile * kFillTile) {
+        // Small enough for the 256 kept pixels in one draw, one row of the rectangle per scan.
+        drawRGB(g, pixels, 0, narrow(right - left), narrow(left), narrow(top), narrow(right - left),
+                narrow(bottom - top), true);
+    } else {
+        for (int64_t tx = left; tx < right; tx += kFillTile)
+            for (int64_t ty = top; ty < bottom; ty += kFillTile) {
+                if (fromPixels)
+                    g->drawRGB(pixels, 0, kFillTile, narrow(tx), narrow(ty), kFillTile, kFillTile, true);
+                else
+                    g->drawImage(tile, narrow(tx), narrow(ty), 0);
+            }
+    }
     clipOwner->setClip(cx, cy, cw, ch);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gamelib/core/JavaInt.h"
+#include "gamelib/core/LibraryValues.h"
 #include "gamelib/core/ZRLib.h"
 #include "runtime/lang/Throwable.h"
 #include "runtime/lcdui/Graphics.h"
@@ -308,7 +309,7 @@ int32_t ZRLib::effectModeFlag(int32_t n, bool keyFlag) {
 IntArray* ZRLib::getWorkBuffer(IntArray* current, int32_t minInts) {
     ZRLibStatics& s = zrlib();
     IntArray*& slot = (current && current == s.workBuffer1) ? s.workBuffer2 : s.workBuffer1;
-    const int32_t need = std::max(minInts, kWorkBufferInts);
+    const int32_t need = std::max(minInts, libraryValues().scratchInts);
     if (!slot || slot->length() < need) {
         if (IntArray* grown = newIntArray(need)) slot = grown;
     }

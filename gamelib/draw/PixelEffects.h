@@ -4,7 +4,7 @@
 // paints the frame into a screen-sized buffer and copies it to the screen afterwards. Effects 5-8, 10
 // and 11 are applied to a sprite's pixels by the effect blitter, one effect per call in a fixed order.
 //
-// The blitter works in two shared work buffers of 8192 ints, made on first use and grown (never shrunk)
+// The blitter works in two shared work buffers of the program's scratch size (LibraryValues), made on first use and grown (never shrunk)
 // when a larger region comes, so any region fits. Game thread only.
 #include <cstdint>
 

@@ -1,15 +1,18 @@
 #include "gamelib/sound/GameSound.h"
 
+#include <initializer_list>
 #include <mutex>
 
 #include "classlib/io/ByteArrayInputStream.h"
 #include "classlib/media/Manager.h"
+#include "gamelib/core/LibraryValues.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/data/Pack.h"
 #include "gamelib/sound/SoundChannels.h"
 #include "runtime/StringPool.h"
 #include "runtime/lang/String.h"
 #include "runtime/lang/StringCText.h"
+#include "runtime/lang/System.h"
 #include "runtime/lang/Throwable.h"
 #include "runtime/media/Player.h"
 #include "runtime/platform/Debug.h"
@@ -34,6 +37,47 @@ bool started(Player* player) {
     return player && player->getState() == Player::STARTED;
 }
 
+bool raw() {
+    return libraryValues().rawGameSounds;
+}
+
+// The one Player of the raw-data manager.
+Player* rawPlayer() {
+    return asPlayer(gameSound().gameSoundPlayer);
+}
+
+bool startsWith(ByteArray* data, std::initializer_list<uint8_t> signature) {
+    if (!data || data->length() < int32_t(signature.size())) return false;
+    int32_t i = 0;
+    for (uint8_t byte : signature)
+        if (uint8_t((*data)[i++]) != byte) return false;
+    return true;
+}
+
+void playRaw(int32_t id) {
+    GameSoundStatics& s = gameSound();
+    if (!s.gameSoundEnabled || !s.gameSoundData || id < 0 || id >= s.gameSoundData->length()) return;
+    auto* data = static_cast<ByteArray*>((*s.gameSoundData)[id]);
+    if (!data) return;
+    if (GameSoundListPlaying() && id != kGameSoundConfirm) return;
+    if (GameSoundIsPlaying(kGameSoundMenuMusic)) return;
+    if (id == 1) DebugPrintf("%s1\n", toCText(StringLiteralPool(pool::kSoundDebugPlay)).c_str());
+    GameSoundStopAll();
+    s.gameSoundPlayer = nullptr;
+    if (pendingException()) return;
+    s.gameSoundContentType = StringLiteralPool(GameSoundContentTypeOf(data));
+    auto* stream = java_io_ByteArrayInputStream::create(data);
+    if (!stream || pendingException()) return;
+    s.gameSoundPlayer = javax_microedition_media_Manager::createPlayer(stream, s.gameSoundContentType);
+    if (pendingException()) return;
+    Player* player = rawPlayer();
+    // A type or data the factory has no Player for leaves the sound silent.
+    if (!player) return;
+    s.gameSoundStartTicks[id] = java_lang_System::currentTimeMillis();
+    s.gameSoundCurrent = id;
+    player->start();
+}
+
 } // namespace
 
 GameSoundStatics& gameSound() {
@@ -44,6 +88,9 @@ GameSoundStatics& gameSound() {
             roots.visit(statics.gameSounds);
             roots.visit(statics.prioritySoundList);
             roots.visit(statics.soundContentType);
+            roots.visit(statics.gameSoundData);
+            roots.visit(statics.gameSoundPlayer);
+            roots.visit(statics.gameSoundContentType);
         });
     });
     return statics;
@@ -56,12 +103,13 @@ void GameSoundDefaults() {
 int32_t GameSoundIsPlaying(int32_t id) {
     GameSoundStatics& s = gameSound();
     if (!s.gameSoundEnabled || id != s.gameSoundCurrent) return 0;
-    return started(soundPlayer(id)) ? 1 : 0;
+    return started(raw() ? rawPlayer() : soundPlayer(id)) ? 1 : 0;
 }
 
 int32_t GameSoundIsAnyPlaying() {
     GameSoundStatics& s = gameSound();
     if (!s.gameSoundEnabled) return 0;
+    if (raw()) return started(rawPlayer()) ? 1 : 0;
     for (int32_t id = 0; id < kGameSoundCount; ++id)
         if (started(soundPlayer(id))) return 1;
     return 0;
@@ -78,6 +126,10 @@ int32_t GameSoundListPlaying() {
 void GameSoundStopAll() {
     GameSoundStatics& s = gameSound();
     s.gameSoundCurrent = -1;
+    if (raw()) {
+        if (Player* p = rawPlayer()) p->stop();
+        return;
+    }
     if (!s.gameSounds) return;
     for (int32_t id = 0; id < kGameSoundCount; ++id) {
         if (Player* p = soundPlayer(id)) {
@@ -88,6 +140,7 @@ void GameSoundStopAll() {
 }
 
 void GameSoundPlay(int32_t id) {
+    if (raw()) return playRaw(id);
     GameSoundStatics& s = gameSound();
     Player* player = soundPlayer(id);
     if (!s.gameSoundEnabled || !player) return;
@@ -98,6 +151,22 @@ void GameSoundPlay(int32_t id) {
     if (pendingException()) return;
     s.gameSoundCurrent = id;
     player->start();
+}
+
+PoolConstant GameSoundContentTypeOf(ByteArray* data) {
+    if (startsWith(data, {'R', 'I', 'F', 'F'})) return pool::kContentTypeWav;
+    if (startsWith(data, {'O', 'g', 'g', 'S'})) return pool::kContentTypeOgg;
+    // The factory takes data it does not recognise as MPEG, so an MP3 labelled MIDI would never play.
+    if (startsWith(data, {'I', 'D', '3'})) return pool::kContentTypeMpeg;
+    if (data && data->length() >= 2 && uint8_t((*data)[0]) == 0xFF && (uint8_t((*data)[1]) & 0xE0) == 0xE0)
+        return pool::kContentTypeMpeg;
+    return pool::kContentTypeMidi;
+}
+
+void GameSoundRelease() {
+    GameSoundStatics& s = gameSound();
+    GameSoundStopAll();
+    if (raw()) s.gameSoundData = nullptr;
 }
 
 void GameSoundPlayGuarded(int32_t, int32_t id, int32_t, int32_t) {

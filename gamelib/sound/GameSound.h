@@ -4,11 +4,16 @@
 // only sound 6 may start; while sound 25 plays, nothing may. The manager also holds the canvas's pause
 // operation and the game's sound start-up (the sound bank).
 //
+// Where the program keeps raw sound data (LibraryValues::rawGameSounds) the manager holds one Player at
+// a time instead: every play builds a new one from gameSoundData through the installed player factory,
+// and the old one is stopped and left to the collector.
+//
 // It runs on the game thread. The Player states it reads are written by the wave device's callback
 // thread when a sound ends, so a finished sound stops counting as playing on its own.
 #include <cstdint>
 
 #include "runtime/vm/Array.h"
+#include "runtime/vm/PoolConstant.h"
 
 namespace kelvra {
 
@@ -34,6 +39,12 @@ struct GameSoundStatics {
     IntArray* prioritySoundList = nullptr; // the game's constant table; only read here
     int32_t gameDelay = 0;
     String* soundContentType = nullptr; // the content type of the entry being loaded
+    // The raw-data manager: the data of each id (filled by the level loader), the one Player and the
+    // content type that built it, and when each id last started.
+    ObjectArray* gameSoundData = nullptr;
+    Object* gameSoundPlayer = nullptr;
+    String* gameSoundContentType = nullptr;
+    int64_t gameSoundStartTicks[kGameSoundCount] = {};
 };
 
 // The statics; the first call makes their references collector roots.
@@ -67,6 +78,12 @@ void GameDelayReset();
 void SoundSystemInit();
 // Once: gameSounds becomes 40 nulls, then sounds 6 and 25 are loaded from the sound pack.
 void SoundBankLoad();
+// The content type for sound data by its first bytes: "MThd" MIDI, "RIFF" WAVE, "OggS" Ogg, "ID3" or an
+// MPEG frame sync (0xFF, then a byte with its top three bits set) MPEG, anything else MIDI. No signature
+// matches data shorter than itself.
+PoolConstant GameSoundContentTypeOf(ByteArray* data);
+// Stops the Player and drops gameSoundData (the raw-data manager; elsewhere a stop-all).
+void GameSoundRelease();
 // Entry n of the open sound pack becomes gameSounds[n], typed by its first bytes ("MThd" MIDI, "RIFF"
 // WAVE, "OggS" Ogg, anything else MIDI), realized and prefetched. Nothing for n < 0, n beyond the
 // table, or an id already loaded.

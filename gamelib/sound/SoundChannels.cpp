@@ -1,18 +1,22 @@
 #include "gamelib/sound/SoundChannels.h"
 
 #include <mutex>
+#include <optional>
 
 #include "classlib/io/ByteArrayInputStream.h"
 #include "classlib/media/Manager.h"
 #include "classlib/vm/StaticInitialiser.h"
+#include "gamelib/core/LibraryValues.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/data/Pack.h"
+#include "gamelib/sprite/AnimationPlayer.h"
 #include "runtime/StringPool.h"
 #include "runtime/lang/String.h"
 #include "runtime/lang/Thread.h"
 #include "runtime/lang/Throwable.h"
 #include "runtime/media/Player.h"
 #include "runtime/platform/Debug.h"
+#include "runtime/vm/Allocation.h"
 #include "runtime/vm/ClassTable.h"
 #include "runtime/vm/Exceptions.h"
 #include "runtime/vm/Monitors.h"
@@ -42,6 +46,17 @@ Player* channelPlayer(const SoundChannelStatics& s, int32_t channel) {
     return asPlayer(channelPlayerObject(s, channel));
 }
 
+// A synchronized static wrapper of the library: it takes no lock, and says so where LibraryValues asks.
+class LibrarySynchronized {
+  public:
+    LibrarySynchronized() {
+        if (libraryValues().syncWrapperNotice) notice_.emplace();
+    }
+
+  private:
+    std::optional<SynchronizedStatic> notice_;
+};
+
 } // namespace
 
 SoundChannelStatics& soundChannels() {
@@ -62,6 +77,8 @@ SoundChannelStatics& soundChannels() {
             roots.visit(statics.channelQueueHead);
             roots.visit(statics.channelQueueCount);
             roots.visit(statics.soundCommandScratch);
+            roots.visit(statics.soundWorkerRunnable);
+            roots.visit(statics.soundWorkerThread);
         });
     });
     return statics;
@@ -87,6 +104,8 @@ void SoundChannelDefaults() {
     s.channelQueueHead = nullptr;
     s.channelQueueCount = nullptr;
     s.soundCommandScratch = nullptr;
+    s.soundWorkerRunnable = nullptr;
+    s.soundWorkerThread = nullptr;
 }
 
 void installSoundChannels() {
@@ -124,6 +143,24 @@ void SoundChannelsInit(int32_t n) {
     s.soundCount = n;
     s.soundMasterVolume = 100;
     s.soundEnabled = true;
+    if (!libraryValues().soundWorker) return;
+    s.soundWorkerRunnable = newObject<ZRLibPlayer>();
+    s.soundWorkerThread = s.soundWorkerRunnable ? java_lang_Thread::create(s.soundWorkerRunnable) : nullptr;
+    if (!s.soundWorkerThread) {
+        DebugPrintf("SoundChannelsInit: out of memory, no sound worker\n");
+        return;
+    }
+    s.soundWorkerActive = true;
+    s.soundWorkerThread->start();
+}
+
+void SoundQueueFrameStep() {
+    SoundChannelStatics& s = soundChannels();
+    if (!libraryValues().soundWorker) {
+        SoundQueueProcess();
+        return;
+    }
+    if (s.soundWorkerThread && !java_lang_Thread::isAlive(s.soundWorkerThread)) s.soundWorkerThread->start();
 }
 
 int32_t soundRingIndex(int32_t slot) {
@@ -236,7 +273,18 @@ void SoundStopAll() {
 
 void soundSetMasterVolume(int32_t v) {
     SoundChannelStatics& s = soundChannels();
-    if (s.soundEnabled) s.soundMasterVolume = v;
+    if (!s.soundEnabled) return;
+    s.soundMasterVolume = v;
+    if (!libraryValues().masterVolumeApplied || !s.channelPlayer || !s.channelVolume) return;
+    for (int32_t c = 0; c < s.soundChannelCount && c < s.channelVolume->length(); ++c) {
+        Player* player = channelPlayer(s, c);
+        if (!player) continue;
+        Object* control = player->getControl(StringLiteralPool(pool::kVolumeControl));
+        if (pendingException()) break;
+        // master x channel / 100, truncated, as the product over 10000 of the two percentages.
+        if (auto* volume = asVolumeControl(control))
+            volume->setLevel(int32_t(int64_t{v} * (*s.channelVolume)[c] * 100 / 10000));
+    }
 }
 
 int32_t soundChannelIsPlaying(int32_t channel) {
@@ -371,7 +419,7 @@ void soundChannelResume(int32_t channel) {
 
 void SoundQueueSync(int32_t channel, int32_t command, int32_t id, int32_t priority, int32_t volume,
                     int32_t loops) {
-    SynchronizedStatic unlocked;
+    LibrarySynchronized unlocked;
     SoundQueue(channel, command, id, priority, volume, loops);
 }
 
@@ -389,7 +437,7 @@ void SoundQueueStop(int32_t channel) {
 }
 
 void SoundQueueDequeueSync(int32_t channel, IntArray* scratch) {
-    SynchronizedStatic unlocked;
+    LibrarySynchronized unlocked;
     SoundQueueDequeue(channel, scratch);
 }
 

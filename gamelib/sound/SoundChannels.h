@@ -18,6 +18,7 @@
 namespace kelvra {
 
 class String;
+class java_lang_Thread;
 
 inline constexpr int32_t kSoundChannels = 16;
 inline constexpr int32_t kSoundRingSlots = 7;
@@ -45,7 +46,7 @@ enum SoundChannelState : int32_t {
 
 struct SoundChannelStatics {
     int32_t soundChannelCount = kSoundChannels;
-    int32_t soundMasterVolume = 0; // stored only
+    int32_t soundMasterVolume = 0; // applied to the channel Players where LibraryValues says so
     int32_t soundCount = 0;
     bool soundEnabled = false;
     ObjectArray* soundData = nullptr;        // per id a byte[] sound file, or null
@@ -62,6 +63,9 @@ struct SoundChannelStatics {
     IntArray* channelQueueHead = nullptr;
     IntArray* channelQueueCount = nullptr;   // cancelled commands included
     IntArray* soundCommandScratch = nullptr; // the command being run, then the count before it was taken
+    // Where LibraryValues asks for one: the worker's Runnable (a ZRLibPlayer) and its Thread.
+    Object* soundWorkerRunnable = nullptr;
+    java_lang_Thread* soundWorkerThread = nullptr;
 };
 
 // The statics; the first call makes their references collector roots.
@@ -72,8 +76,13 @@ void SoundChannelDefaults();
 // Fills the library's stop-all hook (the default pause) and the static initialiser's defaults hook.
 void installSoundChannels();
 
-// Allocates every array for soundChannelCount channels and n sound ids and enables sound.
+// Allocates every array for soundChannelCount channels and n sound ids and enables sound. Where
+// LibraryValues asks for a worker, it also creates the worker's Runnable and Thread and starts it (in the
+// one-thread program the start only warns, so the loop never runs).
 void SoundChannelsInit(int32_t n);
+// The per-frame step of the sound queue: runs the queue, or, with a worker, starts its Thread again when
+// it is not alive.
+void SoundQueueFrameStep();
 // Int offset of a ring slot in channelQueue, and a slot number reduced to 0..6.
 int32_t soundRingOffset(int32_t channel, int32_t slot);
 int32_t soundRingIndex(int32_t slot);

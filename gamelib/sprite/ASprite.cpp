@@ -7,6 +7,7 @@
 #include "classlib/vm/StaticClass.h"
 #include "classlib/vm/StaticInitialiser.h"
 #include "gamelib/core/JavaInt.h"
+#include "gamelib/core/LibraryValues.h"
 #include "gamelib/data/Pack.h"
 #include "runtime/lang/System.h"
 #include "runtime/platform/Debug.h"
@@ -234,8 +235,8 @@ int32_t ASprite::loadModules(int32_t offset, ByteArray* data) {
                 params.push_back(int16_t(c.s16()));
         }
         if (!c.ok()) return endOf(c);
-        if (kind == kImage && int64_t{getModuleWidth(m)} * getModuleHeight(m) > kWorkBufferPixels)
-            return refuse("image module above 8192 pixels");
+        if (kind == kImage && int64_t{getModuleWidth(m)} * getModuleHeight(m) > libraryValues().scratchInts)
+            return refuse("image module above the scratch buffer");
     }
     if (!params.empty()) {
         m_moduleParams = newShortArray(int32_t(params.size()));

@@ -6,12 +6,14 @@
 //
 // The sprite data carries no checks of its own. The loader refuses, with one diagnostic, data that ends
 // inside a section, counts and indices that point outside their tables, unknown module kinds and palette
-// formats, more than 16 palettes, negative pixel lengths, image modules above the 8192-pixel work buffer
-// and nested frames that form a cycle or expand without bound; PackSpriteLoad then gives null.
+// formats, more than 16 palettes, negative pixel lengths, image modules above the scratch buffer
+// (LibraryValues) and nested frames that form a cycle or expand without bound; PackSpriteLoad then gives
+// null.
 //
 // Game thread only: the bounds box, the banks and the work buffers are shared without locks.
 #include <cstdint>
 
+#include "runtime/lcdui/Graphics.h"
 #include "runtime/vm/Array.h"
 #include "runtime/vm/Object.h"
 
@@ -54,10 +56,12 @@ inline constexpr int32_t kPixels64F0 = 0x64F0, kPixels27F1 = 0x27F1, kPixels56F2
 
 inline constexpr int32_t kMaxPalettes = 16;
 inline constexpr int32_t kMaxIndex = 1024; // a 10-bit module or frame index
-inline constexpr int32_t kWorkBufferPixels = 8192;
 // A frame whose nested frames would place more modules than this is refused: a few bytes of data could
 // otherwise make one paint run for ever.
 inline constexpr int64_t kMaxFramePlacements = 65536;
+// How deep the module cache builders follow nested frames. The loader refuses cycles, but the builders
+// walk whatever the arrays hold, and an unbounded walk of a cycle would overflow the stack.
+inline constexpr int32_t kMaxCacheNesting = 8;
 inline constexpr int32_t kColourKey = 0x00FF00FF;
 inline constexpr int32_t kBankCount = 2;
 inline constexpr int32_t kBank0Capacity = 30;
@@ -132,6 +136,11 @@ class ASprite : public Object {
                      int32_t flags);
     void paintFModule(javax_microedition_lcdui_Graphics* g, int32_t frame, int32_t i, int32_t x, int32_t y,
                       int32_t flags, int32_t a, int32_t b);
+    // The same with the images drawn through run, the draws on g a whole frame shares (null when g is).
+    void paintModule(javax_microedition_lcdui_Graphics* g, javax_microedition_lcdui_Graphics::ImageRun* run,
+                     int32_t module, int32_t x, int32_t y, int32_t flags);
+    void paintFModule(javax_microedition_lcdui_Graphics* g, javax_microedition_lcdui_Graphics::ImageRun* run,
+                      int32_t frame, int32_t i, int32_t x, int32_t y, int32_t flags, int32_t a, int32_t b);
     void getFModuleBounds(IntArray* out, int32_t frame, int32_t i, int32_t x, int32_t y, int32_t flags);
     int32_t countFrameMarkers(int32_t frame, int32_t id) const;
     IntArray* getFrameMarkers(int32_t frame, IntArray* buffer, bool details, int32_t id) const;
@@ -155,13 +164,32 @@ class ASprite : public Object {
     javax_microedition_lcdui_Image* buildPaletteImage(IntArray* rgb, int32_t width, int32_t height,
                                                       int32_t palette, int32_t module);
     void buildCacheImages(int32_t palette, int32_t first, int32_t last, int32_t copyFrom);
+    // Cached images for palette p of exactly the modules frame f shows (nested frames followed up to
+    // kMaxCacheNesting deep, each module id through remap table r when r >= 0), skipping modules already
+    // cached; for animation a, those of every frame it shows. Frames nested deeper are skipped with one
+    // diagnostic per sprite.
+    void buildFrameCache(int32_t p, int32_t f, int32_t r);
+    void buildAnimCache(int32_t p, int32_t a, int32_t r);
+    // Module m through remap table r; m itself when r < 0 or the table is missing or too short.
+    int32_t remapModule(int32_t r, int32_t m) const;
     void ensurePaletteCache(int32_t palette);
     void allocPaletteCaches(int32_t bank);
     int32_t addPaletteCacheSlot();
     void clearCachedImage(int32_t palette, int32_t module);
     void cacheModuleImage(int32_t module, javax_microedition_lcdui_Image* image);
+    // The module image slots of a palette, or null. Inline with cachedImage: sprites ask per module.
+    ObjectArray* moduleImageSlots(int32_t palette) const {
+        ObjectArray* cache = m_moduleImageCache;
+        if (!cache || palette < 0 || palette >= cache->length()) return nullptr;
+        return static_cast<ObjectArray*>((*cache)[palette]);
+    }
     // The cached image of (palette, module), or null.
-    javax_microedition_lcdui_Image* cachedImage(int32_t palette, int32_t module) const;
+    javax_microedition_lcdui_Image* cachedImage(int32_t palette, int32_t module) const {
+        ObjectArray* slots = moduleImageSlots(palette);
+        return slots && module >= 0 && module < slots->length()
+                   ? static_cast<javax_microedition_lcdui_Image*>((*slots)[module])
+                   : nullptr;
+    }
     void setPalette(int32_t p);
     int32_t addPalette();
     void setPaletteAlpha(int32_t p, int32_t alpha, bool opaqueOnly, bool scale);
@@ -202,6 +230,7 @@ class ASprite : public Object {
 
     // ---- Fields, in declared order ----
     int32_t m_cacheBank = -1;
+    bool m_cacheNestingReported = false;
     int32_t m_stampPalette = -1;
     int32_t m_stampValue = -1;
     ByteArray* m_moduleStamps = nullptr;

@@ -43,18 +43,35 @@ void stopMeasuring(IntArray* out) {
 
 } // namespace
 
+namespace {
+
+using ImageRun = javax_microedition_lcdui_Graphics::ImageRun;
+
+void drawFrame(ASprite* sprite, javax_microedition_lcdui_Graphics* g, ImageRun* run, int32_t frame, int32_t x,
+               int32_t y, int32_t flags, int32_t a, int32_t b) {
+    const int32_t count = sprite->getFModuleCount(frame);
+    for (int32_t i = 0; i < count; ++i)
+        sprite->paintFModule(g, run, frame, i, x, y, flags, a, b);
+}
+
+} // namespace
+
 void ASprite::paintFModule(javax_microedition_lcdui_Graphics* g, int32_t frame, int32_t i, int32_t x,
                            int32_t y, int32_t flags, int32_t a, int32_t b) {
+    if (!g) return paintFModule(nullptr, nullptr, frame, i, x, y, flags, a, b);
+    ImageRun run(g);
+    paintFModule(g, &run, frame, i, x, y, flags, a, b);
+}
+
+void ASprite::paintFModule(javax_microedition_lcdui_Graphics* g, ImageRun* run, int32_t frame, int32_t i,
+                           int32_t x, int32_t y, int32_t flags, int32_t a, int32_t b) {
     const int32_t k = (*m_frameFirstFModule)[frame] + i;
     int32_t f = uint8_t((*m_fmFlags)[k]);
     const int32_t id = uint8_t((*m_fmIndex)[k]) + (f & kIndexHighBits) * 4;
     const bool nested = f & kFModuleNested;
     int32_t w = 0, h = 0;
     if (!nested) {
-        int32_t m = id;
-        if (m_currentRemap >= 0 && m_remapTables && m_currentRemap < m_remapTables->length()) {
-            if (auto* table = static_cast<ShortArray*>((*m_remapTables)[m_currentRemap])) m = (*table)[m];
-        }
+        const int32_t m = remapModule(m_currentRemap, id);
         w = getModuleWidth(m);
         h = getModuleHeight(m);
     }
@@ -80,16 +97,18 @@ void ASprite::paintFModule(javax_microedition_lcdui_Graphics* g, int32_t frame, 
         oy = int32_t(int64_t{oy} * percent / 100);
     }
     if (nested)
-        SpriteFrameDraw(this, g, id, jint::add(x, ox), jint::add(y, oy), f & 0x0F, a, b);
+        drawFrame(this, g, run, id, jint::add(x, ox), jint::add(y, oy), f & 0x0F, a, b);
     else
-        paintModule(g, id, jint::add(x, ox), jint::add(y, oy), f & 0x0F);
+        paintModule(g, run, id, jint::add(x, ox), jint::add(y, oy), f & 0x0F);
 }
 
+// One run of image draws serves the whole frame, nested frames included: the target and the clip are
+// read once, not per module.
 void SpriteFrameDraw(ASprite* sprite, javax_microedition_lcdui_Graphics* g, int32_t frame, int32_t x,
                      int32_t y, int32_t flags, int32_t a, int32_t b) {
-    const int32_t count = sprite->getFModuleCount(frame);
-    for (int32_t i = 0; i < count; ++i)
-        sprite->paintFModule(g, frame, i, x, y, flags, a, b);
+    if (!g) return drawFrame(sprite, nullptr, nullptr, frame, x, y, flags, a, b);
+    ImageRun run(g);
+    drawFrame(sprite, g, &run, frame, x, y, flags, a, b);
 }
 
 void SpriteAnimFrameDraw(ASprite* sprite, javax_microedition_lcdui_Graphics* g, int32_t anim, int32_t aframe,

@@ -4,6 +4,7 @@
 // recolour and fade; none of them ever changes the colour key.
 #include <algorithm>
 
+#include "gamelib/core/LibraryValues.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/sprite/ASprite.h"
 #include "runtime/lang/System.h"
@@ -143,16 +144,14 @@ class Decoder {
 };
 
 ObjectArray* slotsOf(const ASprite* s, int32_t palette) {
-    ObjectArray* cache = s->m_moduleImageCache;
-    if (!cache || palette < 0 || palette >= cache->length()) return nullptr;
-    return static_cast<ObjectArray*>((*cache)[palette]);
+    return s->moduleImageSlots(palette);
 }
 
 bool decode(ASprite* s, ByteArray* pixels, int32_t offset, int32_t limit, int32_t width, int32_t height) {
     IntArray* palette = s->getPalette(s->m_currentPalette);
     if (!pixels || !palette) return false;
     const int64_t n = int64_t{width} * height;
-    if (width < 1 || height < 1 || n > kWorkBufferPixels || offset < 0) return false;
+    if (width < 1 || height < 1 || n > libraryValues().scratchInts || offset < 0) return false;
     IntArray* out = ASprite::getWorkBuffer(nullptr);
     if (!out || out->length() < n) return false;
     limit = std::min(limit, pixels->length());
@@ -265,11 +264,6 @@ void ASprite::clearCachedImage(int32_t palette, int32_t module) {
     }
     ObjectArray* slots = slotsOf(this, palette);
     if (slots && module >= 0 && module < slots->length()) (*slots)[module] = nullptr;
-}
-
-Image* ASprite::cachedImage(int32_t palette, int32_t module) const {
-    ObjectArray* slots = slotsOf(this, palette);
-    return slots && module >= 0 && module < slots->length() ? static_cast<Image*>((*slots)[module]) : nullptr;
 }
 
 void ASprite::cacheModuleImage(int32_t module, Image* image) {

@@ -109,10 +109,13 @@ void paintPrimitive(const ASprite* sprite, Graphics* g, int32_t kind, int32_t mo
 
 void ASprite::paintModule(javax_microedition_lcdui_Graphics* g, int32_t module, int32_t x, int32_t y,
                           int32_t flags) {
-    if (m_currentRemap >= 0 && m_remapTables && m_currentRemap < m_remapTables->length()) {
-        if (auto* table = static_cast<ShortArray*>((*m_remapTables)[m_currentRemap]))
-            module = (*table)[module];
-    }
+    paintModule(g, nullptr, module, x, y, flags);
+}
+
+void ASprite::paintModule(javax_microedition_lcdui_Graphics* g,
+                          javax_microedition_lcdui_Graphics::ImageRun* run, int32_t module, int32_t x,
+                          int32_t y, int32_t flags) {
+    module = remapModule(m_currentRemap, module);
     const int32_t storedW = getModuleWidth(module), storedH = getModuleHeight(module);
     int32_t w = storedW, h = storedH;
     if (flags & 4) std::swap(w, h);
@@ -171,11 +174,10 @@ void ASprite::paintModule(javax_microedition_lcdui_Graphics* g, int32_t module, 
         return;
     }
     if (!cached) cacheModuleImage(module, img);
-    const int32_t t = kTransform[flags & 7];
-    if (t != 0)
-        g->drawRegion(img, 0, 0, img->getWidth(), img->getHeight(), t, x, y, 0);
+    if (run)
+        run->draw(img, kTransform[flags & 7], x, y, 0);
     else
-        g->drawImage(img, x, y, 0);
+        g->drawWholeImage(img, kTransform[flags & 7], x, y, 0);
 }
 
 namespace {
@@ -218,11 +220,7 @@ bool ASprite::drawFrameModules(javax_microedition_lcdui_Graphics* g, int32_t fra
     x = jint::add(x, ox);
     y = jint::add(y, oy);
     if (image) {
-        const int32_t t = kTransform[flags & 7];
-        if (t != 0)
-            g->drawRegion(image, 0, 0, image->getWidth(), image->getHeight(), t, x, y, 0);
-        else
-            g->drawImage(image, x, y, 0);
+        g->drawWholeImage(image, kTransform[flags & 7], x, y, 0);
         return true;
     }
     // Pixels cached for a frame smaller than its rectangle are not drawn rather than read past.

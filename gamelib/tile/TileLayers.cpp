@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "classlib/vm/StaticInitialiser.h"
+#include "gamelib/core/LibraryValues.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/sprite/ASprite.h"
 #include "runtime/lcdui/Graphics.h"
@@ -264,8 +265,17 @@ void installTileLayers() {
     staticInitHooks().tileLayerDefaults = clearTileLayerStatics;
 }
 
+int32_t TileCellShift(int32_t cellSize) {
+    int32_t n = 0;
+    while ((cellSize >> n) > 1)
+        ++n;
+    return n;
+}
+
 int32_t TileCellOf(int32_t position, int32_t cellSize) {
     if (cellSize <= 0) return 0;
+    if (libraryValues().tileCellsByShift && (cellSize & (cellSize - 1)) == 0)
+        return position >> TileCellShift(cellSize);
     return narrow((position < 0 ? int64_t{position} - cellSize : int64_t{position}) / cellSize);
 }
 
@@ -286,6 +296,15 @@ void TileLayerSetup(int32_t viewWidth, int32_t viewHeight, int32_t tileWidth, in
     if (!view || !info || !maps || !images || !graphics || !sprites) return;
     (*view)[kTileViewWidth] = viewWidth;
     (*view)[kTileViewHeight] = viewHeight;
+    if (libraryValues().tileCellsByShift) {
+        const int32_t shiftW = TileCellShift(tileWidth), shiftH = TileCellShift(tileHeight);
+        tileWidth = 1 << shiftW;
+        tileHeight = 1 << shiftH;
+        (*view)[kTileTileWidthShift] = shiftW;
+        (*view)[kTileTileWidthMask] = tileWidth - 1;
+        (*view)[kTileTileHeightShift] = shiftH;
+        (*view)[kTileTileHeightMask] = tileHeight - 1;
+    }
     (*view)[kTileTileWidth] = tileWidth;
     (*view)[kTileTileHeight] = tileHeight;
     s.viewBlock = view;

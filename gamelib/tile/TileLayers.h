@@ -39,6 +39,11 @@ inline constexpr int32_t kTileViewWidth = 0;
 inline constexpr int32_t kTileViewHeight = 1;
 inline constexpr int32_t kTileTileWidth = 2;
 inline constexpr int32_t kTileTileHeight = 5;
+// Where cells are powers of two (LibraryValues::tileCellsByShift): each size less one, and its shift.
+inline constexpr int32_t kTileTileWidthMask = 3;
+inline constexpr int32_t kTileTileWidthShift = 4;
+inline constexpr int32_t kTileTileHeightMask = 6;
+inline constexpr int32_t kTileTileHeightShift = 7;
 
 // Layer info record entries.
 inline constexpr int32_t kTileSwitch0 = 0; // the layer draws only while both switches are 1
@@ -127,8 +132,12 @@ void TileLayerDrawCells(javax_microedition_lcdui_Graphics* g, int32_t layer, int
 void TileLayerCopyBuffer(javax_microedition_lcdui_Graphics* g, int32_t layer, int32_t bx, int32_t by,
                          int32_t w, int32_t h, int32_t sx, int32_t sy, bool limited);
 
-// Which cell a position falls in, for the first visible column or row: a negative position is moved one
-// cell further left before the truncating division.
+// Which cell a position falls in, for the first visible column or row. Where cells are powers of two
+// (LibraryValues::tileCellsByShift) the position is shifted, rounding toward minus infinity; otherwise a
+// negative position is moved one cell further left before the truncating division.
 int32_t TileCellOf(int32_t position, int32_t cellSize);
+// The shift n that TileLayerSetup keeps for a cell size where cells are powers of two: the number of right
+// shifts that bring the size to 1 or below (0 below 2); the cell size becomes 2^n.
+int32_t TileCellShift(int32_t cellSize);
 
 } // namespace kelvra

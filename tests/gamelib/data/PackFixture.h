@@ -12,6 +12,7 @@
 #include "gamelib/data/Pack.h"
 #include "gamelib/data/TextPack.h"
 #include "tests/classlib/io/FilesFixture.h"
+#include "tests/runtime/support/SampleStringPool.h"
 #include "tools/lib/PackWriter.h"
 #include "tools/lib/StringPoolTable.h"
 
@@ -117,14 +118,7 @@ class PackFixture : public FilesFixture {
         FilesFixture::TearDown();
     }
 
-    void useRealPool() {
-        const auto entries = tools::loadStringPoolTable(KELVRA_SOURCE_DIR "/data/string_pool.tsv");
-        ObjectArray* strings = newObjectArray(nullptr, static_cast<int32_t>(entries.size()));
-        for (const auto& entry : entries)
-            (*strings)[entry.number] =
-                String::initFromUnits(entry.text.data(), 0, static_cast<int32_t>(entry.text.size()));
-        setStringPool(strings);
-    }
+    void useRealPool() { installSampleStringPool(); }
 
     // Serves the files of a pack written by the builder; sub-files are separated by pool entry 61.
     void serve(const tools::PackWriter& writer, const std::string& name) {

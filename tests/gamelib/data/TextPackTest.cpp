@@ -106,8 +106,10 @@ TEST_F(TextPackTest, TheSampleDataSetHoldsTheEnglishTextPack) {
     String* name = javaString(units(StringLiteralPool(pool::kSlash)) + units(zrtext::getPooledString(0)));
     PackLoadTextPack(name, 0);
     EXPECT_EQ(text(0), u"Kelvra");
-    EXPECT_EQ(zrtext::getString(6), nullptr);
-    EXPECT_EQ(units(formatTextWithNumber(zrtext::getString(7), javaString("12"))), u"Score 12");
+    EXPECT_EQ(text(6), u"Yes");
+    EXPECT_EQ(zrtext::getString(100), nullptr);
+    EXPECT_EQ(units(formatTextWithNumber(zrtext::getString(157), javaString("1.2"))),
+              u"Kelvra, version 1.2. A Quellmar Games production.");
 }
 
 TEST_F(TextPackTest, FormatTextReplacesPlaceholders) {

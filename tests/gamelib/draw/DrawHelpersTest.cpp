@@ -55,6 +55,56 @@ TEST_F(DrawHelpersTest, TranslucentFillTilesTheRectangle) {
     EXPECT_EQ(g->getClipHeight(), 40);
 }
 
+// The program that fills from kept pixels: one draw below 256 pixels (one scan per rectangle row, so every
+// row of a tall thin fill comes from the 256 ints), 16 x 16 tiles from there on, each cut by the clip.
+TEST_F(DrawHelpersTest, PixelFillCoversTheRectangleWithinTheClip) {
+    selectVariant(qvgaVariant());
+    ZRLib::setFillColorAlpha(static_cast<int32_t>(0xC8000000));
+    IntArray* pixels = zrlib().fillBuffer;
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels->length(), 256);
+    EXPECT_EQ(zrlib().fillImage, nullptr);
+    (*pixels)[7] = 1;
+    ZRLib::setFillColorAlpha(static_cast<int32_t>(0xC8000000)); // the same colour rewrites nothing
+    EXPECT_EQ(zrlib().fillBuffer, pixels);
+    EXPECT_EQ((*pixels)[7], 1);
+    (*pixels)[7] = static_cast<int32_t>(0xC8000000);
+
+    // The colour one translucent pixel gives over white.
+    Image* reference = picture(1, 1, 0xFFFFFF);
+    reference->getGraphics()->drawRGB(pixels, 0, 1, 0, 0, 1, 1, true);
+    const int32_t shaded = pixel(reference, 0, 0);
+    ASSERT_NE(shaded, 0xFFFF);
+
+    struct Case {
+        int32_t x, y, w, h;
+        int32_t clip[4]; // x, y, w, h
+    };
+    const Case cases[] = {
+        {5, 3, 10, 20, {0, 0, 64, 40}}, // 200 pixels: one draw, scan 10
+        {5, 3, 16, 16, {0, 0, 64, 40}}, // one tile
+        {5, 3, 40, 20, {0, 0, 64, 40}}, // three by two tiles, cut by the rectangle
+        {5, 3, 40, 20, {0, 0, 30, 10}}, // and by a smaller clip
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " clip " + std::to_string(c.clip[2]));
+        Image* white = picture(64, 40, 0xFFFFFF);
+        Graphics* g = white->getGraphics();
+        ZRLib::setGraphics(g);
+        g->setClip(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+        ZRLib::fillRectAlpha(g, c.x, c.y, c.w, c.h);
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 64; ++x) {
+                const bool inRect = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+                const bool inClip = x >= c.clip[0] && x < c.clip[0] + c.clip[2] && y >= c.clip[1] &&
+                                    y < c.clip[1] + c.clip[3];
+                ASSERT_EQ(pixel(white, x, y), inRect && inClip ? shaded : 0xFFFF) << x << "," << y;
+            }
+        EXPECT_EQ(g->getClipWidth(), c.clip[2]); // the clip is back
+        EXPECT_EQ(g->getClipHeight(), c.clip[3]);
+    }
+}
+
 TEST_F(DrawHelpersTest, GradientLinesIncludeBothEnds) {
     ZRLib::gradientFill(0, 0, 4, 10, 0x000000, 0xFF0000, 8);
     // Red 0, 63, 127, 191 truncated to five bits; rows 0 to 10.

@@ -1,5 +1,6 @@
 #include "gamelib/draw/PixelEffects.h"
 
+#include "runtime/platform/Variant.h"
 #include "tests/gamelib/core/LibraryFixture.h"
 
 namespace kelvra::test {
@@ -28,6 +29,24 @@ class PixelEffectsTest : public LibraryFixture {
     Image* screen = nullptr;
     Graphics* g = nullptr;
 };
+
+TEST_F(PixelEffectsTest, TheScratchBufferPairTakesTheProgramsSize) {
+    const std::pair<const Variant*, int32_t> programs[] = {{&vgaVariant(), 8192}, {&qvgaVariant(), 28192}};
+    for (const auto& [variant, ints] : programs) {
+        SCOPED_TRACE(variant->program);
+        selectVariant(*variant);
+        zrlib().workBuffer1 = zrlib().workBuffer2 = nullptr;
+        IntArray* first = ZRLib::getWorkBuffer(nullptr);
+        ASSERT_NE(first, nullptr);
+        IntArray* second = ZRLib::getWorkBuffer(first);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(first, second);
+        EXPECT_EQ(first->length(), ints);
+        EXPECT_EQ(second->length(), ints);
+        EXPECT_EQ(ZRLib::getWorkBuffer(second), first);
+        EXPECT_EQ(ZRLib::getWorkBuffer(first, ints + 1)->length(), ints + 1); // grown on demand
+    }
+}
 
 TEST_F(PixelEffectsTest, RecordsStartWithTheirDefaults) {
     EXPECT_EQ((*record(0))[4], 250);

@@ -1,5 +1,7 @@
 #include "gamelib/sound/SoundChannels.h"
 
+#include "runtime/lang/Thread.h"
+#include "runtime/platform/Variant.h"
 #include "tests/gamelib/sound/SoundFixture.h"
 
 namespace kelvra::test {
@@ -251,6 +253,56 @@ TEST_F(SoundChannelsTest, TheWorkerProcessesOnlyWhileItsFlagIsSetAndEndsOnAnErro
     EXPECT_EQ(callsOf(1).back(), "start");
     EXPECT_TRUE(instanceOf(pendingException(), Cls::java_lang_Error));
     clearPendingException();
+}
+
+// kelvra_qvga makes a worker whose start only warns, and its frame step leaves the queue alone;
+// kelvra_vga has no worker and its frame step runs the queue.
+TEST_F(SoundChannelsTest, OnlyTheProgramWithAWorkerMakesOneAndItsFrameStepLeavesTheQueue) {
+    for (const Variant* v : {&vgaVariant(), &qvgaVariant()}) {
+        SCOPED_TRACE(v->program);
+        const bool worker = v == &qvgaVariant();
+        selectVariant(*v);
+        SoundChannelDefaults();
+        testing::internal::CaptureStdout();
+        SoundChannelsInit(8);
+        const std::string said = testing::internal::GetCapturedStdout();
+        SoundChannelStatics& s = soundChannels();
+        EXPECT_EQ(s.soundWorkerThread != nullptr, worker);
+        EXPECT_EQ(s.soundWorkerRunnable != nullptr, worker);
+        if (worker) {
+            EXPECT_EQ(s.soundWorkerThread->target, s.soundWorkerRunnable);
+            EXPECT_EQ(said, "WARNING: multithread not supported\n");
+        }
+        for (int32_t id = 0; id < 8; ++id)
+            (*s.soundData)[id] = toByteArray({uint8_t(id)});
+        g_calls.clear();
+        play(0, 1, 5);
+        testing::internal::CaptureStdout();
+        SoundQueueFrameStep();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(callsOf(1).empty(), worker);
+        EXPECT_EQ(drain(0).size(), worker ? 1u : 0u) << "the command waits in the queue";
+        closeAll(s.channelPlayer);
+    }
+    selectVariant(vgaVariant());
+}
+
+TEST_F(SoundChannelsTest, TheSynchronizedWrappersSaySoOnlyInTheProgramThatPrintsTheNotice) {
+    const std::string notice = "static method's synchronization is still not implemented\n";
+    for (const Variant* v : {&vgaVariant(), &qvgaVariant()}) {
+        SCOPED_TRACE(v->program);
+        selectVariant(*v);
+        testing::internal::CaptureStdout();
+        SoundQueueSync(0, kSoundPlay, 1, 5, 100, 1);
+        SoundQueueDequeueSync(0, soundChannels().soundCommandScratch);
+        const std::string said = testing::internal::GetCapturedStdout();
+        size_t count = 0;
+        for (size_t at = said.find(notice); at != std::string::npos; at = said.find(notice, at + 1))
+            ++count;
+        EXPECT_EQ(count, v == &vgaVariant() ? 4u : 0u) << said;
+        EXPECT_EQ((*soundChannels().soundCommandScratch)[1], 1) << "the call itself runs";
+    }
+    selectVariant(vgaVariant());
 }
 
 TEST_F(SoundChannelsTest, AWaveSoundPlaysThroughAChannelWithItsTypeFromTheByteStringTable) {

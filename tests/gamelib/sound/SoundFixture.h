@@ -139,16 +139,7 @@ class SoundFixture : public MediaFixture {
 
     // Pack `name` with the entries given by number; the others empty.
     static void servePack(const std::string& name, const std::map<int, Bytes>& entries) {
-        tools::PackWriter writer;
-        const int last = entries.empty() ? 0 : entries.rbegin()->first;
-        for (int n = 0; n <= last; ++n) {
-            auto it = entries.find(n);
-            if (it == entries.end())
-                writer.addEmpty();
-            else
-                writer.addStored(it->second);
-        }
-        for (auto& file : writer.build(name, u"."))
+        for (auto& file : tools::PackWriter::storedEntries(entries).build(name, u"."))
             g_soundFiles()[file.name] = file.data;
     }
 

@@ -297,7 +297,7 @@ TEST_F(SpriteLoaderTest, RefusesDamagedData) {
         {"unknown palette format", unknownPaletteFormat, "unknown palette format"},
         {"17 palettes", seventeenPalettes, "more than 16 palettes"},
         {"negative pixel length", negativeLength, "negative pixel length"},
-        {"image module above 8192 pixels", tooBig, "image module above 8192 pixels"},
+        {"image module above 8192 pixels", tooBig, "image module above the scratch buffer"},
         {"nested cycle", encodeSprite(cycle), "nested frames form a cycle"},
         {"nested explosion", encodeSprite(explosive), "nested frames expand without bound"},
         {"missing module", encodeSprite(missingModule), "frame module names a missing module"},

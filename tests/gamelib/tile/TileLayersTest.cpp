@@ -9,6 +9,7 @@
 #include "gamelib/tile/TileLayers.h"
 #include "runtime/lcdui/Graphics.h"
 #include "runtime/lcdui/Image.h"
+#include "runtime/platform/Variant.h"
 #include "tests/gamelib/sprite/SpriteFixture.h"
 
 namespace kelvra::test {
@@ -185,6 +186,39 @@ class TileLayersTest : public SpriteFixture {
     Graphics* g = nullptr;
     ByteArray* cells = nullptr;
 };
+
+// One program rounds cells down to powers of two and shifts; the other keeps the sizes and divides.
+TEST_F(TileLayersTest, CellSizesAndCellsFollowTheProgramsRule) {
+    struct Case {
+        const Variant* variant;
+        int32_t given, kept, shift;
+        int32_t cellOfMinus1, cellOfMinus16;
+    };
+    const Case cases[] = {
+        {&qvgaVariant(), 16, 16, 4, -1, -1}, {&qvgaVariant(), 24, 16, 4, -1, -1},
+        {&qvgaVariant(), 1, 1, 0, -1, -16},  {&vgaVariant(), 16, 16, 0, -1, -2},
+        {&vgaVariant(), 24, 24, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variant->program) + " cells of " + std::to_string(c.given));
+        selectVariant(*c.variant);
+        TileLayerSetup(320, 240, c.given, c.given);
+        IntArray* view = tileLayers().viewBlock;
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ((*view)[kTileTileWidth], c.kept);
+        EXPECT_EQ((*view)[kTileTileHeight], c.kept);
+        if (c.variant == &qvgaVariant()) {
+            EXPECT_EQ((*view)[kTileTileWidthShift], c.shift);
+            EXPECT_EQ((*view)[kTileTileHeightShift], c.shift);
+            EXPECT_EQ((*view)[kTileTileWidthMask], c.kept - 1);
+        }
+        EXPECT_EQ(TileCellOf(-1, c.kept), c.cellOfMinus1);
+        EXPECT_EQ(TileCellOf(-16, c.kept), c.cellOfMinus16);
+        EXPECT_EQ(TileCellOf(15, c.kept), 15 / c.kept);
+        EXPECT_EQ(TileCellOf(16, c.kept), 16 / c.kept);
+    }
+    selectVariant(vgaVariant());
+}
 
 TEST_F(TileLayersTest, RingBufferIsOneTileLargerThanTheViewInWholeTiles) {
     TileLayerSetup(640, 480, 32, 32);
