@@ -1,10 +1,13 @@
 #include "game/ConstantTables.h"
 
+#include <array>
 #include <initializer_list>
 
 #include "classlib/vm/StaticClass.h"
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/levels/LevelsState.h"
+#include "gamelib/sound/GameSound.h"
 
 namespace kelvra {
 
@@ -12,20 +15,10 @@ namespace {
 
 constexpr int32_t H = kEntryHidden;
 
-// Stores the array in its root field before the next allocation, so a collection in between keeps it.
-bool fill(IntArray*& field, std::initializer_list<int32_t> values) {
-    field = newIntArray(static_cast<int32_t>(values.size()));
-    if (!field) return false;
-    int32_t i = 0;
-    for (int32_t v : values)
-        (*field)[i++] = v;
-    return true;
-}
-
 // Layout list n; the lists are kept only through the table.
 bool fillList(int32_t n, std::initializer_list<int32_t> values) {
     IntArray* list = nullptr;
-    if (!fill(list, values)) return false;
+    if (!fillInts(list, values)) return false;
     (*constantTables().layoutLists)[n] = list;
     return true;
 }
@@ -34,13 +27,42 @@ void addConstantRoots(StaticRootTable& table) {
     ConstantTables& c = constantTables();
     for (IntArray** field : {&c.menuItems, &c.menuPauseEntries, &c.menuSoundEntries, &c.menuOptionsEntries,
                              &c.levelList, &c.menuUnlockList, &c.layoutRecordLength, &c.layoutRecordWords,
-                             &c.baseLivesByDifficulty, &c.upgradeEntryValues, &c.levelEndEvents})
+                             &c.baseLivesByDifficulty, &c.upgradeEntryValues, &c.levelEndEvents,
+                             &c.soundPriorityList, &c.levelEventTextBase, &c.resultStatTextIds})
         table.add(field);
     table.add(&c.layoutLists);
     table.add(&c.upgradeAngles);
+    table.add(&c.levelSoundEntry);
+}
+
+template <class Array, size_t N, class T>
+bool fillFrom(Array*& field, Array* (*make)(int32_t), const std::array<T, N>& values) {
+    field = make(static_cast<int32_t>(N));
+    if (!field) return false;
+    for (size_t i = 0; i < N; ++i)
+        (*field)[int32_t(i)] = values[i];
+    return true;
 }
 
 } // namespace
+
+bool fillInts(IntArray*& field, std::initializer_list<int32_t> values) {
+    field = newIntArray(static_cast<int32_t>(values.size()));
+    if (!field) return false;
+    int32_t i = 0;
+    for (int32_t v : values)
+        (*field)[i++] = v;
+    return true;
+}
+
+bool fillBytes(ByteArray*& field, std::initializer_list<int32_t> values) {
+    field = newByteArray(static_cast<int32_t>(values.size()));
+    if (!field) return false;
+    int32_t i = 0;
+    for (int32_t v : values)
+        (*field)[i++] = static_cast<int8_t>(v);
+    return true;
+}
 
 ConstantTables& constantTables() {
     static ConstantTables tables;
@@ -75,15 +97,18 @@ bool cGameConstantTablesInit() {
     flow().softkeys.softkeyRight = -1;
     c.tapConfirmCountdown = -1;
     c.menuConfirmBlink = -1;
-    if (!fill(c.menuPauseEntries, {209, 213, 214, 215, 216}) || !fill(c.menuSoundEntries, {18, 19}) ||
-        !fill(c.menuOptionsEntries, {14, 21, 79}) ||
-        !fill(c.levelList, {194, 196 | H, 197 | H, 199 | H, 200 | H, 201 | H, 203 | H, 203 | H}) ||
-        !fill(c.menuUnlockList, {86 | H, 35 | H, 38, 43, 44, 46, 48}))
+    const TextIds& ids = gameValues().texts;
+    const std::initializer_list<int32_t> pauseItems = {ids.resumeItem, ids.pauseOptionsItem, ids.helpItem,
+                                                       ids.restartItem, ids.leaveItem};
+    if (!fillInts(c.menuPauseEntries, pauseItems) || !fillInts(c.menuSoundEntries, {18, 19}) ||
+        !fillInts(c.menuOptionsEntries, {14, 21, 79}) ||
+        !fillInts(c.levelList, {194, 196 | H, 197 | H, 199 | H, 200 | H, 201 | H, 203 | H, 203 | H}) ||
+        !fillInts(c.menuUnlockList, {86 | H, 35 | H, 38, 43, 44, 46, 48}))
         return false;
 
     // The layout pack's record types 0..9.
-    if (!fill(c.layoutRecordLength, {19, 7, 7, 5, 9, 9, 6, 11, 16, 11}) ||
-        !fill(c.layoutRecordWords, {16, 4, 2, 5, 7, 0, 2, 7, 11, 0}))
+    if (!fillInts(c.layoutRecordLength, {19, 7, 7, 5, 9, 9, 6, 11, 16, 11}) ||
+        !fillInts(c.layoutRecordWords, {16, 4, 2, 5, 7, 0, 2, 7, 11, 0}))
         return false;
     c.layoutLists = newObjectArray(nullptr, kLayoutListCount);
     if (!c.layoutLists) return false;
@@ -94,12 +119,12 @@ bool cGameConstantTablesInit() {
         return false;
     for (int32_t n : {5, 6, 14})
         if (!fillList(n, {18, 19})) return false;
-    if (!fillList(7, {60, 62, 68, 64, 65, 69, 67}) || !fillList(8, {209, 213, 214, 215, 216})) return false;
+    if (!fillList(7, {60, 62, 68, 64, 65, 69, 67}) || !fillList(8, pauseItems)) return false;
     for (int32_t n : {9, 10, 15})
         if (!fillList(n, {19, 20})) return false;
     for (int32_t n : {11, 12, 13})
         if (!fillList(n, {78})) return false;
-    if (!fill(c.baseLivesByDifficulty, {12, 8, 5})) return false;
+    if (!fillInts(c.baseLivesByDifficulty, {12, 8, 5})) return false;
 
     // The upgrade screen's tables.
     c.upgradeAngles = newByteArray(6);
@@ -109,7 +134,16 @@ bool cGameConstantTablesInit() {
         (*c.upgradeAngles)[slot++] = static_cast<int8_t>(angle);
     c.upgradeEntryValues = newIntArray(6);
     if (!c.upgradeEntryValues) return false;
-    if (!fill(c.levelEndEvents, {-1, 145, 156, -1, -1, -1, -1, -1})) return false;
+    if (!fillInts(c.levelEndEvents, {-1, 145, 156, -1, -1, -1, -1, -1})) return false;
+
+    // The program's own tables.
+    const GameValues& v = gameValues();
+    if (!fillFrom(c.levelSoundEntry, newByteArray, v.levelSoundEntry) ||
+        !fillFrom(c.soundPriorityList, newIntArray, v.soundPriorityList) ||
+        !fillFrom(c.levelEventTextBase, newIntArray, v.levelEventTextBase) ||
+        !fillFrom(c.resultStatTextIds, newIntArray, v.resultStatTextIds))
+        return false;
+    gameSound().prioritySoundList = c.soundPriorityList;
 
     return UpgradeConstantsInit() && ProgressTablesInit();
 }

@@ -8,6 +8,7 @@
 // start values (levels); those stay in their own subsystem's statics.
 #include <climits>
 #include <cstdint>
+#include <initializer_list>
 
 #include "runtime/vm/Array.h"
 
@@ -26,9 +27,9 @@ inline constexpr int32_t kMenuListCount = 7;
 
 struct ConstantTables {
     // The menu lists.
-    IntArray* menuItems = nullptr;          // int[20]: the entries of the current list
-    IntArray* menuPauseEntries = nullptr;   // 209, 213, 214, 215, 216
-    IntArray* menuSoundEntries = nullptr;   // 18, 19
+    IntArray* menuItems = nullptr;        // int[20]: the entries of the current list
+    IntArray* menuPauseEntries = nullptr; // the program's pause items: resume, options, help, restart, leave
+    IntArray* menuSoundEntries = nullptr; // 18, 19
     IntArray* menuOptionsEntries = nullptr; // 14, 21, 79
     // The eight levels (one array, also layout list 2 and the level-select list): all but the first
     // start locked.
@@ -47,9 +48,19 @@ struct ConstantTables {
     ByteArray* upgradeAngles = nullptr;
     IntArray* upgradeEntryValues = nullptr;
     IntArray* levelEndEvents = nullptr;
+    // The program's own tables (GameValues): per-level extra sound entry, the priority sounds (also the
+    // sound manager's list), per-level timed-event text base and the results screen's statistic texts.
+    ByteArray* levelSoundEntry = nullptr;
+    IntArray* soundPriorityList = nullptr;
+    IntArray* levelEventTextBase = nullptr;
+    IntArray* resultStatTextIds = nullptr;
 };
 
 ConstantTables& constantTables();
+// A new array of the values, stored in its root field before the next allocation so that a collection in
+// between keeps it; false when the object pool ran out.
+bool fillInts(IntArray*& field, std::initializer_list<int32_t> values);
+bool fillBytes(ByteArray*& field, std::initializer_list<int32_t> values);
 // Builds every table; false when the object pool ran out (what was made so far stays).
 bool cGameConstantTablesInit();
 // Every table back to none.

@@ -27,6 +27,19 @@ void addFlowRoots(StaticRootTable& table) {
                              &t.touchCentresScreen2, &t.touchRectsScreen11, &t.touchRectsScreen6})
         table.add(field);
     table.add(&f.text.textBreakTable);
+    LayoutState& l = f.layout;
+    table.add(&l.layoutTable);
+    table.add(&l.layoutPlayers);
+    table.add(&l.layoutScrollRemainders);
+    table.add(&l.layoutFormattedText);
+    table.add(&l.menuPageOffsets);
+    table.add(&l.scanBandPixels);
+    table.add(&f.popup.popupText);
+    table.add(&f.popup.popupWrappedText);
+    table.add(&f.menus.fillTile);
+    table.add(&f.controls.touchControlsSprite);
+    table.add(&f.controls.dpadDeadZone);
+    table.add(&f.overlays.bannerSprite);
 }
 
 } // namespace
@@ -52,9 +65,12 @@ void FlowStaticsReset() {
     p.touchKeyReleased = 0;
     p.touchContinueActive = 0;
     f.touch = TouchTables{};
+    f.controls = TouchControlsState{};
+    f.overlays = OverlayState{};
     f.softkeys = SoftkeyState{};
     f.text = TextState{};
     f.transition = TransitionState{};
+    f.layout = LayoutState{};
 }
 
 void installGameFlow() {

@@ -10,11 +10,13 @@
 #include <atomic>
 #include <cstdint>
 
+#include "game/flow/layout/LayoutState.h"
 #include "runtime/vm/Array.h"
 
 namespace kelvra {
 
 class ASprite;
+class String;
 class cGame;
 class javax_microedition_lcdui_Graphics;
 class javax_microedition_lcdui_Image;
@@ -60,6 +62,14 @@ struct PopupState {
     int32_t popupTextId = -1;
     int8_t popupClosed = 0;
     int32_t popupSelection = 0; // 1 yes, 0 no, 2 cancelled
+    // The rest of the popup: the answers' text ids, the body before and after wrapping, its height.
+    int32_t popupYesText = 6;
+    int32_t popupNoText = 7;
+    String* popupText = nullptr;
+    String* popupWrappedText = nullptr;
+    int32_t popupTextHeight = 0;
+    int32_t popupDefaultSelection = 0;
+    int8_t popupCancelAllowed = 0;
 };
 
 // Menu and results fields read on resume and on leaving the pause state.
@@ -70,6 +80,16 @@ struct MenuState {
     IntArray* menuListSelections = nullptr; // remembered selection per menu list
     int32_t menuSelection = 0;
     int8_t menuTextsLoaded = 0; // the language text pack is in
+    // The current menu list (its entries are the constant tables' menuItems).
+    int32_t menuItemCount = 0;
+    int32_t menuVisibleRows = 4;
+    int32_t menuScrollTop = 0;
+    // The menu box's transition: phase 1 opening asked, -1 closing, 0 at rest; time 300 open, 0 closed.
+    int32_t menuTransitionPhase = 0;
+    int64_t menuTransitionTime = 0;
+    IntArray* fillTile = nullptr; // 16 x 16 ARGB pixels of one colour, made on first use
+    // A completion notice waits on the main menu; confirming any popup but that notice clears it.
+    int8_t completionNoticePending = 0;
 };
 
 // Loads of more than a frame: a numbered kind with a fixed number of steps, one step a frame.
@@ -104,6 +124,18 @@ struct PointerState {
     std::atomic<int32_t> touchKey{-1};
     std::atomic<int8_t> touchKeyReleased{0};
     int8_t touchContinueActive = 0;
+    int8_t touchInputUsed = 0; // a menu row was chosen by touch
+};
+
+// The on-screen controls of the play states, placed by StartupSpritesLoad from their sprite.
+struct TouchControlsState {
+    ASprite* touchControlsSprite = nullptr;
+    int32_t dpadX = 0, dpadY = 0;
+    int32_t actionPadX = 0, actionPadY = 0;
+    int32_t mode1PadX = 0, mode1PadY = 0;
+    int32_t pauseButtonX = 0, pauseButtonY = 0;
+    int32_t dpadCentreX = 0, dpadCentreY = 0;
+    IntArray* dpadDeadZone = nullptr; // x, y, width, height
 };
 
 // The touch tables that the interface layout loader fills (x, y, width, height per rectangle).
@@ -147,6 +179,12 @@ struct TextState {
 struct OverlayState {
     int8_t key17ActionBlocked =
         0; // key 17 does nothing while set; a finished load or a popup answer clears it
+    // The ability banner that slides down from the top edge (sprite and sizes from start-up).
+    ASprite* bannerSprite = nullptr;
+    int32_t bannerHalfWidth = 0;
+    int32_t bannerHeight = 0;
+    int32_t bannerY = 0; // -bannerHeight hidden, 0 fully down
+    int32_t bannerTimer = 0;
 };
 
 struct FlowStatics {
@@ -156,10 +194,12 @@ struct FlowStatics {
     MenuState menus;
     PointerState pointer;
     TouchTables touch;
+    TouchControlsState controls;
     SoftkeyState softkeys;
     TextState text;
     TransitionState transition;
     OverlayState overlays;
+    LayoutState layout;
 };
 
 FlowStatics& flow();

@@ -1,14 +1,18 @@
 #include "game/flow/GameServices.h"
 
 #include "classlib/vm/LibraryServices.h"
+#include "game/ConstantTables.h"
+#include "game/entities/core/Entity.h"
+#include "game/entities/core/EntityConstants.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/SceneMidlet.h"
 #include "game/flow/boot/Boot.h"
 #include "game/flow/canvas/Velkaroth.h"
 #include "game/flow/loading/Transition.h"
-#include "game/flow/menus/TitleScreen.h"
-#include "game/ConstantTables.h"
+#include "game/flow/menus/MenuScreens.h"
+#include "game/flow/popup/Popup.h"
 #include "game/levels/LevelsState.h"
+#include "game/world/WorldState.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/sound/SoundChannels.h"
 #include "gamelib/sprite/ASprite.h"
@@ -37,13 +41,18 @@ ProgramServices gameMidletServices() {
     installGameFlow();
     installGameLevels();
     installConstantTables();
+    installGameWorld();
+    installGameEntities();
     services.initialiseStatics = [initialise = services.initialiseStatics](std::string& why) {
         FlowStaticsReset();
         LevelsStaticsReset();
         ConstantTablesReset();
+        WorldStaticsReset();
+        EntityTableReset();
+        EntityConstantsReset();
+        // The game's tables are made by the static initialiser's world and entity steps.
         if (!initialise(why)) return false;
-        // The game's own static initialiser: its constant tables, once the pools exist.
-        if (!cGameConstantTablesInit()) {
+        if (!GameTablesMade()) {
             why = "the game's constant tables could not be made: the object pool is full";
             return false;
         }
@@ -55,6 +64,9 @@ ProgramServices gameMidletServices() {
         FlowStaticsReset();
         LevelsStaticsReset();
         ConstantTablesReset();
+        WorldStaticsReset();
+        EntityTableReset();
+        EntityConstantsReset();
     };
     services.createMidlet = &createGameMidlet;
     return services;
@@ -62,8 +74,9 @@ ProgramServices gameMidletServices() {
 
 void GameScreensRegister() {
     BootRegister();
-    TitleScreenRegister();
+    MenuScreensRegister();
     LoadingScreenRegister();
+    PopupRegister();
 }
 
 } // namespace kelvra

@@ -11,6 +11,7 @@
 #include "runtime/lang/String.h"
 #include "runtime/lcdui/Graphics.h"
 #include "runtime/platform/Debug.h"
+#include "runtime/platform/Variant.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/ClassTable.h"
 #include "runtime/vm/Exceptions.h"
@@ -132,6 +133,8 @@ void SceneMidlet::startApp() {
         s.loopState = -1;
         SoundSystemInit();
         GameSoundSetEnabled(1);
+        // The one-thread shell runs the current Displayable's run: the canvas must be current by then.
+        if (!currentVariant().multithreaded) display->setCurrent(canvas);
         GameLibraryInit(canvas);
     }
     canvas->resume();

@@ -144,7 +144,7 @@ void StateMachineStep(cGame* game) {
     // 5. After the state.
     CheatCodeKeys();
     CheatTouchCorners();
-    SoundQueueProcess();
+    SoundQueueFrameStep();
 }
 
 } // namespace kelvra

@@ -6,8 +6,14 @@
 #include "game/flow/canvas/GameCanvas.h"
 #include "gamelib/sound/GameSound.h"
 #include "runtime/vm/Allocation.h"
+#include "runtime/vm/ClassTable.h"
 
 namespace kelvra {
+
+Velkaroth::Velkaroth() : javax_microedition_midlet_MIDlet(Cls::Velkaroth) {
+    void* const fields[] = {&properties};
+    registerReferenceFields(this, fields, 1);
+}
 
 Velkaroth* Velkaroth::create() {
     Velkaroth* midlet = newObject<Velkaroth>();

@@ -10,7 +10,8 @@ namespace kelvra {
 
 class Velkaroth : public javax_microedition_midlet_MIDlet {
   public:
-    Velkaroth() : javax_microedition_midlet_MIDlet(Cls::Velkaroth) {}
+    // Registers the MIDlet's property table with the collector: only a plain MIDlet's constructor does.
+    Velkaroth();
     // A new Velkaroth with its constructor run; null when the pool is full.
     static Velkaroth* create();
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "classlib/vm/StaticClass.h"
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/GameCanvas.h"
 #include "game/flow/canvas/StateMachine.h"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr int32_t kBarWidth = 351, kBarHeight = 35;
 constexpr int32_t kTipTop = 150, kTipBoxHeight = 130;
-constexpr int32_t kFirstTip = 289, kTipCount = 10;
+constexpr int32_t kTipCount = 10;
 constexpr int32_t kTipWaitMs = 2000, kTipPixelsPerSecond = 24;
 constexpr int32_t kContinuePrompt = 24;
 constexpr int32_t kBarFrame = 57, kBarFullFrame = 58, kBarFullX = 145, kBarX = 150;
@@ -34,15 +35,9 @@ constexpr int32_t kKeyConfirm = 5, kKeyCentre = 11;
 constexpr int32_t kAnchorHCentre = 1, kAnchorCentre = 3;
 // The layout sprites' pack entries; the element sprite caches palette 0 only.
 constexpr int32_t kLayoutBackgroundEntry = 0, kLayoutElementEntry = 1, kLayoutPaletteMask = 1;
-constexpr int32_t kSelectionLevel = 2;
 
 bool releaseKind(int32_t kind) {
     return kind == kLoadKindRelease || kind == kLoadKindReleaseMode1;
-}
-
-ASprite* font(int32_t slot) {
-    ObjectArray* slots = flow().canvas.fontSlots;
-    return slots && slot < slots->length() ? static_cast<ASprite*>((*slots)[slot]) : nullptr;
 }
 
 int32_t progressWidth() {
@@ -80,7 +75,7 @@ void layoutSpritesLoad(int32_t kind) {
 void drawTip(Graphics* g) {
     FlowStatics& f = flow();
     TransitionState& t = f.transition;
-    ASprite* font1 = font(1);
+    ASprite* font1 = FontInSlot(1);
     String* tip = zrtext::getString(t.loadingTipText);
     if (!font1 || !tip) return;
     const int32_t boxWidth = getStaticClass().screen.menuBoxWidth;
@@ -119,7 +114,7 @@ void drawReleaseScreen(Graphics* g) {
         g->setClip(kBarFullX, y, progressWidth(), kBarHeight);
         SpriteFrameDraw(c.layoutElementSprite, g, kBarFullFrame, kBarFullX, y, 0, 0, 0);
     } else if (zrlib().frameCount % 10 < 5) {
-        if (ASprite* font2 = font(2))
+        if (ASprite* font2 = FontInSlot(2))
             StringDrawSimple(font2, g, zrtext::getString(kContinuePrompt), c.screenWidth / 2,
                              c.screenHeight - c.screenHeight / 8, kAnchorCentre, false);
     }
@@ -135,7 +130,7 @@ void enter() {
     TransitionStart(t.nextLoadKind);
     f.menus.resultsDone = 0;
     if (f.canvas.imageSlots && f.canvas.imageSlots->length() > 0) (*f.canvas.imageSlots)[0] = nullptr;
-    t.loadingTipText = kFirstTip + ZRLib::random(0, kTipCount);
+    t.loadingTipText = gameValues().texts.firstLoadingTip + ZRLib::random(0, kTipCount);
     t.levelTextStill = 1;
     t.loadingTipScroll = 0;
     t.loadingTipScrollRemainder = 0;
@@ -215,13 +210,14 @@ void LoadingScreenContinue(int32_t record) {
     TransitionState& t = f.transition;
     const bool confirm =
         ZRLib::getFirstKeyPressed() == kKeyConfirm || ZRLib::getFirstKeyPressed() == kKeyCentre;
-    if (t.loadingPageWait) {
+    if (t.loadingPageWait || f.layout.loadConfirmFirst) {
         if (!confirm && !PointerIsReleased()) return;
         PointerReleaseConsume();
         PointerState& p = f.pointer;
         p.pointerDragX = kPointerNone;
         p.pointerDragY = kPointerNone;
         t.loadingPageWait = 0;
+        f.layout.loadConfirmFirst = 0;
         LayoutTextRestart();
     } else if (t.loadingPageDone) {
         if (confirm || PointerIsReleased()) {

@@ -5,6 +5,7 @@
 #include "game/flow/canvas/GameCanvas.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/flow/touch/Pointer.h"
+#include "game/flow/layout/Layout.h"
 #include "game/levels/loading/LevelLoad.h"
 #include "gamelib/data/Pack.h"
 #include "gamelib/data/TextPack.h"

@@ -18,12 +18,6 @@ constexpr int32_t kLeftBottom = 36, kRightBottom = 40;
 constexpr int32_t kLabelInset = 5, kLabelLift = 20;
 constexpr int32_t kVCenter = 2, kBottom = 32;
 
-ASprite* fontInSlot(int32_t slot) {
-    ObjectArray* slots = flow().canvas.fontSlots;
-    if (!slots || slot < 0 || slot >= slots->length()) return nullptr;
-    return static_cast<ASprite*>((*slots)[slot]);
-}
-
 // Whether the drag lies strictly inside touch rectangle `which` (0 left, 1 right) of the softkeys.
 bool draggedOver(int32_t which) {
     IntArray* rects = flow().touch.touchRectsSoftkeys;
@@ -35,7 +29,7 @@ bool draggedOver(int32_t which) {
 } // namespace
 
 void SoftkeyBarDraw(javax_microedition_lcdui_Graphics* g) {
-    ASprite* font = fontInSlot(kMenuFontSlot);
+    ASprite* font = FontInSlot(kMenuFontSlot);
     if (!font) return;
     if (font->m_paletteCount > 0) font->setPalette(0);
     const SoftkeyState& s = flow().softkeys;
@@ -94,7 +88,7 @@ void StringDrawWholeLines(ASprite* font, javax_microedition_lcdui_Graphics* g, S
 }
 
 void PaletteTextDraw(int32_t slot, int32_t palette, String* text, int32_t x, int32_t y, int32_t anchor) {
-    ASprite* font = fontInSlot(slot);
+    ASprite* font = FontInSlot(slot);
     if (!font) return;
     if (palette >= 0 && palette < font->m_paletteCount) font->setPalette(palette);
     StringDraw(font, zrlib().currentGraphics, text, nullptr, x, y, anchor, true);

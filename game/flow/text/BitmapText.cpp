@@ -10,6 +10,11 @@
 
 namespace kelvra {
 
+ASprite* FontInSlot(int32_t slot) {
+    ObjectArray* slots = flow().canvas.fontSlots;
+    return slots && slot >= 0 && slot < slots->length() ? static_cast<ASprite*>((*slots)[slot]) : nullptr;
+}
+
 namespace {
 
 constexpr int32_t kLineFeed = 10, kSpace = 32, kPaletteCode = 1, kIconCode = 2, kEscape = 92;

@@ -28,6 +28,10 @@ class javax_microedition_lcdui_Graphics;
 inline constexpr int32_t kTextBreakTableShorts = 300;
 inline constexpr int32_t kTextMaxLines = (kTextBreakTableShorts - 1) / 2;
 
+// The loaded bitmap font in a slot (1 body text, 2 menus and buttons); null when the slot is empty or
+// out of range.
+ASprite* FontInSlot(int32_t slot);
+
 void StringSize(ASprite* font, String* text, CharArray* chars);
 void StringDraw(ASprite* font, javax_microedition_lcdui_Graphics* g, String* text, CharArray* chars,
                 int32_t x, int32_t y, int32_t anchor, bool savePalette);

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,9 +18,11 @@
 #include "game/flow/canvas/StateMachine.h"
 #include "gamelib/core/GameKeys.h"
 #include "gamelib/sprite/ASprite.h"
+#include "host/Files.h"
 #include "runtime/lcdui/Graphics.h"
 #include "runtime/lcdui/Image.h"
 #include "tests/gamelib/sound/SoundFixture.h"
+#include "tests/tools/support/TempFolder.h"
 #include "tools/lib/SpriteWriter.h"
 
 namespace kelvra::test {
@@ -31,6 +36,29 @@ inline const Variant& turnedVga() {
     }();
     return v;
 }
+
+// A private data folder (KELVRA_HOME) while it lives, for tests whose choices write the save record.
+class PrivateDataHome {
+  public:
+    PrivateDataHome() {
+        if (const char* old = std::getenv("KELVRA_HOME")) old_ = old;
+        setenv("KELVRA_HOME", folder_.path().c_str(), 1);
+        host::reloadFileEnvironment();
+    }
+    PrivateDataHome(const PrivateDataHome&) = delete;
+    PrivateDataHome& operator=(const PrivateDataHome&) = delete;
+    ~PrivateDataHome() {
+        if (old_.empty())
+            unsetenv("KELVRA_HOME");
+        else
+            setenv("KELVRA_HOME", old_.c_str(), 1);
+        host::reloadFileEnvironment();
+    }
+
+  private:
+    tools::testing::TempFolder folder_;
+    std::string old_;
+};
 
 inline const char* messageName(int32_t message) {
     static const char* const names[] = {"enter", "update", "paint", "leave"};
@@ -119,6 +147,17 @@ class FlowFixture : public SoundFixture {
                     box.y1 = std::max(box.y1, y + 1);
                 }
         return box.x0 == INT32_MAX ? Box{} : box;
+    }
+
+    // The sample data set's touch controls pack ("/controls": entry 0 the controls, entry 1 the banner),
+    // which start-up needs; either entry may be left out.
+    static void serveControlsPack(bool controls = true, bool banner = true) {
+        const std::filesystem::path folder = std::filesystem::path(KELVRA_SOURCE_DIR) / "data" / "controls";
+        std::map<int, Bytes> entries;
+        if (controls)
+            entries[0] = tools::encodeSprite(tools::loadSpriteDescription(folder / "controls_sprite.json"));
+        if (banner) entries[1] = tools::encodeSprite(tools::loadSpriteDescription(folder / "banner.json"));
+        servePack("/controls", entries);
     }
 
     cGame* game = nullptr;

@@ -13,6 +13,7 @@
 #include "runtime/lcdui/Graphics.h"
 #include "runtime/lcdui/Image.h"
 #include "tests/classlib/io/FilesFixture.h"
+#include "tests/runtime/support/SampleStringPool.h"
 #include "tools/lib/DataSet.h"
 #include "tools/lib/PackWriter.h"
 #include "tools/lib/StringPoolTable.h"
@@ -29,12 +30,7 @@ class SceneTest : public FilesFixture {
         savedHost_ = canvasHost();
         canvasHost().screenWidth = [] { return kWidth; };
         canvasHost().screenHeight = [] { return kHeight; };
-        const auto entries = tools::loadStringPoolTable(KELVRA_SOURCE_DIR "/data/string_pool.tsv");
-        ObjectArray* strings = newObjectArray(nullptr, static_cast<int32_t>(entries.size()));
-        for (const auto& entry : entries)
-            (*strings)[entry.number] =
-                String::initFromUnits(entry.text.data(), 0, static_cast<int32_t>(entry.text.size()));
-        setStringPool(strings);
+        installSampleStringPool();
         clearPackStatics();
         clearSpriteStatics();
         clearTileLayerStatics();

@@ -24,6 +24,7 @@ class LifecycleTest : public FlowFixture {
         gameCanvasServices().libraryInit = startLibraryHere;
         // Sound 6 and the menu music 25 as scripted players tagged with their ids.
         servePack("/sounds", {{6, {6}}, {25, {25}}});
+        serveControlsPack();
         midlet = newObject<Velkaroth>();
         midlet->startApp();
         game = flow().canvas.midletGame;
@@ -63,6 +64,7 @@ TEST_F(LifecycleTest, AResumeRestartsTheMenuMusicOnlyWhereTheStateAsks) {
         int32_t state;
         int32_t pageScreen; // the main menu page's layout screen
         bool musicStarts;
+        bool remembered = true; // the pause remembered a sound
     };
     const Case cases[] = {
         {"title", 3, 0, true},
@@ -70,6 +72,8 @@ TEST_F(LifecycleTest, AResumeRestartsTheMenuMusicOnlyWhereTheStateAsks) {
         {"main menu on page screen 9", 6, 9, false},
         {"level results", 23, 0, false},
         {"play", 19, 0, false},
+        {"title, nothing remembered", 3, 0, false, false},
+        {"main menu, nothing remembered", 6, 1, false, false},
     };
     flow().menus.menuPageScreens = newIntArray(2);
     flow().menus.menuPage = 1;
@@ -77,13 +81,13 @@ TEST_F(LifecycleTest, AResumeRestartsTheMenuMusicOnlyWhereTheStateAsks) {
         flow().machine.currentState = c.state;
         (*flow().menus.menuPageScreens)[1] = c.pageScreen;
         // A sound the pause remembered.
-        gameSound().gameSoundResumePending = true;
+        gameSound().gameSoundResumePending = c.remembered;
         gameSound().gameSoundResumeId = 6;
         g_calls.clear();
         midlet->startApp();
         const std::vector<std::string> calls = callsOf(25);
         EXPECT_EQ(!calls.empty() && calls.back() == "start", c.musicStarts) << c.name << ": " << calls.size();
-        EXPECT_EQ(gameSound().gameSoundResumePending, !c.musicStarts) << c.name;
+        EXPECT_EQ(gameSound().gameSoundResumePending, c.remembered && !c.musicStarts) << c.name;
         if (c.musicStarts) GameSoundStopAll();
     }
 }

@@ -11,6 +11,7 @@ class PresentationTest : public FlowFixture {
     void SetUp() override {
         FlowFixture::SetUp();
         game = newObject<cGame>();
+        serveControlsPack();
         GameStartup();
         ASSERT_NE(flow().canvas.offscreenImage, nullptr);
         screen = picture(480, 640, 0x00FF00);

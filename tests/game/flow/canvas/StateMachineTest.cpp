@@ -180,10 +180,12 @@ TEST_F(PopupMachineTest, AMessageIsRepaintedEveryFrame) {
 TEST_F(PopupMachineTest, TheUpdateAfterACloseSeesNoKeyDown) {
     openPopup(true);
     frame();
+    flow().popup.popupSelection = 1;
     KeyPressedHandler(-5); // fire answers the popup
     frame();
-    EXPECT_EQ(log,
-              (std::vector<std::string>{"1:enter", "1:update key=-1 closed=0", "1:update key=-1 closed=1"}));
+    // The close repaints the state under the popup before it reads the answer.
+    EXPECT_EQ(log, (std::vector<std::string>{"1:enter", "1:update key=-1 closed=0", "1:paint",
+                                             "1:update key=-1 closed=1"}));
     EXPECT_EQ(flow().popup.popupSelection, 1);
     EXPECT_EQ(flow().popup.popupUp, 0);
 }

@@ -86,6 +86,7 @@ class StartupFixture : public FlowFixture {
         servePack("/fonts", {{0, tools::encodeTypedArray(map)}, {1, fontBytes}, {2, fontBytes}});
         setTexts({});
         gameCanvasServices().libraryInit = [](ZRLib*) {};
+        serveControlsPack();
         midlet = newObject<Velkaroth>();
         midlet->startApp();
         game = flow().canvas.midletGame;

@@ -51,11 +51,20 @@ TEST_F(SampleFontsTest, TheTwoFontsShareTheMapAndThePalettes) {
 
 TEST_F(SampleFontsTest, TheButtonSpriteHoldsTheFourSoftkeyButtons) {
     open("/interface");
-    EXPECT_EQ(PackSpriteLoad(0, 0xFFFFFF, 0, 0, false, false), nullptr)
-        << "entries 0 and 1 are empty for now";
+    // The layout sprites: the 640 x 480 background, and the elements with the bar of the release screen.
+    ASprite* background = PackSpriteLoad(0, 0xFFFFFF, 0, 0, false, false);
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->getFrameWidth(0), 640);
+    EXPECT_EQ(background->getFrameHeight(0), 480);
+    ASprite* elements = PackSpriteLoad(1, 0xFFFFFF, 0, 0, false, false);
+    ASSERT_NE(elements, nullptr);
+    ASSERT_EQ(elements->getFrameCount(), 64);
+    for (int32_t frame : {57, 58})
+        EXPECT_EQ(std::pair(elements->getFrameWidth(frame), elements->getFrameHeight(frame)),
+                  std::pair(351, 35));
     ASprite* button = PackSpriteLoad(2, 0xFFFFFF, 0, 0, false, false);
     ASSERT_NE(button, nullptr);
-    ASSERT_EQ(button->getFrameCount(), 4);
+    ASSERT_EQ(button->getFrameCount(), 16);
     for (int32_t frame = 0; frame < 4; ++frame) {
         EXPECT_EQ(button->getFrameWidth(frame), 150) << frame;
         EXPECT_EQ(button->getFrameHeight(frame), 44) << frame;
@@ -64,6 +73,15 @@ TEST_F(SampleFontsTest, TheButtonSpriteHoldsTheFourSoftkeyButtons) {
     auto brightness = [](uint16_t c) { return (c >> 11) + ((c >> 5) & 63) / 2 + (c & 31); };
     EXPECT_GT(brightness(painted(button, 0, 75, 22)), brightness(painted(button, 1, 75, 22)));
     EXPECT_GT(brightness(painted(button, 2, 75, 22)), brightness(painted(button, 3, 75, 22)));
+    // The row plates: 378 x 54, the lit one brighter; each arrow's pressed form darker.
+    for (int32_t frame : {4, 5}) {
+        EXPECT_EQ(button->getFrameWidth(frame), 378) << frame;
+        EXPECT_EQ(button->getFrameHeight(frame), 54) << frame;
+    }
+    EXPECT_LT(brightness(painted(button, 4, 189, 27)), brightness(painted(button, 5, 189, 27)));
+    for (int32_t frame = 6; frame < 14; frame += 2)
+        EXPECT_GT(brightness(painted(button, frame, 0, 0)), brightness(painted(button, frame + 1, 0, 0)))
+            << frame;
 }
 
 } // namespace

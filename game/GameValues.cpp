@@ -1,0 +1,90 @@
+#include "game/GameValues.h"
+
+#include "runtime/platform/Variant.h"
+
+namespace kelvra {
+
+const GameValues& vgaGameValues() {
+    static const GameValues v{.levelSoundEntry = {-1, -1, -1, -1, -1, -1, -1, -1},
+                              .soundPriorityList = {-1, -1, -1, -1, -1, -1, -1},
+                              .levelEventTextBase = {-1, 40, 87, 124, 147, 158, -1, 182},
+                              .resultStatTextIds = {236, 237, 238, 239},
+                              .overlayBaseWidth = 256,
+                              .overlayBaseHeight = 128,
+                              .anchorSwingKickFactor = 80,
+                              .texts = {.popupLastTry = 211,
+                                        .popupCompletion = 230,
+                                        .firstLoadingTip = 289,
+                                        .scrollingTexts = {159, 218},
+                                        .resumeItem = 209,
+                                        .pauseOptionsItem = 213,
+                                        .helpItem = 214,
+                                        .restartItem = 215,
+                                        .leaveItem = 216,
+                                        .upgradeItem = 248,
+                                        .vibrationItem = 226},
+                              .popupSoftkeyTexts = false,
+                              .entityGridCellWidth = 0,
+                              .entityGridCellHeight = 0,
+                              .entityTileSize = 0,
+                              .contactDiagnostics = true,
+                              .entityDrawDepth = true,
+                              .meterBarWidth = 32,
+                              .meterBarHeight = 128};
+    return v;
+}
+
+const GameValues& qvgaGameValues() {
+    static const GameValues v{.levelSoundEntry = {16, 16, 22, -1, 17, 17, -1, 16},
+                              .soundPriorityList = {16, 22, 22, 17, 17, 17, 16},
+                              .levelEventTextBase = {-1, 39, 86, 123, 146, 157, -1, 181},
+                              .resultStatTextIds = {235, 236, 237, 238},
+                              .overlayBaseWidth = 90,
+                              .overlayBaseHeight = 50,
+                              .anchorSwingKickFactor = 40,
+                              .texts = {.popupLastTry = 210,
+                                        .popupCompletion = 229,
+                                        .firstLoadingTip = 287,
+                                        .scrollingTexts = {159, 217},
+                                        .resumeItem = 208,
+                                        .pauseOptionsItem = 212,
+                                        .helpItem = 213,
+                                        .restartItem = 214,
+                                        .leaveItem = 215,
+                                        .upgradeItem = 247,
+                                        .vibrationItem = 225},
+                              .popupSoftkeyTexts = true,
+                              .entityGridCellWidth = 320,
+                              .entityGridCellHeight = 240,
+                              .entityTileSize = 16,
+                              .contactDiagnostics = false,
+                              .entityDrawDepth = false,
+                              .meterBarWidth = 16,
+                              .meterBarHeight = 64};
+    return v;
+}
+
+const GameValues& gameValues() {
+    return currentVariant().id == ProgramId::qvga ? qvgaGameValues() : vgaGameValues();
+}
+
+bool IsVibrationItem(int32_t textId) {
+    constexpr int32_t kVibrationText = 188;
+    return textId == kVibrationText || (textId != -1 && textId == gameValues().texts.vibrationItem);
+}
+
+int32_t PopupSoftkeyText(int32_t command, int32_t gameState) {
+    constexpr int32_t kMainMenuState = 6;
+    switch (command) {
+    case 6:
+        return gameState == kMainMenuState ? 178 : 219;
+    case 7:
+        return gameState == kMainMenuState ? 179 : 220;
+    case 1:
+        return 223;
+    default:
+        return command;
+    }
+}
+
+} // namespace kelvra

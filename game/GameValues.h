@@ -1,0 +1,66 @@
+#pragma once
+// The game's values that differ between the two programs, one row per program, picked by the running
+// program; the constant tables and the screens read them from here.
+#include <array>
+#include <cstdint>
+
+namespace kelvra {
+
+// The text ids that differ between the programs' text packs, for the game code that names one.
+struct TextIds {
+    int32_t popupLastTry;    // the last-try question, a single answer once no life is left
+    int32_t popupCompletion; // the message shown on black that leaves the completion notice pending
+    int32_t firstLoadingTip; // the first of the ten tips the loading screen picks from
+    // Texts a layout page scrolls when they are longer than their box.
+    std::array<int32_t, 2> scrollingTexts;
+    // The in-game menu items, which act by their text ids.
+    int32_t resumeItem;       // back to play
+    int32_t pauseOptionsItem; // the pause options (state 11); also their title
+    int32_t helpItem;         // the help page (state 25)
+    int32_t restartItem;      // asks popupLastTry
+    int32_t leaveItem;        // asks the leave question
+    int32_t upgradeItem;      // the upgrade screen (state 24)
+    int32_t vibrationItem;    // toggles vibration, as 188 does in both programs
+};
+
+struct GameValues {
+    // Per level, one more entry of the sound pack the level load reads (-1: none).
+    std::array<int8_t, 8> levelSoundEntry;
+    // The game sounds during which only sound 6 may start.
+    std::array<int32_t, 7> soundPriorityList;
+    // Per level, the text id a timed level event adds its number to (-1: no message).
+    std::array<int32_t, 8> levelEventTextBase;
+    // The text ids of the results screen's four statistic lines.
+    std::array<int32_t, 4> resultStatTextIds;
+    // The mutable image the level's overlay images are drawn in, and so its pixel buffer.
+    int32_t overlayBaseWidth;
+    int32_t overlayBaseHeight;
+    // The anchor swing kick is the swing push times this.
+    int32_t anchorSwingKickFactor;
+    TextIds texts;
+    // The popup passes its two choice labels through PopupSoftkeyText.
+    bool popupSoftkeyTexts;
+    // Entities: the grid cell and the tile size their code uses, 0 for the picture and tile statics; the
+    // contact resolver's diagnostic lines; the draw depth of the record; the meter bar's frame.
+    int32_t entityGridCellWidth;
+    int32_t entityGridCellHeight;
+    int32_t entityTileSize;
+    bool contactDiagnostics;
+    bool entityDrawDepth;
+    int32_t meterBarWidth;
+    int32_t meterBarHeight;
+};
+
+const GameValues& vgaGameValues();
+const GameValues& qvgaGameValues();
+// The running program's row.
+const GameValues& gameValues();
+
+// The option item that toggles vibration: 188 in both programs, or the running program's second id.
+bool IsVibrationItem(int32_t textId);
+
+// The text id the popup shows for a softkey command where labels are mapped: 6 and 7 are the main menu's
+// texts in game state 6 and the popup's own elsewhere, 1 has its own, any other command is its own id.
+int32_t PopupSoftkeyText(int32_t command, int32_t gameState);
+
+} // namespace kelvra
