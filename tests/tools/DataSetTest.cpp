@@ -38,32 +38,52 @@ void writeText(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-TEST(DataSetTest, SampleDataSetHoldsTheStringPoolAndTheProperties) {
+TEST(DataSetTest, EachProgramsSetHoldsItsStringPoolAndNamesItself) {
     const std::filesystem::path source = KELVRA_SOURCE_DIR;
-    const ArchiveReader archive(buildSampleDataSet(source).archiveBytes());
+    const auto table = loadStringPoolTable(source / "data/string_pool.tsv");
+    for (PoolNumbering program : {PoolNumbering::vga, PoolNumbering::qvga}) {
+        SCOPED_TRACE(programName(program));
+        const ArchiveReader archive(buildSampleDataSet(source, program).archiveBytes());
+        const auto* constants = archive.find("/constants.bin");
+        ASSERT_NE(constants, nullptr);
+        const auto data = archive.data(*constants);
+        EXPECT_EQ(Bytes(data.begin(), data.end()), writeConstantsBin(table, program));
+        const auto strings = readConstantsBin(data);
 
-    const auto* constants = archive.find("/constants.bin");
-    ASSERT_NE(constants, nullptr);
-    const auto data = archive.data(*constants);
-    const auto strings = readConstantsBin(data);
-    ASSERT_GT(strings.size(), 110u);
-    EXPECT_EQ(strings[44], u"");
-    EXPECT_EQ(strings[52], u"\\");
-    EXPECT_EQ(Bytes(data.begin(), data.end()),
-              writeConstantsBin(loadStringPoolTable(source / "data/string_pool.tsv")));
+        const auto jad = archive.entry("app.jad");
+        const std::string jadText(jad.begin(), jad.end());
+        EXPECT_TRUE(jadText.starts_with(readText(source / "data/app.jad")));
+        const auto properties = parsePropertyFile(jadText);
+        auto value = [&](const std::u16string& key) -> std::string {
+            for (const auto& [k, v] : properties)
+                if (std::u16string(k.begin(), k.end()) == key) return v;
+            return "(missing)";
+        };
+        EXPECT_EQ(value(u"MIDlet-Name"), "Quellmar - Kelvra");
+        EXPECT_EQ(value(u"MIDlet-Vendor"), "Quellmar");
+        EXPECT_EQ(value(u"Kelvra-Program"), programName(program));
+        // The game shows the property that its version entry names.
+        const int32_t version = program == PoolNumbering::vga ? table[110].number : table[110].qvgaNumber;
+        EXPECT_THAT(value(strings.at(size_t(version))),
+                    ::testing::MatchesRegex("[0-9]+\\.[0-9]+(\\.[0-9]+)?"));
+    }
+}
 
-    const auto jad = archive.entry("app.jad");
-    EXPECT_EQ(std::string(jad.begin(), jad.end()), readText(source / "data/app.jad"));
-    const auto properties = parsePropertyFile(std::string(jad.begin(), jad.end()));
-    auto value = [&](const std::u16string& key) -> std::string {
-        for (const auto& [k, v] : properties)
-            if (std::u16string(k.begin(), k.end()) == key) return v;
-        return "(missing)";
-    };
-    EXPECT_EQ(value(u"MIDlet-Name"), "Quellmar - Kelvra");
-    EXPECT_EQ(value(u"MIDlet-Vendor"), "Quellmar");
-    // The game shows the property named by pool entry 110 as its version.
-    EXPECT_THAT(value(strings[110]), ::testing::MatchesRegex("[0-9]+\\.[0-9]+(\\.[0-9]+)?"));
+TEST(DataSetTest, TheBuilderAloneNamesTheProgram) {
+    testing::TempFolder temp;
+    writeText(temp.path() / "app.jad", "K: V\nKelvra-Program: kelvra_vga\n");
+    const auto entries = parseManifest(
+        R"({"entries": [{"name": "app.jad", "kind": "properties", "source": "app.jad"}]})", temp.path());
+    DataSet dataSet;
+    EXPECT_THROW(dataSet.addManifestEntries(entries, "m"), DataSetError);
+    auto unknown = entries;
+    writeText(temp.path() / "app.jad", "K: V");
+    unknown[0].settings["program"] = "kelvra_xga";
+    EXPECT_THROW(dataSet.addManifestEntries(unknown, "m"), DataSetError);
+    DataSet ok;
+    ok.addManifestEntries(entries, "m");
+    const auto jad = ArchiveReader(ok.archive().bytes()).entry("app.jad");
+    EXPECT_EQ(std::string(jad.begin(), jad.end()), "K: V\nKelvra-Program: kelvra_vga\n");
 }
 
 TEST(DataSetTest, WriteToCreatesTheFolderAndReplacesOnlyTheArchive) {
@@ -84,7 +104,7 @@ TEST(DataSetTest, WriteToCreatesTheFolderAndReplacesOnlyTheArchive) {
 TEST(DataSetTest, ManifestEntriesUseTheirKinds) {
     testing::TempFolder temp;
     writeText(temp.path() / "blob", std::string("\0\1", 2));
-    writeText(temp.path() / "pool.tsv", "number\tname\ttext\tuses\n0\tkA\tA\tx\n");
+    writeText(temp.path() / "pool.tsv", "number\tqvga\tname\ttext\tuses\n0\t\tkA\tA\tx\n");
     writeText(temp.path() / "app.jad", "K: V\n");
     writeText(temp.path() / "dataset.json", R"({
         // comments are allowed
@@ -136,7 +156,8 @@ TEST(DataSetTest, BadManifestsAreReportedWithTheEntryAtFault) {
         {R"({ "entries": [ { "name": "a", "kind": "file" } ] })", "\"source\" is missing"},
         {R"({ "entries": [ { "name": "a", "kind": "file", "source": "/etc/hosts" } ] })", "relative"},
         {R"({ "entries": [ { "name": "a", "kind": "png", "source": "app.jad" } ] })",
-         "entry 0 ('a'): unknown kind \"png\" (known: byte-strings, file, font-pack, pack, properties, "
+         "entry 0 ('a'): unknown kind \"png\" (known: byte-strings, file, font-pack, layout, level-set, "
+         "pack, properties, "
          "sound-pack, sprite, "
          "sprite-font, string-pool, text-pack, tile-map)"},
         {R"({ "entries": [ { "name": "a", "kind": "file", "source": "nope" } ] })",
@@ -215,7 +236,15 @@ TEST(DataSetTest, CommandWritesTheSampleArchiveAndReportsErrors) {
     EXPECT_NE(archive.find("app.jad"), nullptr);
 
     EXPECT_EQ(runCommand({}, temp.path()), 2);
-    EXPECT_THAT(readText(temp.path() / "stderr.txt"), HasSubstr("usage: kelvra-data [--source DIR] OUTDIR"));
+    EXPECT_THAT(readText(temp.path() / "stderr.txt"),
+                HasSubstr("usage: kelvra-data [--source DIR] [--variant vga|qvga] OUTDIR"));
+    EXPECT_EQ(runCommand({"--variant", "xga", out.string()}, temp.path()), 2);
+    EXPECT_EQ(runCommand({out.string(), "--variant"}, temp.path()), 2);
+    // kelvra_qvga's set replaces the archive and names its program.
+    ASSERT_EQ(runCommand({"--variant", "qvga", out.string()}, temp.path()), 0)
+        << readText(temp.path() / "stderr.txt");
+    const auto jad = ArchiveReader::load(out / "data.bar").entry("app.jad");
+    EXPECT_THAT(std::string(jad.begin(), jad.end()), HasSubstr("Kelvra-Program: kelvra_qvga\n"));
     EXPECT_EQ(runCommand({"--bogus", out.string()}, temp.path()), 2);
     EXPECT_EQ(runCommand({out.string(), "second"}, temp.path()), 2);
     EXPECT_EQ(runCommand({out.string(), "--source"}, temp.path()), 2);

@@ -189,6 +189,37 @@ TEST_F(PackKindsTest, NumberedTextsFillTheirPlaces) {
     }
 }
 
+// kelvra_qvga's pack: shifted texts, texts placed by number winning over a shifted one, dropped numbers
+// below 0; kelvra_vga's pack of the same source keeps its numbers.
+TEST_F(PackKindsTest, TheQvgaPackIsRenumberedByItsTable) {
+    write("src/de.json", R"({ "language": "de", "entries": [ { "count": 7, "texts": {
+        "0": "t0", "1": "t1", "2": "t2", "3": "t3", "4": "t4", "5": "t5", "6": "t6" } } ] })");
+    write("src/numbers.json", R"({ "entries": [ { "shift": -1, "same": [2], "moved": { "6": 4 } } ] })");
+    auto pack = [&](const char* program) {
+        const auto archive = build(std::string(R"({ "entries": [ { "name": "/de", "kind": "text-pack",
+            "source": "src/de.json", "qvga-numbers": "src/numbers.json", "program": ")") +
+                                   program + R"(" } ] })");
+        return ArchiveReader(archive.bytes()).entry("de");
+    };
+    auto holds = [](const Bytes& main, const Bytes& tail) {
+        return main.size() >= tail.size() &&
+               std::equal(tail.begin(), tail.end(), main.end() - std::ptrdiff_t(tail.size()));
+    };
+    EXPECT_TRUE(holds(pack("kelvra_vga"),
+                      encodeTextPack({u"t0", u"t1", u"t2", u"t3", u"t4", u"t5", u"t6"}, u"UTF-8")));
+    // 0 drops, 2 stays and keeps 3 from it, 6 is placed at 4 over 5.
+    EXPECT_TRUE(
+        holds(pack("kelvra_qvga"), encodeTextPack({u"t1", u"", u"t2", u"t4", u"t6", u"", u""}, u"UTF-8")));
+
+    for (const char* table :
+         {R"({ "entries": [ { "same": [3], "moved": { "4": 3 } } ] })",
+          R"({ "entries": [ { "moved": { "x": 3 } } ] })", R"({ "entries": [ { "shift": "one" } ] })",
+          R"({ "entries": [ {}, {} ] })", R"({ "entries": [ { "same": [40000] } ] })"}) {
+        write("src/numbers.json", table);
+        EXPECT_THROW(pack("kelvra_qvga"), DataSetError) << table;
+    }
+}
+
 // A picture entry is the PNG of the drawn picture: shapes in order over the background, text in its colour.
 TEST_F(PackKindsTest, PicturesAreDrawnShapesAndText) {
     write("src/picture.json", R"({ "width": 120, "height": 60, "background": "0xFF000000", "shapes": [

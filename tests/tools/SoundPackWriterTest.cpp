@@ -9,6 +9,7 @@
 
 #include "tests/tools/support/PackEntries.h"
 #include "tests/tools/support/TempFolder.h"
+#include "tools/lib/MidiWriter.h"
 
 #ifndef KELVRA_SOURCE_DIR
 #define KELVRA_SOURCE_DIR "."
@@ -156,6 +157,43 @@ TEST_F(SoundPackKindTest, EntryNIsSoundNInTheGamesLayouts) {
     EXPECT_EQ(decoded.pcm.size(), size_t(decoded.frames) * 2);
 }
 
+// A program's own list replaces and adds sounds in that program's pack only.
+TEST_F(SoundPackKindTest, KelvraQvgasListAddsMidiAndMp3ToItsPackOnly) {
+    const std::string source = R"({ "sounds": [
+        { "id": 1, "format": "wav", "tone": { "ms": 50 } },
+        { "id": 3, "format": "wav", "tone": { "ms": 60 } } ],
+      "kelvra_qvga": { "sounds": [
+        { "id": 3, "format": "midi", "notes": "C4 R G4:2", "tempo": 100, "instrument": 3 },
+        { "id": 2, "format": "mp3", "tone": { "hz": 660, "ms": 300 } } ] } })";
+    const auto json = nlohmann::json::parse(source);
+    const std::vector<SoundSource> vga = parseSoundPack(json, temp_.path(), "s", "kelvra_vga");
+    ASSERT_EQ(vga.size(), 2u);
+    EXPECT_EQ(vga[1].format, SoundFormat::Wav);
+
+    const std::vector<SoundSource> qvga = parseSoundPack(json, temp_.path(), "s", "kelvra_qvga");
+    ASSERT_EQ(qvga.size(), 3u);
+    const auto entries = testing::readSingleFilePack(buildSoundPack("s", qvga).at(0).data);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(tag(entries[1].data, 0), "RIFF");
+    MidiSong song;
+    song.beatsPerMinute = 100;
+    song.program = 3;
+    song.notes = parseNoteList("C4 R G4:2");
+    EXPECT_EQ(entries[3].data, midiFile(song));
+    // lame's frames: an ID3 tag or a frame sync first.
+    const Bytes& mp3 = entries[2].data;
+    ASSERT_GE(mp3.size(), 4u);
+    EXPECT_TRUE(tag(mp3, 0).starts_with("ID3") || (mp3[0] == 0xFF && (mp3[1] & 0xE0) == 0xE0));
+
+    EXPECT_THROW(parseSoundPack(nlohmann::json::parse(R"({ "sounds": [], "kelvra_qvga": [] })"), temp_.path(),
+                                "s", "kelvra_qvga"),
+                 SoundPackError);
+    EXPECT_THROW(parseSoundPack(nlohmann::json::parse(
+                                    R"({ "sounds": [ { "id": 1, "format": "midi", "notes": "Q4" } ] })"),
+                                temp_.path(), "s"),
+                 SoundPackError);
+}
+
 TEST_F(SoundPackKindTest, BadSourcesAreRefusedWithTheirReason) {
     write("not.wav", std::string("MThd\0\0\0\6", 8));
     struct Case {
@@ -168,8 +206,8 @@ TEST_F(SoundPackKindTest, BadSourcesAreRefusedWithTheirReason) {
         {R"({ "sounds": [ { "format": "wav", "tone": {} } ] })", "\"id\" must be"},
         {R"({ "sounds": [ { "id": 3, "format": "wav", "tone": {} }, { "id": 3, "format": "ogg", "tone": {} } ] })",
          "sound id 3 is given twice"},
-        {R"({ "sounds": [ { "id": 1, "format": "mp3", "tone": {} } ] })",
-         "\"format\" must be \"wav\" or \"ogg\""},
+        {R"({ "sounds": [ { "id": 1, "format": "flac", "tone": {} } ] })",
+         "\"format\" must be \"wav\", \"ogg\", \"mp3\" or \"midi\""},
         {R"({ "sounds": [ { "id": 1, "format": "wav" } ] })", "either \"tone\" or \"file\""},
         {R"({ "sounds": [ { "id": 1, "format": "wav", "tone": {}, "file": "a.wav" } ] })", "either"},
         {R"({ "sounds": [ { "id": 1, "format": "wav", "tone": { "hz": 12000, "rate": 22050 } } ] })",

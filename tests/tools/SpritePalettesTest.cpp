@@ -49,6 +49,44 @@ TEST_F(SpritePalettesTest, FurtherPalettesReplaceTheSheetsColours) {
     EXPECT_THROW(loadSpriteDescription(temp_.path() / "bad.json"), SpriteError);
 }
 
+TEST_F(SpritePalettesTest, AColourListGivesAPaletteByIndexItsLastColourFillingTheRest) {
+    writeSheet();
+    write("s.json", R"({ "sheet": "sheet.png", "modules": [ { "width": 2, "height": 1 } ],
+                         "palettes": [ [ "0xFF808080" ], [ "0xFF00FF00", "0xFFFFFFFF" ] ] })");
+    const SpriteSource s = loadSpriteDescription(temp_.path() / "s.json");
+    const uint16_t grey = colour5515(0xFF808080u) | 0x8000, green = colour5515(0xFF00FF00u) | 0x8000,
+                   white = colour5515(0xFFFFFFFFu) | 0x8000;
+    ASSERT_EQ(s.palettes.size(), 3u);
+    EXPECT_EQ(s.palettes[1], (std::vector<uint16_t>{grey, grey}));
+    EXPECT_EQ(s.palettes[2], (std::vector<uint16_t>{green, white}));
+
+    for (const char* palettes :
+         {R"([ [] ])", R"([ [ "0xFF000000", "0xFF000000", "0xFF000000" ] ])", R"([ [ "red" ] ])"}) {
+        write("bad.json",
+              std::string(
+                  R"({ "sheet": "sheet.png", "modules": [ { "width": 2, "height": 1 } ], "palettes": )") +
+                  palettes + " }");
+        EXPECT_THROW(loadSpriteDescription(temp_.path() / "bad.json"), SpriteError) << palettes;
+    }
+}
+
+TEST_F(SpritePalettesTest, FramesListTheirRectanglesInTheRectTable) {
+    const SpriteSource s = parseSpriteDescription(nlohmann::json::parse(R"({
+      "frames": [ { "rects": [ [1, 2, 3, 4], [-5, -6, 7, 8] ] }, {}, { "rect": [0, 0, 1, 1], "rects": [ [9, 9, 9, 9] ] } ] })"),
+                                                  "d");
+    EXPECT_EQ(s.rectTable, (std::vector<std::array<int, 4>>{{1, 2, 3, 4}, {-5, -6, 7, 8}, {9, 9, 9, 9}}));
+    EXPECT_EQ(s.frames[0].rectCount, 2);
+    EXPECT_EQ(s.frames[1].rectCount, 0);
+    EXPECT_EQ(s.frames[2].rectCount, 1);
+    EXPECT_EQ(s.flags, 0x8000u) << "the rect table's flag; the frame rectangles are given";
+    for (const char* rects : {R"([ [1, 2, 3] ])", R"([ [1, 2, 3, 40000] ])", R"([ 1 ])"})
+        EXPECT_THROW(
+            parseSpriteDescription(
+                nlohmann::json::parse(std::string(R"({ "frames": [ { "rects": )") + rects + " } ] }"), "d"),
+            SpriteError)
+            << rects;
+}
+
 TEST_F(SpritePalettesTest, APackEntryMayNameASpriteDescription) {
     writeSheet();
     write("s.json", R"({ "sheet": "sheet.png", "modules": [ { "width": 2, "height": 1 } ] })");

@@ -16,7 +16,7 @@ namespace {
 using ::testing::HasSubstr;
 
 std::string table(const std::vector<std::string>& rows, const char* eol = "\n") {
-    std::string text = std::string("number\tname\ttext\tuses") + eol;
+    std::string text = std::string("number\tqvga\tname\ttext\tuses") + eol;
     for (const auto& row : rows)
         text += row + eol;
     return text;
@@ -45,15 +45,35 @@ TEST(StringPoolTableTest, RealTableRoundTripsThroughConstantsBin) {
     EXPECT_EQ(texts[204], u"false");
     EXPECT_EQ(entries[44].name, "kEmpty");
     EXPECT_EQ(entries[52].name, "kPathSeparator");
+
+    // kelvra_qvga's pool: the numbers its code fixes, and the MIDI type it gives unknown sound data.
+    const auto qvga = readConstantsBin(writeConstantsBin(entries, PoolNumbering::qvga));
+    ASSERT_GT(qvga.size(), 105u);
+    EXPECT_EQ(qvga[0], u"VolumeControl");
+    EXPECT_EQ(qvga[67], texts[97]);
+    EXPECT_EQ(qvga[68], u"audio/midi");
+    EXPECT_EQ(qvga[69], u"audio/x-wav");
+    EXPECT_EQ(qvga[70], u"audio/ogg");
+    EXPECT_EQ(qvga[71], texts[98]);
+    EXPECT_EQ(qvga[62], texts[87]);
+}
+
+TEST(StringPoolTableTest, QvgaNumberingPlacesEntriesAndLeavesGapsEmpty) {
+    const auto entries = parseStringPoolTable(table(
+        {"0	3	kA	a	x", "1		kB	b	x", "2	0	-	c	x"}));
+    EXPECT_EQ(entries[1].qvgaNumber, -1);
+    EXPECT_EQ(readConstantsBin(writeConstantsBin(entries, PoolNumbering::qvga)),
+              (std::vector<std::u16string>{u"c", u"", u"", u"a"}));
+    EXPECT_EQ(readConstantsBin(writeConstantsBin(entries)), (std::vector<std::u16string>{u"a", u"b", u"c"}));
 }
 
 TEST(StringPoolTableTest, EncodesModifiedUtf8ByteForByte) {
     const std::vector<std::string> rows = {
-        "0\tkNul\t\\u0000\tU+0000 takes two bytes",
-        "1\tkEdges\t\\u007f\\u0080\\u07FF\\u0800\tlast one-byte, first and last two-byte, first three-byte",
-        "2\t-\tA\\u00e9\\u20ac\tmixed",
-        "3\tkEscapes\t\\\\\\t\\n\\r\tsimple escapes",
-        "4\tkEmpty\t\tempty",
+        "0\t\tkNul\t\\u0000\tU+0000 takes two bytes",
+        "1\t\tkEdges\t\\u007f\\u0080\\u07FF\\u0800\tlast one-byte, first and last two-byte, first three-byte",
+        "2\t\t-\tA\\u00e9\\u20ac\tmixed",
+        "3\t\tkEscapes\t\\\\\\t\\n\\r\tsimple escapes",
+        "4\t\tkEmpty\t\tempty",
     };
     const std::vector<uint8_t> expected = {
         0x00, 0x00, 0x00, 0x05,                                     // count
@@ -84,25 +104,28 @@ TEST(StringPoolTableTest, MalformedTablesNameTheLine) {
         std::string tsv;
         std::string message;
     };
-    const std::string ok = "0\tkA\ta\tx";
+    const std::string ok = "0\t0\tkA\ta\tx";
     const std::vector<Case> cases = {
-        {"number\tname\ttext\n" + ok + "\n", "t.tsv:1: the header"},
+        {"number\tname\ttext\tuses\n" + ok + "\n", "t.tsv:1: the header"},
         {"", "t.tsv:1: the table is empty"},
-        {table({ok, "1\tkB\tb"}), "t.tsv:3: a row needs 4 tab-separated fields"},
-        {table({ok, "1\tkB\tb\tx\textra"}), "t.tsv:3: a row needs 4"},
-        {table({ok, "", "1\tkB\tb\tx"}), "t.tsv:3: a row needs 4"},
-        {table({ok, "2\tkB\tb\tx"}), "t.tsv:3: expected entry number 1, found 2"},
-        {table({"1\tkA\ta\tx"}), "t.tsv:2: expected entry number 0, found 1"},
-        {table({ok, "01\tkB\tb\tx"}), "t.tsv:3: entry number '01'"},
-        {table({ok, "-1\tkB\tb\tx"}), "t.tsv:3: entry number '-1'"},
-        {table({ok, "1\t2B\tb\tx"}), "t.tsv:3: name '2B' is not a C++ identifier"},
-        {table({ok, "1\tkA\tb\tx"}), "t.tsv:3: name 'kA' is used twice"},
-        {table({ok, "1\tkB\tb\\q\tx"}), "t.tsv:3: unknown escape \\q"},
-        {table({ok, "1\tkB\tb\\u12\tx"}), "t.tsv:3: \\u needs four hex digits"},
-        {table({ok, "1\tkB\t\\u12g4\tx"}), "t.tsv:3: \\u needs four hex digits"},
-        {table({ok, "1\tkB\tb\\\tx"}), "t.tsv:3: text ends in a lone backslash"},
-        {table({ok, "1\tkB\t\xC3\xA9\tx"}), "t.tsv:3: text holds the byte 0xc3"},
-        {table({ok, "1\tkB\tb\t"}), "t.tsv:3: uses is empty"},
+        {table({ok, "1\t\tkB\tb"}), "t.tsv:3: a row needs 5 tab-separated fields"},
+        {table({ok, "1\t\tkB\tb\tx\textra"}), "t.tsv:3: a row needs 5"},
+        {table({ok, "", "1\t\tkB\tb\tx"}), "t.tsv:3: a row needs 5"},
+        {table({ok, "2\t\tkB\tb\tx"}), "t.tsv:3: expected entry number 1, found 2"},
+        {table({"1\t\tkA\ta\tx"}), "t.tsv:2: expected entry number 0, found 1"},
+        {table({ok, "01\t\tkB\tb\tx"}), "t.tsv:3: entry number '01'"},
+        {table({ok, "-1\t\tkB\tb\tx"}), "t.tsv:3: entry number '-1'"},
+        {table({ok, "1\t\t2B\tb\tx"}), "t.tsv:3: name '2B' is not a C++ identifier"},
+        {table({ok, "1\t\tkA\tb\tx"}), "t.tsv:3: name 'kA' is used twice"},
+        {table({ok, "1\t\tkB\tb\\q\tx"}), "t.tsv:3: unknown escape \\q"},
+        {table({ok, "1\t\tkB\tb\\u12\tx"}), "t.tsv:3: \\u needs four hex digits"},
+        {table({ok, "1\t\tkB\t\\u12g4\tx"}), "t.tsv:3: \\u needs four hex digits"},
+        {table({ok, "1\t\tkB\tb\\\tx"}), "t.tsv:3: text ends in a lone backslash"},
+        {table({ok, "1\t\tkB\t\xC3\xA9\tx"}), "t.tsv:3: text holds the byte 0xc3"},
+        {table({ok, "1\t\tkB\tb\t"}), "t.tsv:3: uses is empty"},
+        {table({ok, "1\t0\tkB\tb\tx"}), "t.tsv:3: qvga number 0 is used twice"},
+        {table({ok, "1\t-2\tkB\tb\tx"}), "t.tsv:3: entry number '-2'"},
+        {table({ok, "1\t65536\tkB\tb\tx"}), "t.tsv:3: qvga number 65536 is above 65535"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tsv);

@@ -1,5 +1,7 @@
 #include "tools/lib/DataSet.h"
 
+#include "tools/lib/LayoutWriter.h"
+#include "tools/lib/LevelSetWriter.h"
 #include "tools/lib/PackWriter.h"
 #include "tools/lib/SoundPackWriter.h"
 #include "tools/lib/SpriteFontRender.h"
@@ -32,12 +34,16 @@ std::vector<BuiltEntry> fileKind(const ManifestEntry& entry) {
 }
 
 std::vector<BuiltEntry> stringPoolKind(const ManifestEntry& entry) {
-    return {{entry.name, writeConstantsBin(loadStringPoolTable(entry.source))}};
+    return {{entry.name, writeConstantsBin(loadStringPoolTable(entry.source), programOf(entry))}};
 }
 
 std::vector<BuiltEntry> propertiesKind(const ManifestEntry& entry) {
     std::string text = readFile(entry.source);
-    parsePropertyFile(text, entry.source.string());
+    for (const auto& [key, value] : parsePropertyFile(text, entry.source.string()))
+        if (key == kProgramProperty)
+            throw DataSetError(entry.source.string() + ": \"" + key + "\" is the builder's to write");
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += std::string(kProgramProperty) + ": " + programName(programOf(entry)) + "\n";
     return {{entry.name, toBytes(text)}};
 }
 
@@ -61,10 +67,11 @@ const std::string& requiredString(const nlohmann::json& object, const char* key,
 
 const EntryKinds& builtinEntryKinds() {
     static const EntryKinds kinds = {
-        {"file", fileKind},        {"string-pool", stringPoolKind}, {"properties", propertiesKind},
-        {"pack", packKind},        {"text-pack", textPackKind},     {"byte-strings", byteStringsKind},
-        {"sprite", spriteKind},    {"sprite-font", spriteFontKind}, {"font-pack", fontPackKind},
-        {"tile-map", tileMapKind}, {"sound-pack", soundPackKind},
+        {"file", fileKind},          {"string-pool", stringPoolKind}, {"properties", propertiesKind},
+        {"pack", packKind},          {"text-pack", textPackKind},     {"byte-strings", byteStringsKind},
+        {"sprite", spriteKind},      {"sprite-font", spriteFontKind}, {"font-pack", fontPackKind},
+        {"tile-map", tileMapKind},   {"sound-pack", soundPackKind},   {"layout", layoutKind},
+        {"level-set", levelSetKind},
     };
     return kinds;
 }
@@ -184,9 +191,25 @@ std::filesystem::path sampleManifestPath(const std::filesystem::path& sourceTree
     return sourceTree / "data" / "dataset.json";
 }
 
-DataSet buildSampleDataSet(const std::filesystem::path& sourceTree) {
+PoolNumbering programOf(const ManifestEntry& entry) {
+    const auto it = entry.settings.find("program");
+    if (it == entry.settings.end()) return PoolNumbering::vga;
+    if (*it == programName(PoolNumbering::vga)) return PoolNumbering::vga;
+    if (*it == programName(PoolNumbering::qvga)) return PoolNumbering::qvga;
+    throw DataSetError("\"program\" must be \"kelvra_vga\" or \"kelvra_qvga\"");
+}
+
+const char* programName(PoolNumbering program) {
+    return program == PoolNumbering::qvga ? "kelvra_qvga" : "kelvra_vga";
+}
+
+DataSet buildSampleDataSet(const std::filesystem::path& sourceTree, PoolNumbering program) {
+    const auto manifest = sampleManifestPath(sourceTree);
+    auto entries = loadManifest(manifest);
+    for (auto& entry : entries)
+        entry.settings["program"] = programName(program);
     DataSet dataSet;
-    dataSet.addManifest(sampleManifestPath(sourceTree));
+    dataSet.addManifestEntries(entries, manifest.string());
     return dataSet;
 }
 

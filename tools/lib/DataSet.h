@@ -11,6 +11,7 @@
 // relative to the manifest's folder. Any further keys are settings of that kind. Comments
 // (// and /* */) are allowed.
 #include "tools/lib/Archive.h"
+#include "tools/lib/StringPoolTable.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +33,8 @@ class DataSetError : public std::runtime_error {
 };
 
 inline constexpr std::string_view kArchiveFileName = "data.bar";
+// The app.jad key naming the program a data set was made for; the builder writes it.
+inline constexpr std::string_view kProgramProperty = "Kelvra-Program";
 
 struct ManifestEntry {
     std::string name;
@@ -51,8 +54,11 @@ using EntryKind = std::function<std::vector<BuiltEntry>(const ManifestEntry&)>;
 using EntryKinds = std::map<std::string, EntryKind, std::less<>>;
 
 // "file": the source's bytes as they are.
-// "string-pool": "/constants.bin" made from a string pool table.
-// "properties": an application property file ("Key: Value" lines), checked, stored as it is.
+// Every kind reads the setting "program" ("kelvra_vga", the default, or "kelvra_qvga"), which
+// buildSampleDataSet sets on every entry; it picks the numbering the entries follow.
+// "string-pool": "/constants.bin" made from a string pool table, numbered for the program.
+// "properties": an application property file ("Key: Value" lines), checked, stored with a last line
+// naming the program (kProgramProperty); the source must not set that key itself.
 // "pack", "text-pack", "byte-strings": resource packs, text packs and byte-string tables from JSON
 // sources (tools/lib/PackWriter.h).
 // "sprite", "sprite-font": a pack holding a sprite made from a PNG sheet and its JSON description, or
@@ -63,6 +69,8 @@ using EntryKinds = std::map<std::string, EntryKind, std::less<>>;
 // of numbers or of legend characters (tools/lib/TileMapWriter.h).
 // "sound-pack": a pack whose entry N is the sound of id N, canonical WAVE or OGG made by oggenc, from
 // a JSON list of tones and WAVE files (tools/lib/SoundPackWriter.h).
+// "layout": the interface layout pack, one entry per screen (tools/lib/LayoutWriter.h).
+// "level-set": every pack of the play-mode-0 levels, named by the string pool (tools/lib/LevelSetWriter.h).
 const EntryKinds& builtinEntryKinds();
 
 std::vector<ManifestEntry> parseManifest(std::string_view json, const std::filesystem::path& baseFolder,
@@ -101,7 +109,12 @@ class DataSet {
 
 // sourceTree/data/dataset.json
 std::filesystem::path sampleManifestPath(const std::filesystem::path& sourceTree);
-// The game's sample data set, from the sources of the given source tree.
-DataSet buildSampleDataSet(const std::filesystem::path& sourceTree);
+// The numbering an entry follows, from its "program" setting; throws on an unknown program.
+PoolNumbering programOf(const ManifestEntry& entry);
+const char* programName(PoolNumbering program);
+
+// The game's sample data set for one program, from the sources of the given source tree.
+DataSet buildSampleDataSet(const std::filesystem::path& sourceTree,
+                           PoolNumbering program = PoolNumbering::vga);
 
 } // namespace kelvra::tools

@@ -82,17 +82,6 @@ std::filesystem::path manifestFolder(const ManifestEntry& entry) {
     return folder;
 }
 
-std::vector<std::u16string> poolTexts(const ManifestEntry& entry) {
-    const std::string table = entry.settings.value("string-pool", std::string("string_pool.tsv"));
-    std::vector<std::u16string> texts;
-    for (auto& row : loadStringPoolTable(manifestFolder(entry) / table))
-        texts.push_back(std::move(row.text));
-    if (texts.size() <= size_t(kPoolFirstLanguage + kPoolLanguageCount - 1))
-        throw PackError("the string pool table has no entry " +
-                        std::to_string(kPoolFirstLanguage + kPoolLanguageCount - 1));
-    return texts;
-}
-
 std::u16string utf16Of(const nlohmann::json& text, const std::string& where) {
     if (!text.is_string()) throw PackError(where + ": a text must be a JSON string");
     auto units = utf8ToUtf16(text.get<std::string>());
@@ -160,6 +149,17 @@ TypedArraySource typedArrayOf(const nlohmann::json& json, const std::string& whe
 }
 
 } // namespace
+
+std::vector<std::u16string> poolTexts(const ManifestEntry& entry) {
+    const std::string table = entry.settings.value("string-pool", std::string("string_pool.tsv"));
+    std::vector<std::u16string> texts;
+    for (auto& row : loadStringPoolTable(manifestFolder(entry) / table))
+        texts.push_back(std::move(row.text));
+    if (texts.size() <= size_t(kPoolFirstLanguage + kPoolLanguageCount - 1))
+        throw PackError("the string pool table has no entry " +
+                        std::to_string(kPoolFirstLanguage + kPoolLanguageCount - 1));
+    return texts;
+}
 
 std::vector<uint8_t> encodeTypedArray(const TypedArraySource& array) {
     if (array.kind < 0 || array.kind > 7) throw PackError("typed array kind " + std::to_string(array.kind));
@@ -268,6 +268,19 @@ int PackWriter::addEmpty() {
     return entryCount() - 1;
 }
 
+PackWriter PackWriter::storedEntries(const std::map<int, std::vector<uint8_t>>& entries) {
+    PackWriter writer;
+    const int last = entries.empty() ? 0 : entries.rbegin()->first;
+    for (int n = 0; n <= last; ++n) {
+        auto it = entries.find(n);
+        if (it == entries.end())
+            writer.addEmpty();
+        else
+            writer.addStored(it->second);
+    }
+    return writer;
+}
+
 void PackWriter::startSubFile() {
     if (subFileStarts_.back() == entryCount() && entryCount() > 0) return;
     if (entryCount() > 0) subFileStarts_.push_back(entryCount());
@@ -305,6 +318,10 @@ std::vector<BuiltEntry> PackWriter::build(std::string_view name, std::u16string_
         files.push_back({std::move(fileName), std::move(out)});
     }
     return files;
+}
+
+std::u16string packSubFileSeparator(const ManifestEntry& entry) {
+    return poolTexts(entry)[kPoolSubFileSeparator];
 }
 
 std::vector<BuiltEntry> packKind(const ManifestEntry& manifestEntry) {
@@ -381,6 +398,83 @@ std::vector<BuiltEntry> packKind(const ManifestEntry& manifestEntry) {
     return writer.build(manifestEntry.name, pool[kPoolSubFileSeparator]);
 }
 
+std::vector<TextNumbering> parseTextNumbering(const nlohmann::json& source, const std::string& where) {
+    if (!source.is_object() || !source.contains("entries") || !source["entries"].is_array())
+        throw PackError(where + ": a text numbering is an object with an \"entries\" array");
+    auto number = [&](const nlohmann::json& value) {
+        if (!value.is_number_integer() || value.get<int64_t>() < -1 || value.get<int64_t>() > 32766)
+            throw PackError(where + ": a text number is an integer from -1 to 32766");
+        return value.get<int>();
+    };
+    std::vector<TextNumbering> out;
+    for (const auto& list : source["entries"]) {
+        if (!list.is_object()) throw PackError(where + ": each entry's numbering is an object");
+        TextNumbering n;
+        if (list.contains("shift")) {
+            const auto& shift = list["shift"];
+            if (!shift.is_number_integer() || shift.get<int64_t>() < -32767 || shift.get<int64_t>() > 32767)
+                throw PackError(where + ": \"shift\" is an integer from -32767 to 32767");
+            n.shift = shift.get<int>();
+        }
+        std::map<int, int> placedAt; // kelvra_qvga number -> the kelvra_vga one placed there
+        auto place = [&](int vga, int qvga) {
+            if (vga < 0) throw PackError(where + ": a text number is an integer from -1 to 32766");
+            if (!n.placed.emplace(vga, qvga).second)
+                throw PackError(where + ": text " + std::to_string(vga) + " is placed twice");
+            if (qvga >= 0 && !placedAt.emplace(qvga, vga).second)
+                throw PackError(where + ": texts " + std::to_string(placedAt[qvga]) + " and " +
+                                std::to_string(vga) + " are both placed at " + std::to_string(qvga));
+        };
+        if (list.contains("same")) {
+            if (!list["same"].is_array()) throw PackError(where + ": \"same\" is an array of text numbers");
+            for (const auto& id : list["same"])
+                place(number(id), number(id));
+        }
+        if (list.contains("moved")) {
+            if (!list["moved"].is_object())
+                throw PackError(where + ": \"moved\" is an object { \"vga number\": qvga number }");
+            for (const auto& [key, value] : list["moved"].items()) {
+                size_t used = 0;
+                int vga = -1;
+                try {
+                    vga = std::stoi(key, &used);
+                } catch (const std::exception&) {
+                    used = 0;
+                }
+                if (used != key.size()) throw PackError(where + ": \"" + key + "\" is not a text number");
+                place(vga, number(value));
+            }
+        }
+        out.push_back(std::move(n));
+    }
+    return out;
+}
+
+std::vector<std::u16string> renumberTexts(const std::vector<std::u16string>& texts,
+                                          const TextNumbering& numbering) {
+    std::vector<std::u16string> out(texts.size());
+    std::vector<bool> placed(texts.size());
+    auto put = [&](int64_t at, const std::u16string& text, bool byName) {
+        if (at < 0 || (text.empty() && !byName)) return;
+        if (size_t(at) >= out.size()) {
+            out.resize(size_t(at) + 1);
+            placed.resize(size_t(at) + 1);
+        }
+        // A number placed by name keeps its text (even an empty one) against a shifted text.
+        if (placed[size_t(at)] && !byName) return;
+        out[size_t(at)] = text;
+        placed[size_t(at)] = placed[size_t(at)] || byName;
+    };
+    for (size_t id = 0; id < texts.size(); ++id) {
+        const auto it = numbering.placed.find(int(id));
+        if (it != numbering.placed.end())
+            put(it->second, texts[id], true);
+        else
+            put(int64_t(id) + numbering.shift, texts[id], false);
+    }
+    return out;
+}
+
 std::vector<BuiltEntry> textPackKind(const ManifestEntry& manifestEntry) {
     const auto pool = poolTexts(manifestEntry);
     const auto source = readJson(manifestEntry.source);
@@ -403,7 +497,17 @@ std::vector<BuiltEntry> textPackKind(const ManifestEntry& manifestEntry) {
     if (!source.contains("entries") || !source["entries"].is_array())
         throw PackError(where + ": \"entries\" must be an array of text lists");
     const bool compress = source.value("compress", false);
+    std::vector<TextNumbering> numbering;
+    if (programOf(manifestEntry) == PoolNumbering::qvga && manifestEntry.settings.contains("qvga-numbers")) {
+        const auto& file = manifestEntry.settings["qvga-numbers"];
+        if (!file.is_string()) throw PackError(where + ": \"qvga-numbers\" names a file beside the manifest");
+        const auto path = manifestFolder(manifestEntry) / file.get<std::string>();
+        numbering = parseTextNumbering(readJson(path), path.string());
+        if (numbering.size() != source["entries"].size())
+            throw PackError(path.string() + ": the numbering needs one object per entry of " + where);
+    }
     PackWriter writer;
+    size_t entryIndex = 0;
     for (const auto& list : source["entries"]) {
         std::vector<std::u16string> texts;
         if (list.is_array()) {
@@ -433,6 +537,8 @@ std::vector<BuiltEntry> textPackKind(const ManifestEntry& manifestEntry) {
         } else {
             throw PackError(where + ": each entry is an array of texts or an object of numbered texts");
         }
+        if (!numbering.empty()) texts = renumberTexts(texts, numbering[entryIndex]);
+        ++entryIndex;
         auto data = encodeTextPack(texts, pool[kPoolTextEncoding]);
         if (compress)
             writer.addCompressed(data);

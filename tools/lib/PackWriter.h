@@ -26,6 +26,7 @@
 // Texts are encoded in the encoding that pool entry 62 names; "path" is relative to the source's
 // folder; the string pool table is string_pool.tsv beside the manifest unless "string-pool" names one.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -67,6 +68,21 @@ std::vector<uint8_t> encodeTypedArray(const TypedArraySource& array);
 // "ISO-8859-1"); an empty text reads back as no text.
 std::vector<uint8_t> encodeTextPack(const std::vector<std::u16string>& texts, std::u16string_view encoding);
 
+// kelvra_qvga's numbers for the texts of one text-pack entry, given beside kelvra_vga's texts: each text
+// moves by `shift` unless `placed` names its number; a placed text takes its number over a shifted one that
+// lands there, and a number below 0 drops the text.
+struct TextNumbering {
+    int shift = 0;
+    std::map<int, int> placed; // kelvra_vga number -> kelvra_qvga number
+};
+
+// { "entries": [ { "shift": -1, "same": [24], "moved": { "289": 287 } }, ... ] }, one object per pack
+// entry; "same" places a text at its own number. Throws PackError for a malformed table or two placed
+// texts at one number.
+std::vector<TextNumbering> parseTextNumbering(const nlohmann::json& source, const std::string& where);
+std::vector<std::u16string> renumberTexts(const std::vector<std::u16string>& texts,
+                                          const TextNumbering& numbering);
+
 // Count byte, then a length byte and the bytes of each string (at most 255 of each).
 std::vector<uint8_t> encodeByteStringTable(const std::vector<std::vector<uint8_t>>& strings);
 
@@ -77,6 +93,8 @@ class PackWriter {
     int addCompressed(const std::vector<uint8_t>& data, const LzmaSettings& settings = {},
                       int method = kFirstCompressedMethod);
     int addEmpty();
+    // Entries 0 up to the highest key, stored; numbers without data become empty entries.
+    static PackWriter storedEntries(const std::map<int, std::vector<uint8_t>>& entries);
     // The next entry starts a new sub-file.
     void startSubFile();
 
@@ -91,8 +109,15 @@ class PackWriter {
     std::vector<int> subFileStarts_{0};
 };
 
+// The texts of the manifest's string pool table (string_pool.tsv beside the manifest unless the entry's
+// "string-pool" setting names one), numbered as kelvra_vga numbers them.
+std::vector<std::u16string> poolTexts(const ManifestEntry& entry);
+// Pool entry 61 of the manifest's string pool table: what joins a pack's name and a sub-file number.
+std::u16string packSubFileSeparator(const ManifestEntry& entry);
+
 // Entry kinds for the data set manifest.
 std::vector<BuiltEntry> packKind(const ManifestEntry& entry);
+// A text pack's setting "qvga-numbers" names the TextNumbering table its kelvra_qvga pack is renumbered by.
 std::vector<BuiltEntry> textPackKind(const ManifestEntry& entry);
 std::vector<BuiltEntry> byteStringsKind(const ManifestEntry& entry);
 

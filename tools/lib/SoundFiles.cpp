@@ -73,24 +73,32 @@ std::vector<uint8_t> wavFile(const WavFormat& format, const std::vector<uint8_t>
     return b;
 }
 
-std::optional<std::vector<uint8_t>> encodeOgg(const std::vector<uint8_t>& wav) {
+namespace {
+
+// Runs an encoder on the WAVE file (without a shell, in a scratch folder); the arguments "IN" and "OUT"
+// become the input and output paths. Its output, or nothing when it cannot be run, fails or writes nothing.
+std::optional<std::vector<uint8_t>> runEncoder(std::vector<std::string> args, const std::vector<uint8_t>& wav,
+                                               const char* outName) {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "kelvra-ogg-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path() / "kelvra-encode-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return std::nullopt;
     const fs::path dir = pattern;
     const std::string in = (dir / "in.wav").string();
-    const std::string out = (dir / "out.ogg").string();
+    const std::string out = (dir / outName).string();
     std::ofstream(in, std::ios::binary)
         .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
-    // A fixed serial number keeps the output the same from run to run.
-    std::vector<std::string> args = {"oggenc", "-Q", "--serial", "1", "-o", out, in};
+    for (std::string& a : args)
+        if (a == "IN")
+            a = in;
+        else if (a == "OUT")
+            a = out;
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     std::optional<std::vector<uint8_t>> result;
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "oggenc", nullptr, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         if (waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
             std::ifstream file(out, std::ios::binary);
@@ -102,6 +110,17 @@ std::optional<std::vector<uint8_t>> encodeOgg(const std::vector<uint8_t>& wav) {
     fs::remove_all(dir, ignored);
     if (result && result->empty()) result.reset();
     return result;
+}
+
+} // namespace
+
+std::optional<std::vector<uint8_t>> encodeOgg(const std::vector<uint8_t>& wav) {
+    // A fixed serial number keeps the output the same from run to run.
+    return runEncoder({"oggenc", "-Q", "--serial", "1", "-o", "OUT", "IN"}, wav, "out.ogg");
+}
+
+std::optional<std::vector<uint8_t>> encodeMp3(const std::vector<uint8_t>& wav) {
+    return runEncoder({"lame", "--quiet", "--noreplaygain", "-b", "64", "IN", "OUT"}, wav, "out.mp3");
 }
 
 OggReference referenceDecodeOgg(const std::vector<uint8_t>& ogg) {

@@ -1,6 +1,7 @@
 #pragma once
 // Sound files for the data set, the tests and the benchmarks: canonical WAVE files, OGG files made
-// with Debian's oggenc, and Tremor's own decode of an OGG file to compare ours with.
+// with Debian's oggenc, MP3 files made with Debian's lame, and Tremor's own decode of an OGG file to compare
+// ours with.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -20,6 +21,8 @@ std::vector<uint8_t> wavFile(const WavFormat& format, const std::vector<uint8_t>
 // The WAVE file encoded by oggenc (run without a shell, in a scratch folder); nothing when oggenc
 // cannot be run or fails.
 std::optional<std::vector<uint8_t>> encodeOgg(const std::vector<uint8_t>& wav);
+// The WAVE file encoded by lame at 64 kbit/s, run the same way.
+std::optional<std::vector<uint8_t>> encodeMp3(const std::vector<uint8_t>& wav);
 
 // Tremor's own loop over an OGG file in memory: ov_read in 4096-byte chunks to the end.
 struct OggReference {

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <set>
 
+#include "tools/lib/MidiWriter.h"
 #include "tools/lib/PackWriter.h"
 
 namespace kelvra::tools {
@@ -151,19 +152,42 @@ std::vector<uint8_t> oggOfWav(const std::vector<uint8_t>& wav) {
     return std::move(*ogg);
 }
 
-std::vector<SoundSource> parseSoundPack(const Json& source, const std::filesystem::path& folder,
+namespace {
+
+SoundFormat formatOf(const Json& item, const std::string& at) {
+    const std::string format = item.value("format", std::string());
+    if (format == "wav") return SoundFormat::Wav;
+    if (format == "ogg") return SoundFormat::Ogg;
+    if (format == "mp3") return SoundFormat::Mp3;
+    if (format == "midi") return SoundFormat::Midi;
+    throw SoundPackError(at + ": \"format\" must be \"wav\", \"ogg\", \"mp3\" or \"midi\"");
+}
+
+// A MIDI sound: its note list, tempo and instrument.
+std::vector<uint8_t> midiOf(const Json& item, const std::string& at) {
+    onlyKeys(item, {"id", "format", "notes", "tempo", "instrument"}, at);
+    const auto notes = item.find("notes");
+    if (notes == item.end() || !notes->is_string())
+        throw SoundPackError(at + ": \"notes\" must be a note list");
+    try {
+        MidiSong song;
+        song.beatsPerMinute = uint32_t(numberIn(item, "tempo", song.beatsPerMinute, 1, 1000, at));
+        song.program = int(numberIn(item, "instrument", song.program, 0, 127, at));
+        song.notes = parseNoteList(notes->get<std::string>(), song.ticksPerBeat);
+        return midiFile(song);
+    } catch (const MidiError& error) {
+        throw SoundPackError(at + ": " + error.what());
+    }
+}
+
+std::vector<SoundSource> parseSoundList(const Json& list, const std::filesystem::path& folder,
                                         const std::string& where) {
-    if (!source.is_object() || !source.contains("sounds") || !source["sounds"].is_array())
-        throw SoundPackError(where + ": a sound pack source is an object with a \"sounds\" array");
-    onlyKeys(source, {"sounds"}, where);
     std::vector<SoundSource> sounds;
     std::set<int> ids;
-    const Json& list = source["sounds"];
     for (size_t i = 0; i < list.size(); ++i) {
         const std::string at = where + ": sound " + std::to_string(i);
         const Json& item = list[i];
         if (!item.is_object()) throw SoundPackError(at + " must be a JSON object");
-        onlyKeys(item, {"id", "format", "tone", "file"}, at);
         SoundSource sound;
         const auto id = item.find("id");
         if (id == item.end() || !id->is_number_integer() || id->get<int64_t>() < 0 ||
@@ -173,14 +197,13 @@ std::vector<SoundSource> parseSoundPack(const Json& source, const std::filesyste
         sound.id = id->get<int>();
         if (!ids.insert(sound.id).second)
             throw SoundPackError(at + ": sound id " + std::to_string(sound.id) + " is given twice");
-        const std::string format = item.value("format", std::string());
-        if (format == "wav")
-            sound.format = SoundFormat::Wav;
-        else if (format == "ogg")
-            sound.format = SoundFormat::Ogg;
-        else
-            throw SoundPackError(at + ": \"format\" must be \"wav\" or \"ogg\"");
-
+        sound.format = formatOf(item, at);
+        if (sound.format == SoundFormat::Midi) {
+            sound.midi = midiOf(item, at);
+            sounds.push_back(std::move(sound));
+            continue;
+        }
+        onlyKeys(item, {"id", "format", "tone", "file"}, at);
         const bool hasTone = item.contains("tone");
         const bool hasFile = item.contains("file");
         if (hasTone == hasFile) throw SoundPackError(at + ": give either \"tone\" or \"file\"");
@@ -213,6 +236,49 @@ std::vector<SoundSource> parseSoundPack(const Json& source, const std::filesyste
     return sounds;
 }
 
+} // namespace
+
+std::vector<SoundSource> parseSoundPack(const Json& source, const std::filesystem::path& folder,
+                                        const std::string& where, std::string_view program) {
+    if (!source.is_object() || !source.contains("sounds") || !source["sounds"].is_array())
+        throw SoundPackError(where + ": a sound pack source is an object with a \"sounds\" array");
+    onlyKeys(source, {"sounds", "kelvra_vga", "kelvra_qvga"}, where);
+    std::vector<SoundSource> sounds = parseSoundList(source["sounds"], folder, where);
+    const auto own = source.find(std::string(program));
+    if (own == source.end()) return sounds;
+    const std::string at = where + ": " + std::string(program);
+    if (!own->is_object() || !own->contains("sounds") || !(*own)["sounds"].is_array())
+        throw SoundPackError(at + " is an object with a \"sounds\" array");
+    onlyKeys(*own, {"sounds"}, at);
+    for (SoundSource& replacement : parseSoundList((*own)["sounds"], folder, at)) {
+        std::erase_if(sounds, [&](const SoundSource& sound) { return sound.id == replacement.id; });
+        sounds.push_back(std::move(replacement));
+    }
+    return sounds;
+}
+
+std::vector<uint8_t> mp3OfWav(const std::vector<uint8_t>& wav) {
+    auto mp3 = encodeMp3(wav);
+    if (!mp3)
+        throw SoundPackError(
+            "lame (Debian's lame) could not be run or failed; it is needed to build MP3 sounds");
+    return std::move(*mp3);
+}
+
+std::vector<uint8_t> fileOf(const SoundSource& sound) {
+    switch (sound.format) {
+    case SoundFormat::Wav:
+        return sound.wav;
+    case SoundFormat::Ogg:
+        return oggOfWav(sound.wav);
+    case SoundFormat::Mp3:
+        return mp3OfWav(sound.wav);
+    case SoundFormat::Midi:
+        return sound.midi;
+    }
+    return {};
+}
+
 std::vector<BuiltEntry> buildSoundPack(std::string_view name, const std::vector<SoundSource>& sounds) {
     std::vector<const SoundSource*> byId(kSoundPackIdCount, nullptr);
     int last = -1;
@@ -233,7 +299,7 @@ std::vector<BuiltEntry> buildSoundPack(std::string_view name, const std::vector<
             continue;
         }
         try {
-            writer.addStored(sound->format == SoundFormat::Ogg ? oggOfWav(sound->wav) : sound->wav);
+            writer.addStored(fileOf(*sound));
         } catch (const SoundPackError& error) {
             throw SoundPackError("sound " + std::to_string(id) + ": " + error.what());
         }
@@ -250,7 +316,8 @@ std::vector<BuiltEntry> soundPackKind(const ManifestEntry& entry) {
     } catch (const Json::parse_error& error) {
         throw SoundPackError(where + ": not valid JSON: " + error.what());
     }
-    return buildSoundPack(entry.name, parseSoundPack(source, entry.source.parent_path(), where));
+    return buildSoundPack(
+        entry.name, parseSoundPack(source, entry.source.parent_path(), where, programName(programOf(entry))));
 }
 
 } // namespace kelvra::tools

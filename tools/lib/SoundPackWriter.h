@@ -6,11 +6,17 @@
 // other chunk, because the game's WAVE player reads exactly that header. OGG entries are the WAVE
 // encoded by oggenc at build time.
 //
+// MP3 entries are the WAVE encoded by lame, and MIDI entries Standard MIDI Files written from a note
+// list (tools/lib/MidiWriter.h).
+//
 // Source (JSON, comments allowed):
-//   { "sounds": [ SOUND, ... ] }
-//   SOUND: { "id": 6, "format": "wav" | "ogg", "tone": { "hz": 880, "ms": 150, "rate": 22050, "volume": 0.5 }
-//   }
-//        | { "id": 7, "format": "wav" | "ogg", "file": "x.wav" }   (relative to the source's folder)
+//   { "sounds": [ SOUND, ... ], "kelvra_qvga": { "sounds": [ SOUND, ... ] } }
+//   SOUND: { "id": 6, "format": "wav" | "ogg" | "mp3", "tone": { "hz": 880, "ms": 150, "rate": 22050,
+//            "volume": 0.5 } }
+//        | { "id": 7, "format": "wav" | "ogg" | "mp3", "file": "x.wav" }   (relative to the source's folder)
+//        | { "id": 25, "format": "midi", "notes": "C4:1 E4 G4:0.5 R C5:2", "tempo": 120, "instrument": 0 }
+//   A program's own list ("kelvra_vga" or "kelvra_qvga") replaces the sounds of the same ids, and adds
+//   the others, in that program's data set.
 //   A tone is a 16-bit mono sine with 5 ms fades ("rate" 8000..48000, default 22050; "volume" 0..1,
 //   default 0.5). A file must be a RIFF/WAVE file of PCM, 8 or 16 bits, mono or stereo.
 #include <cstdint>
@@ -58,19 +64,25 @@ WavSound parseWav(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> canonicalWav(const std::vector<uint8_t>& bytes);
 // The WAVE file encoded by oggenc. Throws SoundPackError naming oggenc when it is missing or fails.
 std::vector<uint8_t> oggOfWav(const std::vector<uint8_t>& wav);
+// The WAVE file encoded by lame. Throws SoundPackError naming lame when it is missing or fails.
+std::vector<uint8_t> mp3OfWav(const std::vector<uint8_t>& wav);
 
-enum class SoundFormat { Wav, Ogg };
+enum class SoundFormat { Wav, Ogg, Mp3, Midi };
 
 struct SoundSource {
     int id = 0;
     SoundFormat format = SoundFormat::Wav;
-    std::vector<uint8_t> wav; // canonical
+    std::vector<uint8_t> wav;       // canonical; the sound of every format but Midi
+    std::vector<uint8_t> midi = {}; // the Standard MIDI File of a Midi sound
 };
+// The bytes the pack stores for the sound.
+std::vector<uint8_t> fileOf(const SoundSource& sound);
 
-// The sounds of a source document, WAVE files read relative to `folder`; `where` names it in errors.
-// Throws SoundPackError for a malformed source, an id outside 0..39 or given twice.
+// The sounds of a source document for the program ("kelvra_vga" or "kelvra_qvga"), WAVE files read
+// relative to `folder`; `where` names it in errors. Throws SoundPackError for a malformed source, an id
+// outside 0..39 or given twice in one list.
 std::vector<SoundSource> parseSoundPack(const nlohmann::json& source, const std::filesystem::path& folder,
-                                        const std::string& where);
+                                        const std::string& where, std::string_view program = "kelvra_vga");
 
 // The pack files of the sounds: entries 0 to the highest id, empty where no sound is given.
 std::vector<BuiltEntry> buildSoundPack(std::string_view name, const std::vector<SoundSource>& sounds);

@@ -688,9 +688,21 @@ SpriteSource parseSpriteDescription(const Json& d, const std::string& where) {
                 f.rect[k] = (*rect)[k].get<int>();
             anyRect = true;
         }
+        const Json& rects = arrayField(frames[i], "rects", at);
+        if (rects.size() > 127) throw SpriteError(at + ": more than 127 \"rects\"");
+        f.rectCount = int(rects.size());
+        for (const Json& r : rects) {
+            if (!r.is_array() || r.size() != 4 || !std::all_of(r.begin(), r.end(), [](const Json& v) {
+                    return v.is_number_integer() && v.get<int64_t>() >= -kMaxOffset - 1 &&
+                           v.get<int64_t>() <= kMaxOffset;
+                }))
+                throw SpriteError(at + ": each of \"rects\" is [x, y, width, height] of 16-bit integers");
+            s.rectTable.push_back({r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()});
+        }
         s.frames.push_back(f);
     }
     if (!anyRect) s.flags |= 0x1000;
+    if (!s.rectTable.empty()) s.flags |= 0x8000;
 
     const Json& anims = arrayField(d, "animations", where);
     for (size_t i = 0; i < anims.size(); ++i) {
@@ -728,8 +740,22 @@ void addReplacedPalettes(SpriteSource& s, const Json& d, const std::string& wher
     if (palettes.size() + 1 > 16) throw SpriteError(where + ": more than 16 palettes");
     for (size_t i = 0; i < palettes.size(); ++i) {
         const std::string at = where + ": palette " + std::to_string(i + 1);
-        requireObject(palettes[i], at);
         std::vector<uint16_t> palette = s.palettes.front();
+        if (palettes[i].is_array()) {
+            // Colours by index; the last one fills the rest of the sheet's palette.
+            const Json& colours = palettes[i];
+            if (colours.empty() || colours.size() > palette.size())
+                throw SpriteError(at + ": a colour list holds 1 to " + std::to_string(palette.size()) +
+                                  " colours");
+            for (size_t k = 0; k < palette.size(); ++k) {
+                const uint32_t argb =
+                    colourField(Json{{"colour", colours[std::min(k, colours.size() - 1)]}}, at);
+                palette[k] = sheetColour(argb);
+            }
+            s.palettes.push_back(std::move(palette));
+            continue;
+        }
+        requireObject(palettes[i], at);
         for (const auto& [from, to] : palettes[i].items()) {
             const uint32_t source = colourField(Json{{"colour", from}}, at);
             const uint32_t target = colourField(Json{{"colour", to}}, at);

@@ -151,9 +151,11 @@ void setFontPalettes(SpriteSource& font, const std::vector<uint32_t>& colours);
 //                  { "kind": 2, "width": 4, "height": 4, "colour": "0xFFFF0000", "params": [] } ],
 //     "frames": [ { "modules": [ { "module": 0, "x": 0, "y": 0, "flags": 0 },
 //                                { "frame": 1, "x": 2, "y": 3 } ],              (a nested frame)
-//                   "rect": [0, 0, 16, 16] } ],
+//                   "rect": [0, 0, 16, 16],
+//                   "rects": [ [0, 0, 8, 8], [4, 4, 8, 8] ] } ],  (the frame's rectangles in the rect table)
 //     "animations": [ [ { "frame": 0, "time": 2, "x": 0, "y": 0, "flags": 0 } ] ],
-//     "palettes": [ { "0xFFFFFFFF": "0xFF8080FF" } ] }  (further palettes: the sheet's with colours replaced)
+//     "palettes": [ { "0xFFFFFFFF": "0xFF8080FF" },     (further palettes: the sheet's with colours replaced,
+//                   [ "0xFF808080" ] ] }                  or colours by index, the last filling the rest)
 // When no frame gives "rect" the rectangles are left to the loader (flag 0x1000); otherwise a frame
 // without one gets (0, 0, 0, 0). Throws SpriteError for a malformed description, naming `where`.
 SpriteSource parseSpriteDescription(const nlohmann::json& description, const std::string& where);

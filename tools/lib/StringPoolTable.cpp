@@ -10,7 +10,9 @@
 namespace kelvra::tools {
 namespace {
 
-constexpr std::string_view kHeader = "number\tname\ttext\tuses";
+constexpr std::string_view kHeader = "number\tqvga\tname\ttext\tuses";
+constexpr size_t kFieldCount = 5;
+constexpr int32_t kMaxQvgaNumber = 0xFFFF;
 constexpr size_t kMaxEncodedLength = 0xFFFF;
 
 [[noreturn]] void fail(std::string_view source, size_t line, const std::string& what) {
@@ -103,12 +105,13 @@ bool isIdentifier(std::string_view name) {
     return true;
 }
 
+// `expected` < 0 takes any number.
 int32_t parseNumber(std::string_view field, int32_t expected, std::string_view source, size_t line) {
     const bool digitsOnly = !field.empty() && field.find_first_not_of("0123456789") == std::string_view::npos;
     if (!digitsOnly || (field.size() > 1 && field[0] == '0') || field.size() > 9)
         fail(source, line, "entry number '" + std::string(field) + "' is not a plain decimal number");
     const int32_t number = std::stoi(std::string(field));
-    if (number != expected)
+    if (expected >= 0 && number != expected)
         fail(source, line,
              "expected entry number " + std::to_string(expected) + ", found " + std::to_string(number));
     return number;
@@ -153,6 +156,7 @@ std::u16string decodePoolString(std::span<const uint8_t> bytes, size_t index) {
 std::vector<StringPoolEntry> parseStringPoolTable(std::string_view tsv, std::string_view source) {
     std::vector<StringPoolEntry> entries;
     std::unordered_set<std::string> names;
+    std::unordered_set<int32_t> qvgaNumbers;
     size_t lineNumber = 0;
     size_t start = 0;
     while (start < tsv.size()) {
@@ -165,28 +169,39 @@ std::vector<StringPoolEntry> parseStringPoolTable(std::string_view tsv, std::str
 
         if (lineNumber == 1) {
             if (line != kHeader)
-                fail(source, 1, "the header must read \"number<TAB>name<TAB>text<TAB>uses\"");
+                fail(source, 1, "the header must read \"number<TAB>qvga<TAB>name<TAB>text<TAB>uses\"");
             continue;
         }
         const auto fields = splitFields(line);
-        if (fields.size() != 4)
+        if (fields.size() != kFieldCount)
             fail(source, lineNumber,
-                 "a row needs 4 tab-separated fields (number, name, text, uses), found " +
+                 "a row needs 5 tab-separated fields (number, qvga, name, text, uses), found " +
                      std::to_string(fields.size()));
 
         StringPoolEntry entry;
         entry.number = parseNumber(fields[0], static_cast<int32_t>(entries.size()), source, lineNumber);
-        entry.name = std::string(fields[1]);
+        if (!fields[1].empty()) {
+            entry.qvgaNumber = parseNumber(fields[1], -1, source, lineNumber);
+            // The numbers size kelvra_qvga's file; a typo must not make it huge.
+            if (entry.qvgaNumber > kMaxQvgaNumber)
+                fail(source, lineNumber,
+                     "qvga number " + std::to_string(entry.qvgaNumber) + " is above " +
+                         std::to_string(kMaxQvgaNumber));
+            if (!qvgaNumbers.insert(entry.qvgaNumber).second)
+                fail(source, lineNumber,
+                     "qvga number " + std::to_string(entry.qvgaNumber) + " is used twice");
+        }
+        entry.name = std::string(fields[2]);
         if (entry.name != "-") {
             if (!isIdentifier(entry.name))
                 fail(source, lineNumber, "name '" + entry.name + "' is not a C++ identifier (or '-')");
             if (!names.insert(entry.name).second)
                 fail(source, lineNumber, "name '" + entry.name + "' is used twice");
         }
-        entry.text = unescape(fields[2], source, lineNumber);
-        checkPrintable(fields[3], "uses", source, lineNumber);
-        if (fields[3].empty()) fail(source, lineNumber, "uses is empty");
-        entry.uses = std::string(fields[3]);
+        entry.text = unescape(fields[3], source, lineNumber);
+        checkPrintable(fields[4], "uses", source, lineNumber);
+        if (fields[4].empty()) fail(source, lineNumber, "uses is empty");
+        entry.uses = std::string(fields[4]);
         entries.push_back(std::move(entry));
     }
     if (lineNumber == 0) fail(source, 1, "the table is empty");
@@ -219,12 +234,20 @@ std::vector<uint8_t> writeConstantsBin(const std::vector<std::u16string>& string
     return out;
 }
 
-std::vector<uint8_t> writeConstantsBin(const std::vector<StringPoolEntry>& entries) {
+std::vector<std::u16string> poolStrings(const std::vector<StringPoolEntry>& entries,
+                                        PoolNumbering numbering) {
     std::vector<std::u16string> strings;
-    strings.reserve(entries.size());
-    for (const auto& entry : entries)
-        strings.push_back(entry.text);
-    return writeConstantsBin(strings);
+    for (const auto& entry : entries) {
+        const int32_t at = numbering == PoolNumbering::vga ? entry.number : entry.qvgaNumber;
+        if (at < 0) continue;
+        if (size_t(at) >= strings.size()) strings.resize(size_t(at) + 1);
+        strings[size_t(at)] = entry.text;
+    }
+    return strings;
+}
+
+std::vector<uint8_t> writeConstantsBin(const std::vector<StringPoolEntry>& entries, PoolNumbering numbering) {
+    return writeConstantsBin(poolStrings(entries, numbering));
 }
 
 std::vector<std::u16string> readConstantsBin(std::span<const uint8_t> bytes) {

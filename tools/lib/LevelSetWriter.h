@@ -1,0 +1,66 @@
+#pragma once
+// The "level-set" entry kind: every pack of the play-mode-0 levels, written from readable sources.
+//
+// The set source (JSON, comments allowed; paths relative to the file that names them):
+//   { "tileSprites": [ "tiles.json", ... ],         sprite descriptions; tile sprite slot s is entry s + 1
+//                                                     of the level info pack
+//     "featureSprites": { "12": "goal.json" },       feature slots drawn by a description; every other slot
+//                                                     gets a placeholder showing its number
+//     "cameraPresets": [ [0, 0, 640, 480] ],         the camera preset rectangles (x, y, width, height),
+//                                                     or { "kelvra_vga": [...], "kelvra_qvga": [...] }
+//     "decorationSprites": [ "tree.json", ... ],     at most 5; decoration slot n is entry n + 1
+//     "levels": [ "level1/level.json", ... ] }
+// A level source:
+//   { "level": 1, "spriteSlots": 2,
+//     "layers": [ { "layer": 3, "slot": 0, "wrap": [0, 0], "map": "play.txt",
+//                   "legend": { ".": { "tile": -1, "collision": 255 }, "G": { "tile": 4, "collision": 25,
+//                               "flip": 0 }, "s": 3 } } ],
+//     "collision": { "map": "collision.txt", "legend": { ".": 255, "#": 25 } },   (else layer 3's legend)
+//     "tileAttributes": [ 0, 3, ... ],            (layer 4 only: 4 bits per tile)
+//     "featureSlots": [ 0, 3, ... ], "decorationSlots": [ 0, 1 ],
+//     "decorations": [...], "zones": [...], "linkPoints": [...], "anchors": [...], "launchers": [...],
+//     "attachZones": [...], "pendulums": [...], "objects": [...],        (records of LevelRecords.h)
+//     "triggers": "triggers.json", "events": "events.json", "entities": "entities.json" }
+// A map is a text file, one line a row and one character a cell; every row as long as the first.
+//
+// The packs take their names from the string pool (9, 102, 111, 112, 115 to 121, 125 to 128, 130); the
+// manifest entry's own "name" only labels it in messages.
+//
+// Each level's data goes to the entry its level's per-level table names; a pack holds every entry up to
+// its highest used one, the entries no level fills empty (0 bytes). A level that gives data its tables
+// have no entry for is refused, as is a collision map of another size than layer 3.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/lib/DataSet.h"
+#include "tools/lib/LevelRecords.h"
+
+namespace kelvra::tools {
+
+inline constexpr int kLevelCount = 8;
+inline constexpr int kTileLayerCount = 5;
+inline constexpr int kLevelInfoRowBytes = 16;
+inline constexpr int kFeatureSlotCount = 41;
+inline constexpr int kDecorationSlotCount = 5;
+inline constexpr int kLevelBitCount = 11;
+// Entries of the feature sprite pack past the slots: the levels-4-and-5 sprite (39 is also slot 38's)
+// and the camera preset sprite.
+inline constexpr int kCameraPresetEntry = 42;
+
+// The level bit of a level: 0, 1, 3, 4, 6, 7, 8, 10 for levels 0..7.
+int levelBit(int level);
+
+// The first pack entry of tile layer n of a level (its header; cells and flags follow), -1 for none.
+int tileLayerEntry(int level, int layer);
+
+// The packs of a level set for a program ("kelvra_vga" or "kelvra_qvga"); `poolTexts` gives the pack names
+// (the string pool's texts).
+std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, const std::string& program,
+                                      const std::vector<std::u16string>& poolTexts);
+
+// The "level-set" entry kind.
+std::vector<BuiltEntry> levelSetKind(const ManifestEntry& entry);
+
+} // namespace kelvra::tools
