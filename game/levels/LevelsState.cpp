@@ -2,6 +2,10 @@
 
 #include "classlib/rms/RecordStore.h"
 #include "classlib/vm/StaticClass.h"
+#include "game/entities/standin/EntityStandIn.h"
+#include "game/levels/loading/LevelLoadState.h"
+#include "game/levels/script/DialogueBox.h"
+#include "game/world/features/FeatureTables.h"
 
 namespace kelvra {
 
@@ -11,6 +15,7 @@ void addLevelsRoots(StaticRootTable& table) {
     LevelsStatics& l = levels();
     table.add(&l.progress.levelBestTimes);
     table.add(&l.progress.levelBestPoints);
+    table.add(&l.progress.levelStatsBackup);
     table.add(&l.progress.saveStore);
     table.add(&l.progress.saveRecordBytes);
     table.add(&l.upgrades.upgradeThresholds);
@@ -30,6 +35,10 @@ void LevelsStaticsReset() {
 
 void installGameLevels() {
     addStaticRootSource(addLevelsRoots);
+    installLevelLoading();
+    installFeatureTables();
+    installEntityStandIn();
+    installDialogueBox();
 }
 
 bool UpgradeConstantsInit() {
@@ -49,26 +58,39 @@ bool UpgradeConstantsInit() {
     return true;
 }
 
-bool ProgressTablesInit() {
-    ProgressState& p = levels().progress;
-    p.levelBestTimes = newIntArray(kSavedLevelCount);
-    if (!p.levelBestTimes) return false;
-    p.levelBestPoints = newObjectArray(nullptr, kDifficultyCount);
-    if (!p.levelBestPoints) return false;
+namespace {
+
+// int[3][11], stored in its root field before the rows are made.
+bool makeResultsTable(ObjectArray*& field) {
+    field = newObjectArray(nullptr, kDifficultyCount);
+    if (!field) return false;
     for (int32_t r = 0; r < kDifficultyCount; ++r) {
-        IntArray* row = newIntArray(kSavedLevelCount);
+        IntArray* row = newIntArray(kLevelResultsRowLength);
         if (!row) return false;
-        (*p.levelBestPoints)[r] = row;
+        (*field)[r] = row;
     }
     return true;
 }
 
-void LevelStatsClear() {
-    ObjectArray* rows = levels().progress.levelBestPoints;
+void clearUsedColumns(ObjectArray* rows) {
     for (int32_t r = 0; rows && r < rows->length(); ++r)
         if (auto* row = static_cast<IntArray*>((*rows)[r]))
-            for (int32_t c = 0; c < row->length(); ++c)
+            for (int32_t c = 0; c < kSavedLevelCount && c < row->length(); ++c)
                 (*row)[c] = 0;
+}
+
+} // namespace
+
+bool ProgressTablesInit() {
+    ProgressState& p = levels().progress;
+    p.levelBestTimes = newIntArray(kSavedLevelCount);
+    if (!p.levelBestTimes) return false;
+    return makeResultsTable(p.levelBestPoints) && makeResultsTable(p.levelStatsBackup);
+}
+
+void LevelStatsClear() {
+    clearUsedColumns(levels().progress.levelBestPoints);
+    clearUsedColumns(levels().progress.levelStatsBackup);
 }
 
 } // namespace kelvra

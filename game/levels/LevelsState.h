@@ -14,14 +14,19 @@ class javax_microedition_rms_RecordStore;
 inline constexpr int32_t kSavedLevelCount = 7;
 inline constexpr int32_t kDifficultyCount = 3;
 inline constexpr int32_t kUpgradeSlotCount = 6;
+// A row of the per-difficulty level tables is 11 wide; only its first kSavedLevelCount values are used.
+inline constexpr int32_t kLevelResultsRowLength = 11;
 
 struct ProgressState {
     int8_t allLevelsFinished = 0;
     int32_t difficulty = 0; // 0..2
     int8_t vibrationEnabled = 1;
     int8_t controlOption = 0;
-    IntArray* levelBestTimes = nullptr;     // int[7]: what the results screen keeps per level
-    ObjectArray* levelBestPoints = nullptr; // int[3][7]: best points per difficulty and level
+    IntArray* levelBestTimes = nullptr; // int[7]: what the results screen keeps per level
+    // int[3][11]: best points per difficulty and level (the level results); the results work leaves the
+    // level-7 slot unused.
+    ObjectArray* levelBestPoints = nullptr;
+    ObjectArray* levelStatsBackup = nullptr; // int[3][11], cleared with the best points
     // Not saved.
     int8_t progressExists = 0;     // the loaded or saved record shows progress
     int8_t fullResetRequested = 0; // SaveGameReset also clears upgrades and statistics
@@ -42,14 +47,42 @@ struct UpgradeState {
     int32_t levelPoints = 0;               // collected in the current level; the upgrade screen's balance
     int32_t bankedPoints = 0;              // kept between levels
     int32_t levelPickupCount = 0;
-    // How long type-26 entities wait, in ms; set from upgrade slot 2 by the save loader and the upgrade
-    // screen, read by entity code.
-    int32_t entityType26Wait = 0;
 };
 
 // What the play states share with the screens around them.
 struct PlayState {
     int8_t pauseRequested = 0; // the play state asked for the pause state; cleared on each entry to play
+    // Read by the touch layer and the popup; the play states, the hero and the scripts own them.
+    int32_t currentLevel = 0;      // the level being played or chosen, from 1; 0 before any
+    int8_t abilityFlag = 0;        // the hero's ability is on (from level 3, or a level-2 action)
+    int8_t levelTextActive = 0;    // the level text page shows
+    int8_t cutsceneTextActive = 0; // the cutscene text shows
+    int32_t cutsceneTextStart = 0; // when it started (ms)
+    int8_t cutsceneTextReady = 0;  // the text has taken input for 3000 ms: its continue arrow shows
+    int8_t mode1Active = 0;        // a play-mode-1 level is loaded
+    int8_t mode1GoalReached = 0;
+    int8_t sequenceActive = 0; // a scripted sequence runs
+    int8_t inPlay = 0;
+    int8_t hudHidden = 0;
+    int32_t hudDisplayTimer = 0; // ms the HUD stays shown after play resumes
+    int32_t darkPhaseLength = 0;
+    int32_t sceneFadeState = 0;
+    int32_t sceneFadeAlpha = 0;
+    // The level is over: its finished wait runs (without the countdown when the second flag is set).
+    int8_t levelFinished = 0;
+    int8_t levelFinishedNoCountdown = 0;
+    // Pickups: placed items spawned for the level, how long the HUD highlights the counter (ms), the
+    // health shown before the last change (-1 none), the screen clears in stock and the hero's weapon
+    // level (play mode 1).
+    int32_t pickupCount = 0;
+    int32_t hudBannerTimer = 0;
+    int32_t heroHealthBefore = -1;
+    int32_t screenClearStock = 0;
+    int32_t heroBaseAnim = 0;
+    int32_t livesLeft = 0;    // tries left in the level
+    int32_t levelRetries = 0; // the level's retry counter
+    // Where the pad points the hero in its state 32: the offset from the hero, in 1/256 pixel.
+    int32_t heroTargetOffsetX = 0, heroTargetOffsetY = 0;
 };
 
 struct LevelsStatics {
@@ -68,8 +101,8 @@ void installGameLevels();
 // start value, and the empty best-time and best-points tables. False when the object pool ran out.
 bool UpgradeConstantsInit();
 bool ProgressTablesInit();
-// The start-up block's clearing of the per-difficulty level tables (the best points) before the save is
-// loaded; the level subsystem's own tables of that shape join it when they land.
+// The start-up block's clearing of the per-difficulty level tables before the save is loaded: the first
+// kSavedLevelCount values of every row of the best points and of their backup.
 void LevelStatsClear();
 
 } // namespace kelvra

@@ -1,21 +1,29 @@
 #pragma once
-// The step routines of the level loads, which the loading screen runs one step a frame. Stand-ins (each
-// step succeeds at once) until the level loading lands; each answers whether its step worked.
+// The step routines of the level loads, which the loading screen runs one step a frame; each answers
+// whether its step worked. Kinds 3, 4 and 7 (play mode 0) are LevelLoadSteps.cpp; the play-mode-1 kinds
+// 5 and 6 are stand-ins until their loading lands.
 #include <cstdint>
 
 namespace kelvra {
 
 class cGame;
 
+// Load step `step` (0..82) of kind 3; kind 7 runs it with loadStep - 19.
 bool LoadStepDispatcher(cGame* game, int32_t step);
+// Release step loadStep (0..17) of kind 4; any other value does nothing.
 bool ReleaseStepDispatcher(cGame* game);
 bool Mode1LoadStepDispatcher(cGame* game, int32_t step);
 bool ReleaseStepDispatcherMode1(cGame* game);
+// One step of kind 7: release steps 0..17, the switch at 18, load steps 0..81 from 19 on.
 bool RestartStepDispatcher(cGame* game);
 // The play-mode-1 stage back to its start value (a new play-mode-1 load).
 void Mode1StageReset();
-// The interface sprites and layouts, loaded again before a restart.
-void MenuSpritesLoad();
-void InterfaceLayoutLoad();
+
+// The resets the release steps run.
+void LevelTablesReset();
+void LevelStaticsReset();
+void EventTablesReset();
+void TriggerTableReset();
+void HudSlotsReset();
 
 } // namespace kelvra

@@ -1,25 +1,17 @@
-// Stand-ins for the level loads until the level loading lands: every step succeeds and does nothing.
+// Stand-ins for the play-mode-1 loads until their loading lands: a play-mode-1 level load (kind 5)
+// cannot run yet, so its first step fails; its release steps succeed and do nothing.
+#include "game/flow/loading/Transition.h"
 #include "game/levels/loading/LevelLoad.h"
 
 namespace kelvra {
 
-bool LoadStepDispatcher(cGame*, int32_t) {
-    return true;
-}
-bool ReleaseStepDispatcher(cGame*) {
-    return true;
-}
 bool Mode1LoadStepDispatcher(cGame*, int32_t) {
-    return true;
+    LoadFailureDetail("the level data (no play-mode-1 level can be loaded yet)");
+    return false;
 }
 bool ReleaseStepDispatcherMode1(cGame*) {
     return true;
 }
-bool RestartStepDispatcher(cGame*) {
-    return true;
-}
 void Mode1StageReset() {}
-void MenuSpritesLoad() {}
-void InterfaceLayoutLoad() {}
 
 } // namespace kelvra

@@ -7,6 +7,7 @@
 #include "classlib/io/ByteArrayInputStream.h"
 #include "classlib/rms/RecordStore.h"
 #include "game/ConstantTables.h"
+#include "game/entities/core/EntityConstants.h"
 #include "game/flow/canvas/GameCanvas.h"
 #include "gamelib/data/LittleEndian.h"
 #include "gamelib/sound/SoundChannels.h"
@@ -166,9 +167,9 @@ void restoreRecord(cGame* game, const Record& b) {
             (*u.upgradeValues)[i] = le::s16(&b[2 + 4 * i]);
     const int32_t slot2 = valueAt(u.upgradeValues, 2);
     if (slot2 >= u.upgradeLevel1Value && slot2 < u.upgradeLevel2Value)
-        u.entityType26Wait = 10000;
+        entityConstants().respawnDelay = 10000;
     else if (slot2 == u.upgradeLevel2Value)
-        u.entityType26Wait = 15000;
+        entityConstants().respawnDelay = 15000;
     u.levelPoints = 0;
     u.bankedPoints = le::s32(&b[26]);
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "game/ConstantTables.h"
+#include "game/entities/core/EntityConstants.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/GameCanvas.h"
 #include "game/levels/LevelsState.h"
@@ -150,7 +151,7 @@ TEST_P(SaveGameTest, ValuesSurviveASaveAndALoad) {
              EXPECT_EQ((*u.upgradeValues)[5], 100);
              EXPECT_EQ(UpgradeSlotLevel(2), 2);
              EXPECT_EQ(UpgradeSlotLevel(5), 1);
-             EXPECT_EQ(u.entityType26Wait, 15000);
+             EXPECT_EQ(entityConstants().respawnDelay, 15000);
              EXPECT_EQ(p.progressExists, 0) << "upgrades alone are no progress";
          }},
         {"banked 40000", [&] { u.bankedPoints = 40000; },
@@ -219,9 +220,9 @@ TEST_P(SaveGameTest, UpgradeValueTwoSetsTheWaitOfTypeTwentySixOnlyFromLevelOne) 
         (*levels().upgrades.upgradeValues)[2] = value;
         ASSERT_TRUE(SaveGameSerialize(game));
         freshStart();
-        levels().upgrades.entityType26Wait = 777;
+        entityConstants().respawnDelay = 777;
         SaveGameLoad(game);
-        EXPECT_EQ(levels().upgrades.entityType26Wait, wait) << value;
+        EXPECT_EQ(entityConstants().respawnDelay, wait) << value;
     }
 }
 

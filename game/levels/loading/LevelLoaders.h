@@ -1,0 +1,89 @@
+#pragma once
+// The routines the play-mode-0 load steps run: the level's sprites and tile layers, the per-level data
+// loaders of the world features, the trigger table, the level chunk, the HUD players and the entity
+// layer. Every routine that reads a pack entry the level's tables name answers false, with
+// LoadFailureDetail naming the pack and the entry, when that entry is missing or cannot be read, or
+// when decoding it left an exception pending; the load step then fails instead of going on with a half
+// level. Game thread only.
+#include <cstdint>
+#include <string>
+
+#include "runtime/vm/Array.h"
+
+namespace kelvra {
+
+class cEntity;
+
+// The level bit of a level: 0, 1, 3, 4, 6, 7, 8, 10 for levels 0..7.
+int32_t LevelBitOf(int32_t level);
+// Opens the pack of string constant `constant`; false (with the detail) when it cannot be opened.
+bool LevelPackOpen(int32_t constant);
+// Entry `entry` of the open pack, or null with the failure detail naming pack `constant` and the entry.
+ByteArray* LevelEntryRead(int32_t constant, int32_t entry);
+// False with the failure detail when an exception is pending (it is dropped and named).
+bool LevelStepClean(const std::string& what);
+
+// Level sprites and tile layers.
+bool LevelInfoLoad();
+bool LevelResourceLoadStep(int32_t layer);
+void SpriteSlotLoad(int32_t slot);
+bool FeatureSpriteTablesCreate();
+bool FeatureSpriteLoadStep(int32_t slot);
+bool DecorationSpriteTablesCreate();
+bool DecorationSpriteLoadStep(int32_t slot);
+bool TileLayerLoad(int32_t layer);
+
+// Per-level world feature data.
+bool CollisionTableLoad();
+bool DecorationsLoad();
+bool ZonesLoad();
+bool LinkPointsLoad();
+bool AnchorPointsLoad();
+bool LaunchersLoad();
+bool AttachZonesLoad();
+bool PendulumsLoad();
+bool LevelObjectsLoad();
+// The section restart's objects: every filed object destroyed, the level's objects made again and the
+// trigger chains rebuilt.
+bool LevelObjectsReload();
+// Entry `entry` of the open level info pack as the tile attribute table.
+bool TileNibbleTableLoad(int32_t entry);
+// -1, -2, -3 for those ids; else the short index of the first path point whose id is `id`, -1 none.
+int32_t LevelDataRecordFind(ByteArray* entry, int32_t id);
+
+// The trigger table and its companions.
+bool LevelTriggersLoad();
+int32_t TriggerRecordParse(ByteArray* data, int32_t id);
+void TriggerTableBackup();
+void TriggerTableRestore();
+void TriggerStateClear(int32_t s);
+void TriggerKind4Disable(int32_t id);
+// Play mode 1: entry n from the trigger record at `offset`, moved down by dy, filed in the grid.
+void TriggerEntryGridFile(ByteArray* data, int32_t offset, int32_t n, int32_t dy, int32_t param);
+int32_t TriggerKindGet(int32_t n);
+int32_t TriggerParamGet(int32_t n);
+void FallingPlatformStatesDrop();
+void TriggerStatesClearAll();
+
+// The event tables of the level chunk.
+void LevelChunkLoader(ByteArray* chunk);
+// Operand bytes that follow a command code in a chunk step.
+int32_t ChunkOperandLength(int32_t code);
+// The index of the sequence with this id, -1 none; the header length of its first track, -1 none.
+int32_t EventIdFind(int32_t id);
+int32_t EventLastByte(int32_t index);
+
+// HUD players and pins.
+void HudPlayersCreate();
+void ActiveSlotsInit();
+void HudIndicatorInit();
+void HudPinTableCreate();
+
+// Entities.
+int32_t LevelEntitySpawn(ByteArray* data, int32_t offset);
+int32_t LevelEntityRecordParse(cEntity* entity, ByteArray* data, int32_t offset);
+bool LevelEntityLayerLoad();
+bool EntityLayerReload();
+void SpawnerEntitiesCreate();
+
+} // namespace kelvra
