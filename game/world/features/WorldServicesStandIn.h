@@ -1,0 +1,12 @@
+#pragma once
+// Stand-ins until the world features land: the procedural background and overlay images of a level, and
+// the release of the decoration sprites and players. The images are not made yet (nothing paints them);
+// the releases drop what the loaders made. The real feature code replaces this file.
+namespace kelvra {
+
+void ProceduralRgbImages();
+void OverlayImagesCreate();
+void DecorationSpritesRelease();
+void DecorationPlayersReset();
+
+} // namespace kelvra

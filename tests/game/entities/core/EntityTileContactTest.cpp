@@ -1,0 +1,348 @@
+// Tile contact: an entity moved by its family update against maps drawn as text, the support and tile
+// probes, and the box tests.
+#include "game/entities/core/EntityTileContact.h"
+
+#include <algorithm>
+#include <array>
+#include <ostream>
+
+#include "game/entities/core/EntityBoxes.h"
+#include "game/world/map/TileCollision.h"
+#include "game/world/objects/LevelObjects.h"
+#include "runtime/lang/String.h"
+#include "runtime/vm/StringLiteralPool.h"
+#include "tests/game/entities/core/EntityFixture.h"
+
+namespace kelvra::test {
+namespace {
+
+constexpr int32_t kType = 9;
+
+class EntityTileContactTest : public EntityFixture {
+  protected:
+    void SetUp() override {
+        EntityFixture::SetUp();
+        // A 16 x 40 body standing on its origin: the box is (x - 8, y - 40) to (x + 8, y).
+        tools::RectangleFrame frame;
+        frame.width = 16;
+        frame.height = 40;
+        tools::SpriteSource s = tools::rectangleSprite({frame});
+        s.fmodules[0].x = -8;
+        s.fmodules[0].y = -40;
+        body = loadSprite(s);
+        EntityRegisterType(kType, {.order = {.isFamily = true}});
+    }
+    cEntity* walker(int32_t px, int32_t py, int32_t vx, int32_t vy, int32_t flags = 0) {
+        cEntity* e = creature(1, kType, px, py);
+        e->sprite = body;
+        e->player = newObject<ZRLibPlayer>();
+        e->player->setSprite(body);
+        e->player->m_animation = 0;
+        e->player->m_loops = -2;
+        e->player->m_finished = 0;
+        e->triggerIndex = -1;
+        e->vx = vx;
+        e->vy = vy;
+        e->flags = flags;
+        e->speed = vx < 0 ? -vx : vx;
+        e->facing = vx < 0 ? 1 : 0;
+        EntityRectUpdate(e);
+        return e;
+    }
+    ASprite* body = nullptr;
+};
+
+struct Outcome {
+    int32_t px, py, vx, vy;
+    bool onGround, ledgeGrab;
+    int32_t contacts;
+};
+
+std::ostream& operator<<(std::ostream& o, const Outcome& r) {
+    return o << "at " << r.px << "," << r.py << " v " << r.vx << "," << r.vy << " ground " << r.onGround
+             << " ledge " << r.ledgeGrab << " contacts " << r.contacts;
+}
+
+bool operator==(const Outcome& a, const Outcome& b) {
+    return a.px == b.px && a.py == b.py && a.vx == b.vx && a.vy == b.vy && a.onGround == b.onGround &&
+           a.ledgeGrab == b.ledgeGrab && a.contacts == b.contacts;
+}
+
+// One frame of the family update against the map, from the art's start; T = 32, 40 ms.
+TEST_F(EntityTileContactTest, OneFrameAgainstTheMap) {
+    const int32_t ground = 1 << kFlagOnGround, falls = 1 << kFlagFalls;
+    struct Case {
+        const char* what;
+        std::vector<std::string> art;
+        int32_t type, px, py, vx, vy, flags;
+        Outcome after;
+    };
+    const Case cases[] = {
+        // The box bottom is lifted out of the floor row to the row above; the fall stops.
+        {"falling onto a floor",
+         {"......", "......", "......", "......", "SSSSSS"},
+         9,
+         60,
+         120,
+         0,
+         128000,
+         falls,
+         {60, 127, 0, 0, true, false, 2}},
+        // Rising through a solid row meets walls on both sides: the swept position stands.
+        {"walls on both sides",
+         {"......", "......", "SSSSSS", "......", "......"},
+         9,
+         60,
+         120,
+         0,
+         -128000,
+         falls,
+         {60, 100, 0, -112640, false, false, 12}},
+        {"a right wall: no gap",
+         {"......", "...W..", "...W..", "SSSSSS"},
+         9,
+         85,
+         95,
+         32000,
+         0,
+         ground,
+         {87, 95, 32000, 0, true, false, 8}},
+        {"a left wall: one pixel of gap",
+         {"......", "W.....", "W.....", "SSSSSS"},
+         9,
+         43,
+         95,
+         -32000,
+         0,
+         ground,
+         {41, 95, -32000, 0, true, false, 4}},
+        {"the hero at a ledge edge facing it",
+         {"......", "...W..", "...W..", "SSSSSS"},
+         7,
+         85,
+         95,
+         32000,
+         0,
+         ground,
+         {87, 95, 32000, 0, true, true, 8}},
+        {"the hero against solid ground, no ledge edge",
+         {"......", "...S..", "...S..", "SSSSSS"},
+         7,
+         85,
+         95,
+         32000,
+         0,
+         ground,
+         {87, 95, 32000, 0, true, false, 8}},
+        {"flat ground keeps the feet",
+         {"......", "......", "......", "SSSSSS"},
+         9,
+         60,
+         95,
+         64000,
+         0,
+         ground,
+         {70, 95, 64000, 0, true, false, 0}},
+    };
+    for (const Case& c : cases) {
+        installMap(c.art);
+        EntityRegisterType(kHeroType, {.order = {.isFamily = true}});
+        cEntity* e = walker(c.px, c.py, c.vx, c.vy, c.flags);
+        e->type = c.type;
+        stepFrame(40);
+        EntityUpdateByType(e);
+        const Outcome got{(e->x + 128) >> 8,         (e->y + 128) >> 8, e->vx,          e->vy,
+                          e->hasFlag(kFlagOnGround), e->hasFlag(9),     e->tileContacts};
+        EXPECT_EQ(got, c.after) << c.what;
+    }
+}
+
+// Walking up a 1:2 slope: the feet follow the slope cells' surface, half a pixel up per pixel across,
+// measured at the box's leading edge, and the velocity turns along the slope.
+TEST_F(EntityTileContactTest, WalkingUpAOneInTwoSlope) {
+    installMap({"......", "......", "....<>", "SSSSSS"});
+    cEntity* e = walker(100, 95, 64000, 0, 1 << kFlagOnGround);
+    int32_t onSlope = 0;
+    for (int i = 0; i < 7; ++i) {
+        stepFrame(40);
+        EntityUpdateByType(e);
+        const int32_t edge = e->boxRight, feet = (e->y + 128) >> 8;
+        if (edge < 128) {
+            EXPECT_EQ(feet, 95) << "flat, frame " << i;
+            continue;
+        }
+        ++onSlope;
+        // The '<' cell rises from its bottom to its middle, '>' from its middle to its top; 3 above it.
+        const int32_t surface = 96 - (edge - 128 + 1) / 2 - 3;
+        EXPECT_NEAR(feet, surface, 1) << "frame " << i << " edge " << edge;
+        EXPECT_TRUE(e->hasFlag(kFlagOnGround));
+        EXPECT_LT(e->vy, 0);
+        EXPECT_NEAR(e->vx, 2 * -e->vy, e->vx / 5) << "a 1:2 direction";
+    }
+    EXPECT_GE(onSlope, 4);
+}
+
+TEST_F(EntityTileContactTest, Landing) {
+    installMap({"......", "......", "......", "DDDDDD", "SSSSSS"});
+    // Moving up, a floor contact lands nothing.
+    cEntity* e = walker(60, 100, 0, -256);
+    EntityContactResolve(e, kContactFloor);
+    EXPECT_EQ(e->y, 100 << 8);
+    EXPECT_FALSE(e->hasFlag(kFlagOnGround));
+    // Lifted over a row of 'D', the box finds no support: the landing is undone.
+    e = walker(60, 100, 0, 256);
+    EntityLandOnFloor(e);
+    EXPECT_EQ(e->y, 100 << 8);
+    EXPECT_FALSE(e->hasFlag(kFlagOnGround));
+    EXPECT_EQ(e->vy, 256);
+    // Over the solid row it holds.
+    e = walker(60, 132, 0, 256);
+    EntityLandOnFloor(e);
+    EXPECT_EQ((e->y + 128) >> 8, 127);
+    EXPECT_TRUE(e->hasFlag(kFlagOnGround));
+    EXPECT_EQ(e->vy, 0);
+}
+
+TEST_F(EntityTileContactTest, TheSupportProbe) {
+    installMap({"......", "......", "....D.", "SS....", "SS...."});
+    static bool attachZone = false;
+    static int32_t bobLeft = 0, bobRight = 0;
+    supportFeatures().attachZoneCurrent = [] { return attachZone; };
+    supportFeatures().pendulumBob = [](int32_t, int32_t* l, int32_t* r) {
+        *l = bobLeft;
+        *r = bobRight;
+        return true;
+    };
+    struct Case {
+        const char* what;
+        int32_t px, py, trigger, flags, pathIndex;
+        bool attach;
+        int32_t bobL, bobR;
+        bool unsupported;
+    };
+    const int32_t pendulum = 1 << kFlagOnPendulum;
+    const Case cases[] = {
+        {"on solid cells", 40, 95, -1, 0, -1, false, 0, 0, false},
+        {"over empty cells", 120, 40, -1, 0, -1, false, 0, 0, true},
+        {"over 'D'", 140, 63, -1, 0, -1, false, 0, 0, true},
+        {"below the map", 40, 150, -1, 0, -1, false, 0, 0, true},
+        {"in a trigger", 120, 40, 5, 0, -1, false, 0, 0, false},
+        {"on an attach zone", 120, 40, -1, 0, -1, true, 0, 0, false},
+        {"on a pendulum's bob", 120, 40, -1, pendulum, 2, false, 100, 140, false},
+        {"beside a pendulum's bob", 120, 40, -1, pendulum, 2, false, 121, 140, true},
+        {"the bob ignored without its record", 120, 40, 5, pendulum, -1, false, 121, 140, false},
+    };
+    for (const Case& c : cases) {
+        cEntity* e = walker(c.px, c.py, 0, 0, c.flags);
+        e->triggerIndex = c.trigger;
+        e->pathIndex = c.pathIndex;
+        attachZone = c.attach;
+        bobLeft = c.bobL;
+        bobRight = c.bobR;
+        EXPECT_EQ(EntityNoSupportProbe(e), c.unsupported) << c.what;
+    }
+    supportFeatures() = SupportFeatures{};
+}
+
+TEST_F(EntityTileContactTest, ProbesAndBoxTests) {
+    installMap({"......", "...W..", "..W/..", "SSSSSS"});
+    cEntity* e = walker(80, 95, 0, 0);
+    // The box test puts nothing out of place.
+    const int32_t x0 = e->x, y0 = e->y;
+    EXPECT_TRUE(EntityBoxHitsTestRectAt(e, 48 << 8, 60 << 8));
+    EXPECT_FALSE(EntityBoxHitsTestRectAt(e, 100 << 8, 60 << 8));
+    EXPECT_EQ((std::array{e->x, e->y}), (std::array{x0, y0}));
+    EXPECT_EQ((std::array{e->boxLeft, e->boxTop, e->boxRight, e->boxBottom}), (std::array{72, 55, 88, 95}));
+    // The cells ahead: the ledge code in the row of the box top.
+    EXPECT_TRUE(EntityTileProbe(e));
+    EXPECT_FALSE(EntityTileProbeLow(e));
+    e->facing = 1;
+    EXPECT_FALSE(EntityTileProbe(e));
+    // A slope cell in the row of the feet.
+    cEntity* s = walker(110, 80, 0, 0);
+    EXPECT_TRUE(EntityOnSlopeProbe(s));
+    EXPECT_TRUE(EntitySlopeKindProbe(s));
+    EXPECT_FALSE(EntityOnSlopeProbe(e));
+
+    // Reaching the hero through free cells, not behind the first solid one of a row.
+    cEntity* hero = makeHero(150, 90);
+    hero->boxLeft = 100;
+    hero->boxRight = 110;
+    hero->boxTop = 70;
+    hero->boxBottom = 90;
+    tools::RectangleFrame wide;
+    wide.width = 100;
+    wide.height = 20;
+    ASprite* reach = loadSprite(tools::rectangleSprite({wide}));
+    cEntity* c = walker(20, 40, 0, 0);
+    c->sprite = reach;
+    EXPECT_FALSE(EntityTileCollision(c, 0)) << "the wall at column 3 of row 1 hides the hero";
+    c->y = 70 << 8;
+    EXPECT_FALSE(EntityTileCollision(c, 0)) << "row 2 is closed at column 2";
+    hero->boxTop = 20;
+    c->x = 70 << 8;
+    c->y = 20 << 8;
+    EXPECT_TRUE(EntityTileCollision(c, 0)) << "row 0 is open to the hero's top";
+}
+
+// Pushing a chain it stands on: the held point moves to where the chain crosses the box's centre line,
+// and the segment lengths follow; a held point without a neighbour has no crossing and stays.
+TEST_F(EntityTileContactTest, TheHeldPointMovesToTheCrossing) {
+    ASSERT_TRUE(LevelObjectsCreate());
+    const int32_t object = LevelObjectCreateDefault(0, 40, 40, 3, 16);
+    ASSERT_GE(object, 0);
+    LevelObjectStatics& lo = levelObjectState();
+    IntArray& pts = *lo.chainPoints;
+    const int32_t first = (*lo.levelObjects)[object + lobj::kFirstPoint];
+    const int32_t mid = pts[first + cpt::kNext];
+    const int32_t last = pts[mid + cpt::kNext];
+    ASSERT_GE(last, 0);
+    const int32_t cell = (*lo.levelObjects)[object + lobj::kGridCell];
+    const int32_t ox = LevelObjectCellOriginX(cell), oy = LevelObjectCellOriginY(cell);
+    const int32_t xs[] = {60, 90, 120};
+    const int32_t points[] = {first, mid, last};
+    for (int i = 0; i < 3; ++i) {
+        pts[points[i] + cpt::kX] = (xs[i] - ox) << 8;
+        pts[points[i] + cpt::kY] = (75 - oy) << 8;
+        pts[points[i] + cpt::kSegmentLength] = 30 << 8;
+    }
+    for (const int32_t held : {first, mid}) {
+        SCOPED_TRACE(held == first ? "no neighbour before" : "between two");
+        installMap({"......", "...W..", "...W..", "SSSSSS"});
+        cEntity* e = walker(85, 95, 32000, 0, 1 << kFlagOnGround);
+        e->onLevelObject = 1;
+        e->heldSegment = held;
+        stepFrame(40);
+        EntityUpdateByType(e);
+        ASSERT_EQ(e->boxLeft + (e->boxRight - e->boxLeft) / 2, 87);
+        if (held == first) {
+            EXPECT_EQ(pts[first + cpt::kX], (60 - ox) << 8);
+            EXPECT_EQ(pts[mid + cpt::kSegmentLength], 30 << 8);
+            continue;
+        }
+        EXPECT_EQ(pts[mid + cpt::kX], (87 - ox) << 8);
+        EXPECT_EQ(pts[mid + cpt::kY], (75 - oy) << 8);
+        EXPECT_EQ(pts[mid + cpt::kSegmentLength], 27 << 8);
+        EXPECT_EQ(pts[last + cpt::kSegmentLength], 33 << 8);
+    }
+}
+
+TEST_F(EntityTileContactTest, AContactCodeOutsideTheTableIsOnlyReported) {
+    installMap({"......", "......", "SSSSSS"});
+    cEntity* e = walker(60, 50, 0, 0);
+    ObjectArray* pool = newObjectArray(nullptr, 120);
+    (*pool)[113] = String::initFromCString("code out");
+    (*pool)[114] = String::initFromCString("floor and ceiling");
+    setStringPool(pool);
+    testing::internal::CaptureStdout();
+    EntityContactResolve(e, 16);
+    EntityContactResolve(e, -1);
+    EntityContactResolve(e, 3);
+    const std::string out = testing::internal::GetCapturedStdout();
+    setStringPool(nullptr);
+    EXPECT_EQ(out, "code out\ncode out\nfloor and ceiling\n");
+    EXPECT_EQ(e->y, 50 << 8);
+}
+
+} // namespace
+} // namespace kelvra::test

@@ -1,0 +1,110 @@
+#include "tests/game/world/objects/ObjectsFixture.h"
+
+namespace kelvra::test {
+namespace {
+
+using ChainGeometryTest = ObjectsFixture;
+
+TEST_F(ChainGeometryTest, SwingPushFollowsTheEndsDirection) {
+    const int32_t o = LevelObjectCreate(0, 100, 100, 3, 8, 0, 0, 5, -1, 0);
+    const int32_t l = word(o, lobj::kLastPoint);
+    LevelObjectChainEnds(o, 64); // straight below and at rest: the first case holds with equality
+    EXPECT_EQ(pt(l, cpt::kPushX), -64);
+    pt(l, cpt::kPushX) = 0;
+    pt(l, cpt::kX) -= 512; // left of the first point, moving left
+    pt(l, cpt::kOldX) = pt(l, cpt::kX) + 10;
+    LevelObjectChainEnds(o, 64);
+    EXPECT_EQ(pt(l, cpt::kPushX), 0);
+    pt(l, cpt::kOldX) = pt(l, cpt::kX) - 10; // moving right
+    LevelObjectChainEnds(o, 64);
+    EXPECT_EQ(pt(l, cpt::kPushX), 64);
+
+    LevelObjectHalt(o);
+    EXPECT_EQ(pt(l, cpt::kOldX), pt(l, cpt::kX));
+}
+
+TEST_F(ChainGeometryTest, ShorteningTotalsAndRounding) {
+    const int32_t o = LevelObjectCreate(0, 100, 100, 3, 8, 0, 0, 5, -1, 0); // two segments of 16 px
+    const std::vector<int32_t> c = chain(o);
+    EXPECT_EQ(ChainLengthBetween(c[0], c[2]), 32 * 256);
+    EXPECT_FALSE(ChainShorten(o, 0));
+    EXPECT_TRUE(ChainShorten(o, 20 * 256));
+    EXPECT_EQ(pt(c[1], cpt::kSegmentLength), 0);
+    EXPECT_EQ(pt(c[2], cpt::kSegmentLength), 0);
+    EXPECT_TRUE(ChainShorten(o, 20 * 256));
+
+    // Totals just short of 80 pixels: 129/256 short rounds down (true), 128/256 short rounds up (false).
+    const int32_t h = LevelObjectCreate(0, 300, 100, 3, 50, 0, 0, 5, -1, 0); // two segments of 100 px
+    const std::vector<int32_t> hc = chain(h);
+    pt(hc[1], cpt::kSegmentLength) = 40 * 256;
+    pt(hc[2], cpt::kSegmentLength) = 40 * 256 - 129;
+    EXPECT_TRUE(ChainLengthAdjust(h, 0));
+    pt(hc[2], cpt::kSegmentLength) = 40 * 256 - 128;
+    EXPECT_FALSE(ChainLengthAdjust(h, 0));
+    const int32_t one = LevelObjectCreate(0, 500, 100, 1, 8, 0, 0, 5, -1, 0);
+    EXPECT_TRUE(ChainShorten(one, 0));
+    EXPECT_TRUE(ChainLengthAdjust(one, 0));
+    EXPECT_TRUE(ChainLengthen(one, 100));
+}
+
+TEST_F(ChainGeometryTest, LengtheningCarriesTheShortfall) {
+    const int32_t o = LevelObjectCreate(0, 100, 100, 3, 8, 0, 0, 5, -1, 0);
+    const std::vector<int32_t> c = chain(o);
+    const int32_t nominal = 16 * 256;
+    pt(c[1], cpt::kSegmentLength) = nominal - 100;
+    pt(c[2], cpt::kSegmentLength) = 0;
+    pt(c[1], cpt::kX) += 300; // not moved while the amount is used up
+    const int32_t y1 = pt(c[1], cpt::kY);
+    EXPECT_FALSE(ChainLengthen(o, 30));
+    EXPECT_EQ(pt(c[1], cpt::kSegmentLength), nominal - 70);
+    EXPECT_EQ(pt(c[1], cpt::kY), y1);
+
+    // 100 of amount: the first segment takes its 70 and the carried amount is that 70, not the 30 left.
+    EXPECT_FALSE(ChainLengthen(o, 100));
+    EXPECT_EQ(pt(c[1], cpt::kSegmentLength), nominal);
+    EXPECT_EQ(pt(c[1], cpt::kY), pt(c[0], cpt::kY) + nominal);
+    EXPECT_EQ(pt(c[1], cpt::kOldY), pt(c[1], cpt::kY));
+    EXPECT_EQ(pt(c[1], cpt::kX), pt(c[0], cpt::kX) + 300); // x is left alone
+    EXPECT_EQ(pt(c[2], cpt::kSegmentLength), 70);
+
+    EXPECT_TRUE(ChainLengthen(o, nominal));
+    EXPECT_EQ(pt(c[2], cpt::kSegmentLength), nominal);
+    EXPECT_EQ(pt(c[2], cpt::kY), pt(c[0], cpt::kY) + 2 * nominal);
+    EXPECT_TRUE(ChainLengthen(o, 1)); // all nominal: re-placed straight, full length
+    EXPECT_FALSE(ChainLengthen(o, 0));
+}
+
+TEST_F(ChainGeometryTest, NearestHookInView) {
+    // The view shows (0, 0)-(640, 480); hooks hang to the right of x 100 at distances from 339 to 481.
+    struct Hook {
+        int32_t d;
+        bool accepted;
+    };
+    for (const Hook& h : {Hook{339, false}, Hook{340, true}, Hook{480, true}, Hook{481, false}}) {
+        SCOPED_TRACE(h.d);
+        ASSERT_TRUE(LevelObjectsCreate());
+        // The end at (hx, 100) lies h.d from (100, 116).
+        const int32_t hx = 100 + h.d - 16;
+        const int32_t o = LevelObjectCreate(7, hx, 84, 3, 4, 0, 0, 5, -1, 0); // end at (hx, 100)
+        ASSERT_EQ(mapY(o, word(o, lobj::kLastPoint)), 100);
+        const int32_t r = ChainPointNearestInView(100, 116, 0);
+        if (h.accepted)
+            EXPECT_EQ(r, (word(o, lobj::kGridCell) << 16) | word(o, lobj::kLastPoint));
+        else
+            EXPECT_EQ(r, -1);
+        EXPECT_EQ(ChainPointNearestInView(100, 116, 1), -1); // wrong side
+    }
+
+    ASSERT_TRUE(LevelObjectsCreate());
+    const int32_t far = LevelObjectCreate(7, 500, 84, 3, 4, 0, 0, 5, -1, 0);
+    const int32_t nearer = LevelObjectCreate(7, 450, 84, 3, 4, 0, 0, 5, -1, 0);
+    LevelObjectCreate(7, 460, 84, 3, 4, 0, 0, 5, -1, 0); // farther than the best: ignored
+    LevelObjectCreate(0, 440, 84, 3, 4, 0, 0, 5, -1, 0); // not a hook
+    LevelObjectCreate(7, 100, 84, 3, 4, 0, 0, 5, -1, 0); // equal x: neither side
+    EXPECT_EQ(ChainPointNearestInView(100, 100, 0) & 0xFFFF, word(nearer, lobj::kLastPoint));
+    EXPECT_NE(far, nearer);
+    EXPECT_EQ(levelObjectState().levelObjectListCount, 5);
+}
+
+} // namespace
+} // namespace kelvra::test
