@@ -18,5 +18,5 @@ elif [[ "${XDG_DATA_HOME:-}" == /* ]]; then
 else
   data_root=$HOME/.local/share
 fi
-./build/tools/kelvra-data "$data_root/quellmar/kelvra" >/dev/null
+./build/tools/kelvra-data --variant "$variant" "$data_root/quellmar/kelvra" >/dev/null
 exec "./build/builds/kelvra_$variant"

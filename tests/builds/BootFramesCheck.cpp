@@ -1,8 +1,8 @@
-// Checks the frames a headless run of kelvra_vga dumped from start-up to the title: each dump is turned
+// Checks the frames a headless run of kelvra_vga dumped from start-up to the title state: each dump is turned
 // back into the game's 640 x 480 picture and recognised by a few characteristic pixels, and the screens
 // must come in order: the logo on white, splash 2 with its text, splash 3 with its text, the loading bar,
-// then the title stand-in. The colours are those of the data sources (data/splash, data/title,
-// data/sprites/fonts.json) and of the loading bar.
+// then the sound question the title shows. The colours are those of the data sources
+// (data/splash, data/title, data/interface, data/layouts, data/sprites/fonts.json) and of the loading bar.
 //
 // usage: boot_frames_check FRAMES_FOLDER
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/builds/TurnedFrame.h"
 #include "tools/lib/PngSheet.h"
 
 namespace fs = std::filesystem;
@@ -21,15 +22,9 @@ namespace {
 
 // Colours travel through 16-bit palettes and the RGB565 screen: a channel may differ by this much.
 constexpr int kChannelTolerance = 12;
-constexpr int kPictureWidth = 640, kPictureHeight = 480;
-
-struct Turned {
-    const SheetImage& dump;
-    // Picture (x, y) is shown at screen (H - 1 - y, x).
-    uint32_t at(int x, int y) const {
-        return dump.argb[size_t(x) * size_t(dump.width) + size_t(kPictureHeight - 1 - y)];
-    }
-};
+using kelvra::test::kPictureHeight;
+using kelvra::test::kPictureWidth;
+using kelvra::test::Turned;
 
 bool near(uint32_t a, uint32_t b) {
     for (int shift : {0, 8, 16})
@@ -45,10 +40,21 @@ bool anyIn(const Turned& t, int x0, int y0, int x1, int y1, uint32_t colour) {
     return false;
 }
 
+// White text drawn through a translucent (ARGB4444) glyph image, as it is once a translucent sprite has
+// been loaded, comes out a shade darker: any grey this light counts.
+bool anyLight(const Turned& t, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = t.at(x, y);
+            if ((p >> 16 & 0xFF) >= 0xE0 && (p >> 8 & 0xFF) >= 0xE0 && (p & 0xFF) >= 0xE0) return true;
+        }
+    return false;
+}
+
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000;
 constexpr uint32_t kLogoBlue = 0x1A3A8A, kCardBlue = 0x2850B0, kLockedGrey = 0x808080,
                    kPhoneScreen = 0x60C0E0, kSelectedYellow = 0xFFE040, kBarCyan = 0x08F8F8,
-                   kTitleNight = 0x101830, kTitleGold = 0xF0C040;
+                   kMenuNight = 0x0B1633, kMenuFrame = 0x2A4A8A, kPlateLit = 0x3A5FAF, kPlate = 0x1C2E5A;
 
 std::string classify(const Turned& t) {
     const bool white = near(t.at(2, 2), kWhite) && near(t.at(637, 477), kWhite);
@@ -62,10 +68,14 @@ std::string classify(const Turned& t) {
     if (white && near(t.at(320, 220), kPhoneScreen) && anyIn(t, 100, 395, 540, 421, kSelectedYellow))
         return "splash 3";
     if (black && near(t.at(144, 340), kWhite) && anyIn(t, 146, 342, 494, 374, kBarCyan)) return "bar";
-    // The title picture spans (20, 60) to (620, 360), its night sky at (50, 210); text 218 below it.
-    if (black && near(t.at(50, 210), kTitleNight) && anyIn(t, 20, 60, 620, 200, kTitleGold) &&
-        anyIn(t, 0, 362, 640, 400, kWhite))
-        return "title";
+    // The menu background with its inner frame, the banner at (180, 36), the question at y 110..170, and
+    // the plates "Yes" (lit, its text in the highlight yellow) at y 200 and "No" at y 273 (white text),
+    // from x 120 to 520.
+    if (near(t.at(5, 5), kMenuNight) && near(t.at(20, 240), kMenuFrame) &&
+        anyIn(t, 180, 36, 460, 92, kSelectedYellow) && anyLight(t, 40, 110, 600, 170) &&
+        near(t.at(500, 240), kPlateLit) && near(t.at(500, 313), kPlate) &&
+        anyIn(t, 120, 200, 520, 250, kSelectedYellow) && anyLight(t, 120, 273, 520, 323))
+        return "sound question";
     return "";
 }
 
@@ -96,7 +106,7 @@ int main(int argc, char** argv) {
             seen.push_back(screen);
         }
     }
-    const std::vector<std::string> expected = {"logo", "splash 2", "splash 3", "bar", "title"};
+    const std::vector<std::string> expected = {"logo", "splash 2", "splash 3", "bar", "sound question"};
     if (seen != expected) {
         std::fprintf(stderr, "the screens came in another order (or some never came):");
         for (const std::string& s : seen)
@@ -104,6 +114,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "\n");
         return 1;
     }
-    std::printf("ok: logo, splash 2, splash 3, bar, title\n");
+    std::printf("ok: logo, splash 2, splash 3, bar, sound question\n");
     return 0;
 }

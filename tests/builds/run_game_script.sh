@@ -22,7 +22,7 @@ printf '# a comment\n5 jump\n' >"$work/bad.txt"
 run "$work/bad.txt" "$work/frames-bad" KELVRA_QUIT_AFTER_MS=3000
 rc=$?
 [ $rc -eq 255 ] || fail "a malformed script exited with $rc, not -1"
-cat "$work/out.txt" "$log" 2>/dev/null | grep -q "bad.txt.*2" || fail "the diagnostic names neither the file nor line 2"
+grep -q "bad.txt.*2" "$work/out.txt" "$log" 2>/dev/null || fail "the diagnostic names neither the file nor line 2"
 
 cat >"$work/script.txt" <<'SCRIPT'
 # F1 on frame 3, a tap and a drag in device-screen coordinates, quit on frame 12.
@@ -45,7 +45,8 @@ for rotate in 1 0; do
   expect 4 "key 18 press -1000,-1000 drag -1000,-1000 release -1000,-1000"
   # Device (x, y) is picture (y, 479 - x).
   expect 7 "key -1 press 200,379 drag 200,379 release -1000,-1000"
-  expect 8 "key -1 press 200,379 drag 220,369 release -1000,-1000"
+  # Outside the play state every press lasts one frame: the hidden corner count takes it.
+  expect 8 "key -1 press -1000,-1000 drag 220,369 release -1000,-1000"
   expect 9 "key -1 press -1000,-1000 drag -1000,-1000 release 240,359"
   last=$(ls "$frames" | sort | tail -1)
   [ -n "$last" ] || fail "KELVRA_ROTATE=$rotate: no frames dumped"

@@ -6,7 +6,7 @@
 set -uo pipefail
 data_tool=$1
 program=$2
-source "$(dirname "$0")/whole_program.sh" "$data_tool"
+source "$(dirname "$0")/whole_program.sh" "$data_tool" "$program"
 
 # 1. Keys and the stylus on the way, then quit at frame 12: frames up to 13 at most are dumped.
 cat > "$work/quit.txt" <<'SCRIPT'
