@@ -3,6 +3,7 @@
 #include "game/levels/loading/LevelBytes.h"
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/levels/loading/LevelLoaders.h"
+#include "game/levels/script/Sequences.h"
 #include "runtime/lang/System.h"
 #include "runtime/platform/Debug.h"
 #include "runtime/vm/Exceptions.h"
@@ -13,9 +14,6 @@ namespace {
 
 constexpr int32_t kEventPlayerCount = 10;
 constexpr int32_t kEventValuePairInts = 20;
-
-// Until the sequences land, the objective animation players are left as the loader leaves them.
-void ObjectiveAnimPlayersSetup() {}
 
 } // namespace
 
