@@ -20,6 +20,7 @@ struct EntityStandInStatics {
     int32_t currentSpawner = -1;
     // The entity reference statics the level release clears (the level-2 special entity among them).
     cEntity* entityRefs[4] = {};
+    int32_t heroTimeLeft = -1; // ms the hero has left in a timed stage, -1 none
 };
 
 EntityStandInStatics& entityStandIn();

@@ -10,3 +10,15 @@ void ObjectiveAnimPlayersSetup() {}
 void EventPlayersDraw() {}
 
 } // namespace kelvra
+
+namespace kelvra {
+
+SequenceStatics& sequences() {
+    static SequenceStatics statics;
+    return statics;
+}
+void SequencesReset() {
+    sequences() = SequenceStatics{};
+}
+
+} // namespace kelvra

@@ -27,4 +27,6 @@ void DecorationPlayersReset() {
     f.decorationBounds = nullptr;
 }
 
+void RandomEffectsSpawn(int32_t) {}
+
 } // namespace kelvra
