@@ -15,7 +15,8 @@ void ObjectiveFlagSet(int32_t s);
 void ObjectiveReached(int32_t s);
 // Runs level event `code` whose arguments start at byte p of the track's bytes when the tick t equals
 // the step's key time; returns the number of argument bytes it used.
-int32_t LevelEventHandle(int32_t code, ByteArray* track, int32_t p, int32_t t, int32_t keyTime, cEntity* entity);
+int32_t LevelEventHandle(int32_t code, ByteArray* track, int32_t p, int32_t t, int32_t keyTime,
+                         cEntity* entity);
 void HudSlotsClose();
 
 } // namespace kelvra
