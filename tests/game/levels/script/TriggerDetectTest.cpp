@@ -1,8 +1,10 @@
 // The play-mode-0 trigger pass: the swept test along the hero's move, the touch counters (held at 127),
-// the kinds that act without other subsystems, and the falling and sinking platforms' timelines.
+// every kind by its table, the falling and sinking platforms' timelines, the goal, the spawner's limits
+// and the barrier objective.
 #include "game/levels/script/TriggerDetect.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
+#include "game/entities/core/EntityStates.h"
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/levels/script/WorldAnims.h"
 #include "game/world/map/SpatialGrid.h"
@@ -50,42 +52,8 @@ TEST_F(TriggerDetectTest, CountsRiseWhileInContactThenGoNegativeThenZero) {
     EXPECT_EQ(count(0), 0);
 }
 
-TEST_F(TriggerDetectTest, KindsThatActAlone) {
-    struct Case {
-        const char* what;
-        int kind, param;
-        int kindAfter;
-    };
-    const Case cases[] = {
-        {"a barrier stays", 4, 0, 4},
-        {"fade and restart", 9, 0, 0},
-        {"scroll speed", 12, 50, -12},
-        {"mover effect", 13, 7, -13},
-        {"follow animation", 15, 3, 15},
-        {"one-shot on its first touch", 18, 0, 0},
-        {"camera zone stays", 2, 0, 2},
-        {"camera bounds are used up", 11, 0, 0},
-        {"base animation reset stays", 23, 0, 23},
-        {"held camera zone stays", 26, 0, 26},
-        {"kind 19 does nothing", 19, 4, 19},
-        {"an unlisted kind does nothing", 27, 4, 27},
-    };
-    levels().play.heroBaseAnim = 5;
-    for (const Case& c : cases) {
-        load(trig(1, 100, 80, 40, 40, c.kind, c.param));
-        (*levelLoad().triggers.triggerTouchCount)[0] = 1;
-        hero->x = 130 * 256;
-        LevelTriggerRun(0);
-        EXPECT_EQ(word(0, 7), c.kindAfter) << c.what;
-    }
-    EXPECT_EQ(triggerRun().scrollSpeedTarget, 50 * 25600 / 100);
-    EXPECT_EQ(triggerRun().moverEffectLevel, 7);
-    EXPECT_EQ(levelLoad().levelStartPending, 1);
-    EXPECT_EQ(levels().play.sceneFadeState, 3);
-    EXPECT_EQ(levelLoad().hud.followAnimId, 3);
-    EXPECT_EQ(levels().play.heroBaseAnim, 0);
-
-    // The barrier pushes the hero out on the side it came from.
+// The barrier pushes the hero out on the side it came from.
+TEST_F(TriggerDetectTest, ABarrierPushesTheHeroOutOnItsSide) {
     load(trig(1, 100, 80, 40, 40, 4, 0));
     for (auto [fromX, toX] : {std::pair{130, 168}, std::pair{110, 72}}) {
         hero->x = fromX * 256;
@@ -140,9 +108,9 @@ TEST_F(TriggerDetectTest, ASinkingPlatformWaitsSinksAndRisesBackToItsRest) {
     EXPECT_EQ(hero->triggerIndex, -1);
 }
 
-// The kinds that call the level events, the entities and the world: what each does and what its kind
-// word becomes. The trigger is 40 x 40 at (100, 80); sequences 7 and 19 sit at indexes 0 and 1.
-TEST_F(TriggerDetectTest, KindsThatCallOtherParts) {
+// Every kind on its first touch: what it does and what its kind word becomes. The trigger is 40 x 40 at
+// (100, 80); sequences 7 and 19 sit at indexes 0 and 1.
+TEST_F(TriggerDetectTest, EveryKindByItsTable) {
     struct Case {
         const char* what;
         int kind, param;
@@ -157,7 +125,25 @@ TEST_F(TriggerDetectTest, KindsThatCallOtherParts) {
         };
     };
     const auto none = [] { EXPECT_EQ(levels().play.sequenceActive, 0); };
+    const auto nothing = [] {};
     const Case cases[] = {
+        {"a barrier stays", 4, 0, 4, nothing},
+        {"fade and restart", 9, 0, 0,
+         [] {
+             EXPECT_EQ(levelLoad().levelStartPending, 1);
+             EXPECT_EQ(levels().play.sceneFadeState, 3);
+         }},
+        {"scroll speed", 12, 50, -12, [] { EXPECT_EQ(triggerRun().scrollSpeedTarget, 50 * 25600 / 100); }},
+        {"mover effect", 13, 7, -13, [] { EXPECT_EQ(triggerRun().moverEffectLevel, 7); }},
+        {"follow animation", 15, 3, 15, [] { EXPECT_EQ(levelLoad().hud.followAnimId, 3); }},
+        {"one-shot on its first touch", 18, 0, 0, nothing},
+        {"camera zone stays", 2, 0, 2, nothing},
+        {"camera bounds are used up", 11, 0, 0, nothing},
+        {"base animation reset stays", 23, 0, 23, [] { EXPECT_EQ(levels().play.heroBaseAnim, 0); }},
+        {"held camera zone stays", 26, 0, 26, nothing},
+        {"kind 19 does nothing", 19, 4, 19, nothing},
+        {"an unlisted kind does nothing", 27, 4, 27,
+         [] { EXPECT_EQ(serviceCalls(), std::vector<std::string>{}); }},
         {"checkpoint: respawn at the bottom centre, taken in the copy too", 1, 1, -1,
          [] {
              EXPECT_EQ(entityTable().checkpointX, 120 << 8);
@@ -219,6 +205,7 @@ TEST_F(TriggerDetectTest, KindsThatCallOtherParts) {
         load(join({trig(1, 100, 80, 40, 40, c.kind, c.param, -1), c.extra}));
         sequenceTable({7, 19});
         levels().play.sequenceActive = 0;
+        levels().play.heroBaseAnim = 5;
         SequencesReset();
         TriggerRunReset();
         serviceCalls().clear();
