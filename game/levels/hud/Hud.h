@@ -13,6 +13,7 @@
 namespace kelvra {
 
 class ASprite;
+class String;
 
 // Feature sprite slots of the HUD in play mode 0 (play mode 1 counts them from the end of its table).
 inline constexpr int32_t kHudSpriteSlot = 32;
@@ -48,6 +49,8 @@ IntArray* HudFrameMarkers(ASprite* sprite, int32_t frame);
 void HudDraw();
 void HudSectionBannerDraw(ASprite* hudSprite);
 void HudTimeLimitDraw();
+// The time-limit text of a time in ms: minutes, the separator, two digits of seconds.
+String* HudTimeText(int32_t ms);
 // Slots: looping animations that scripted events place at world positions.
 void HudSlotStart(int32_t event);
 void HudSlotsUpdate();

@@ -59,7 +59,8 @@ bool playable(const ZRLibPlayer* player) {
     if (animShown(player)) return true;
     if (player && player->m_animation >= 0 && !hudStatics().slotAnimReported) {
         hudStatics().slotAnimReported = 1;
-        DebugPrintf("HUD slots: the slot sprite has no animation %d; the slot stays still\n", player->m_animation);
+        DebugPrintf("HUD slots: the slot sprite has no animation %d; the slot stays still\n",
+                    player->m_animation);
     }
     return false;
 }
