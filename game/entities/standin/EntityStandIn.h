@@ -1,7 +1,7 @@
 #pragma once
-// Stand-in until the entity subsystem lands: the per-type record initialisers of the level entity records
-// (each sets the fields the level record gives and nothing more) and the few hero and spawner statics the
-// level load touches. The real entity code replaces this file.
+// Stand-in until the entity subsystem lands: the per-type record initialisers of the level entity records (each sets the fields the level record
+// gives and nothing more) and the few hero and spawner statics the level load touches. The real entity
+// code replaces this file.
 #include <cstdint>
 
 #include "runtime/vm/Array.h"
@@ -13,7 +13,7 @@ class cEntity;
 inline constexpr int32_t kEntityRecordWords = 12;
 
 struct EntityStandInStatics {
-    IntArray* entityLayers = nullptr; // paint pass and contact layer by pool index
+    IntArray* entityLayers = nullptr;    // paint pass and contact layer by pool index
     int32_t stageIndex = 0;
     int32_t respawnX = -1, respawnY = -1;
     int32_t spawnerReleased = 0;
