@@ -264,6 +264,40 @@ TEST_F(LevelEventsTest, HudSlotsCloseWithTheirClosingAnimation) {
     EXPECT_EQ(first->m_finished, 0);
 }
 
+// Through the HUD itself: a pin added and removed by its label id, a slot opened for its event and then
+// sent into its closing animation.
+TEST_F(LevelEventsTest, ScriptedEventsDriveTheHud) {
+    LevelEventServicesReset();
+    load(join({scriptedEvent(1, 300, 60, 0, 1, 2, -1), scriptedEvent(2, 400, 70, 2, 1, 0, 0),
+               scriptedEvent(3, 0, 0, -1, 0, 2, -1)}));
+    HudPinTableCreate();
+    HudTables& h = levelLoad().hud;
+    h.hudSlotPlayers = newObjectArray(nullptr, 5);
+    for (int i = 0; i < 5; ++i) {
+        auto* player = newObject<ZRLibPlayer>();
+        player->initDefault();
+        (*h.hudSlotPlayers)[i] = player;
+    }
+    h.hudSlotEntries = newIntArray(5);
+    h.hudSlotStates = newIntArray(5);
+    h.hudSlotAnims = newIntArray(5);
+    for (int i = 0; i < 5; ++i)
+        (*h.hudSlotEntries)[i] = (*h.hudSlotStates)[i] = -1;
+
+    ScriptedEventRun(0);
+    EXPECT_EQ((std::vector<int>(h.hudPinTable->data(), h.hudPinTable->data() + 5)),
+              (std::vector<int>{300, 60, 0, 1, 2}));
+    ScriptedEventRun(12);
+    EXPECT_EQ((*h.hudPinTable)[0], -1) << "removed by its label id";
+
+    ScriptedEventRun(6);
+    EXPECT_EQ((*h.hudSlotEntries)[0], 6);
+    EXPECT_EQ((*h.hudSlotStates)[0], 0);
+    ScriptedEventRun(-1);
+    EXPECT_EQ((*h.hudSlotStates)[0], 2);
+    EXPECT_EQ(static_cast<ZRLibPlayer*>((*h.hudSlotPlayers)[0])->m_animation, 1 * 3 + 4 + 1) << "closing";
+}
+
 // Event 108 over a real saved game: the level list's lock bits, the state requested, and what a reload
 // of the saved game (the first step of every level load) finds.
 class LevelEndTest : public RecordStoreFixture {
