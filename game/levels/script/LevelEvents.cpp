@@ -54,34 +54,26 @@ bool sequenceExists(int32_t s) {
     return states && s >= 0 && s < states->length();
 }
 
+LevelEventServices programServices() {
+    return {.hudPinAdd = HudPinAdd,
+            .hudPinRemove = HudPinRemove,
+            .hudSlotStart = HudSlotStart,
+            .entityEffectSpawn = EntityEffectSpawn,
+            .entityAssignEvent = EntityAssignEvent,
+            .dataRecordMatch = EntityDataRecordMatch,
+            .heroBaseAnimApply = HeroBaseAnimApply,
+            .randomEffectsSpawn = RandomEffectsSpawn};
+}
+
 } // namespace
 
 LevelEventServices& levelEventServices() {
-    static LevelEventServices services = [] {
-        LevelEventServices s;
-        s.hudPinAdd = HudPinAdd;
-        s.hudPinRemove = HudPinRemove;
-        s.hudSlotStart = HudSlotStart;
-        s.entityEffectSpawn = EntityEffectSpawn;
-        s.entityAssignEvent = EntityAssignEvent;
-        s.dataRecordMatch = EntityDataRecordMatch;
-        s.heroBaseAnimApply = HeroBaseAnimApply;
-        s.randomEffectsSpawn = RandomEffectsSpawn;
-        return s;
-    }();
+    static LevelEventServices services = programServices();
     return services;
 }
 
 void LevelEventServicesReset() {
-    LevelEventServices& s = levelEventServices();
-    s.hudPinAdd = HudPinAdd;
-    s.hudPinRemove = HudPinRemove;
-    s.hudSlotStart = HudSlotStart;
-    s.entityEffectSpawn = EntityEffectSpawn;
-    s.entityAssignEvent = EntityAssignEvent;
-    s.dataRecordMatch = EntityDataRecordMatch;
-    s.heroBaseAnimApply = HeroBaseAnimApply;
-    s.randomEffectsSpawn = RandomEffectsSpawn;
+    levelEventServices() = programServices();
 }
 
 int32_t EventLastByte(int32_t s) {
