@@ -13,8 +13,12 @@
 #include "game/levels/script/DialogueBox.h"
 #include "game/world/camera/CameraState.h"
 #include "game/world/features/SceneFade.h"
+#include "gamelib/sprite/ASprite.h"
 #include "gamelib/sprite/AnimationPlayer.h"
+#include "runtime/lcdui/Graphics.h"
+#include "runtime/lcdui/Image.h"
 #include "tests/game/levels/loading/LevelLoadFixture.h"
+#include "tools/lib/SpriteWriter.h"
 
 namespace kelvra::test {
 namespace {
@@ -139,6 +143,31 @@ class SequencesTest : public LevelLoadFixture {
         for (const EventCall& c : g_calls)
             if (c.t == c.keyTime) out.push_back(std::to_string(c.code) + "@" + std::to_string(c.t));
         return out;
+    }
+
+    // A sprite in feature slot n whose animation i shows frame i: a rectangle of its size and colour.
+    static void featureSprite(int32_t n, const std::vector<tools::RectangleFrame>& frames) {
+        ObjectArray*& sprites = world().level.gameSprites;
+        if (!sprites) sprites = newObjectArray(nullptr, kFeatureSlotCount);
+        auto* sprite = newObject<ASprite>();
+        (*sprites)[n] = sprite;
+        ASSERT_TRUE(sprite->loadDefault(byteArray(tools::encodeSprite(tools::rectangleSprite(frames))), 0));
+    }
+    static tools::RectangleFrame rect(int w, int h, uint32_t rgb = 0xFFFFFF) {
+        return {.width = w, .height = h, .colour = 0xFF000000u | rgb, .markers = {}, .rects = {}};
+    }
+    static javax_microedition_lcdui_Image* picture() {
+        auto* image = javax_microedition_lcdui_Image::createImage(640, 480);
+        javax_microedition_lcdui_Graphics* g = image->getGraphics();
+        g->setColor(0xFFFFFF);
+        g->fillRect(0, 0, 640, 480);
+        return image;
+    }
+    static uint16_t pixel(javax_microedition_lcdui_Image* image, int32_t x, int32_t y) {
+        return static_cast<uint16_t>((*image->getPixelArray())[y * (image->m_stride / 2) + x]);
+    }
+    static uint16_t rgb565(uint32_t rgb) {
+        return uint16_t(((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x001F));
     }
 
     cEntity* creature(int32_t slot, int32_t type, int32_t id, int32_t px, int32_t py) {
@@ -388,6 +417,66 @@ TEST_F(SequencesTest, ASequenceStartedAgainReplaysFromItsFirstSteps) {
         EXPECT_EQ(tickOf(0), -1);
         EXPECT_EQ(usedSlots(), 0);
     }
+}
+
+TEST_F(SequencesTest, PlayersArePaintedAtTheirWorldPointUnlessHiddenAndAdvanceUnlessFrozen) {
+    constexpr uint32_t kColour = 0x20C040;
+    featureSprite(22, {rect(8, 8, kColour)});
+    installMap(std::vector<std::string>(30, std::string(60, '.')), 32, 100, 50);
+    load({sequence(1, {})});
+    struct Player {
+        int32_t key, x, flags;
+        bool painted;
+        int32_t time; // ms in the aframe after one 40 ms paint
+    };
+    const Player players[] = {{0, 300, 0, true, 40},
+                              {1, 400, kSequenceFlagHidden, false, 40},
+                              {2, 500, kSequenceFlagFrozen, true, 0}};
+    for (const Player& p : players) {
+        ZRLibPlayer* player = SequencePlayerAdd(p.key, 22);
+        ASSERT_NE(player, nullptr);
+        AnimPlayerSetAnim(player, 0, -1);
+        EventValuePairSet(EventPlayerIdFind(p.key), p.x, 200);
+        EventPlayerShow(EventPlayerIdFind(p.key), p.flags, 0);
+    }
+    auto* screen = picture();
+    zrlib().currentGraphics = screen->getGraphics();
+    zrlib().frameDelta = 40;
+    EventPlayersDraw();
+    for (const Player& p : players) {
+        auto* player =
+            static_cast<ZRLibPlayer*>((*levelLoad().events.eventPlayers)[EventPlayerIdFind(p.key)]);
+        EXPECT_EQ(player->m_x, p.x - 100) << p.key;
+        EXPECT_EQ(player->m_y, 150) << p.key;
+        EXPECT_EQ(player->m_time, p.time) << p.key;
+        EXPECT_EQ(pixel(screen, p.x - 100 + 4, 154) == rgb565(kColour), p.painted) << p.key;
+    }
+    zrlib().currentGraphics = nullptr;
+}
+
+TEST_F(SequencesTest, TheCutsceneOverlayShowsOnlyWhileASequenceRuns) {
+    constexpr uint32_t kMark = 0xE02020, kBox = 0x2020E0;
+    featureSprite(23, {rect(4, 4), rect(20, 10, kMark)});
+    std::vector<tools::RectangleFrame> box(14, rect(2, 2));
+    box[13] = rect(30, 12, kBox);
+    featureSprite(36, box);
+    auto* screen = picture();
+    CutsceneDraw(screen->getGraphics());
+    EXPECT_EQ(pixel(screen, 100, 5), rgb565(0xFFFFFF)) << "nothing without a sequence";
+
+    levels().play.sequenceActive = 1;
+    CutsceneDraw(screen->getGraphics());
+    EXPECT_EQ(pixel(screen, 5, 5), rgb565(kMark)) << "the film mark over the top bar";
+    for (int32_t y : {0, 15, 464, 479})
+        EXPECT_EQ(pixel(screen, 100, y), 0) << y;
+    for (int32_t y : {16, 463})
+        EXPECT_EQ(pixel(screen, 100, y), rgb565(0xFFFFFF)) << y;
+    EXPECT_EQ(pixel(screen, 325, 325), rgb565(0xFFFFFF)) << "no box while none is shown";
+
+    dialogueBox().textBoxShown = 1;
+    dialogueBox().textBoxSpeaker = kSpeakerNone;
+    CutsceneDraw(screen->getGraphics());
+    EXPECT_EQ(pixel(screen, 325, 325), rgb565(kBox)) << "the speaker box's frame";
 }
 
 } // namespace
