@@ -369,6 +369,20 @@ TEST_F(SequencesTest, WhatHoldsTheSequences) {
     EXPECT_EQ(tickOf(0), 0) << "no sequence steps while none is active";
 }
 
+TEST_F(SequencesTest, ResettingTheSequencesEndsASkipUnderWay) {
+    // The hero's reset of the sequences between the skip key and the play update's skip loop: the loop
+    // must find the skip over, since no sequence will ever end it.
+    load({sequence(1, {track(0, 0, {step(50, {})})})});
+    start(0);
+    press(kKeySkip);
+    CutsceneStep();
+    ASSERT_EQ(sequences().sequenceSkip, 1);
+    ObjectiveAnimPlayersSetup();
+    EXPECT_EQ(sequences().sequenceSkip, 0);
+    EXPECT_EQ(levels().play.sequenceActive, 0);
+    EXPECT_EQ(tickOf(0), -1);
+}
+
 TEST_F(SequencesTest, ASkipRunsTheRestWithinOneFrameInOrder) {
     // Track 0 carries the events; track 1 walks entity 5 to x 700 by tick 12.
     cEntity* e = creature(0, 8, 5, 0, 0);
