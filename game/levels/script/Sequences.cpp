@@ -337,6 +337,9 @@ void ObjectiveAnimPlayersSetup() {
     PlayState& play = levels().play;
     play.cutsceneTextActive = 0;
     play.sequenceActive = 0;
+    // No sequence is left to run, so a skip under way is over too: the play update steps the sequences
+    // until the skip flag clears, which would never happen once nothing runs.
+    sequences().sequenceSkip = 0;
     for (int32_t i = 0; e.eventStates && i < e.eventStates->length(); ++i)
         (*e.eventStates)[i] = -1;
     for (int32_t slot = 0; slot < kSequencePlayerCount; ++slot) {
