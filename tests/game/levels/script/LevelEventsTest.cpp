@@ -298,6 +298,30 @@ TEST_F(LevelEventsTest, ScriptedEventsDriveTheHud) {
     EXPECT_EQ(static_cast<ZRLibPlayer*>((*h.hudSlotPlayers)[0])->m_animation, 1 * 3 + 4 + 1) << "closing";
 }
 
+// The whole path through the real interpreter: a kind-3 trigger starts sequence 40, whose type-0 track
+// lifts barrier 33 on tick 0 and ends the level on tick 2; then the sequence ends and releases the level.
+TEST_F(LevelEventsTest, ASequenceStartedByATriggerLiftsABarrierAndEndsTheLevel) {
+    load(join({trig(1, 100, 80, 40, 40, 3, 40), trig(33, 300, 80, 40, 40, 4, 0)}));
+    const Bytes track = join({record({{0, 1}, {0, 1}, {2}}), record({{0}, {1, 1}, {110, 1}, {33, 1}}),
+                              record({{2}, {1, 1}, {108, 1}, {0, 1}})});
+    LevelChunkLoader(byteArray(join({Bytes{1}, record({{40}, {1, 1}, {0}}), track})));
+    ASSERT_EQ(pendingException(), nullptr);
+    ObjectiveAnimPlayersSetup();
+    moveHero(110, 110, 100);
+    TriggersFindTouched();
+    EXPECT_EQ(word(0, 7), 0) << "the sequence trigger is used up";
+    ASSERT_EQ(levels().play.sequenceActive, 1);
+
+    std::vector<std::string> frames;
+    for (int frame = 0; frame < 4; ++frame) {
+        CutsceneStep();
+        frames.push_back(std::to_string(word(1, 7)) + " " + std::to_string(flow().machine.pendingState) +
+                         " " + std::to_string(levels().play.sequenceActive));
+    }
+    EXPECT_EQ(frames, (std::vector<std::string>{"0 -1 1", "0 -1 1", "0 23 0", "0 23 0"}));
+    EXPECT_EQ(sequenceState(0), -1) << "idle again";
+}
+
 // Event 108 over a real saved game: the level list's lock bits, the state requested, and what a reload
 // of the saved game (the first step of every level load) finds.
 class LevelEndTest : public RecordStoreFixture {
