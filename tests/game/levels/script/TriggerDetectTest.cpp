@@ -236,6 +236,36 @@ TEST_F(TriggerDetectTest, ACheckpointRestoredAfterARestartStaysTaken) {
     EXPECT_EQ(entityTable().checkpointX, 0) << "a taken checkpoint sets nothing again";
 }
 
+// Landing on a falling platform (top edge at y = 80): only from above, not rising, and not on a fallen
+// one; an idle platform is armed, a falling one is not rearmed.
+TEST_F(TriggerDetectTest, TheHeroLandsOnAFallingPlatformOnlyFromAbove) {
+    struct Case {
+        const char* what;
+        int boxBottom, vy, phase;
+        bool lands;
+        int phaseAfter;
+    };
+    const Case cases[] = {
+        {"standing on its top", 90, 0, 0, true, 1},   {"centre half a box below the top", 100, 0, 0, true, 1},
+        {"centre further down", 101, 0, 0, false, 0}, {"rising", 90, -256, 0, false, 0},
+        {"already falling", 90, 0, 2, true, 2},       {"fallen", 90, 0, 3, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(trig(1, 100, 80, 40, 16, 5, -1, -1));
+        IntArray& state = *levelLoad().triggers.fallingPlatformStates;
+        state[falling::kPhase] = c.phase;
+        hero->triggerIndex = -1;
+        hero->flags = 0;
+        hero->vy = c.vy;
+        moveHero(110, 110, c.boxBottom);
+        LevelTriggerRun(0);
+        EXPECT_EQ(hero->triggerIndex, c.lands ? 0 : -1);
+        EXPECT_EQ(hero->hasFlag(1), c.lands);
+        EXPECT_EQ(state[falling::kPhase], c.phaseAfter);
+    }
+}
+
 // The goal counts the aframes of animation 2 of feature sprite 12: three here.
 TEST_F(TriggerDetectTest, AGoalIsReachedOnceEnoughIsCollectedAndStaysReached) {
     tools::SpriteSource source;
