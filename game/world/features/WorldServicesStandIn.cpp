@@ -27,6 +27,4 @@ void DecorationPlayersReset() {
     f.decorationBounds = nullptr;
 }
 
-void RandomEffectsSpawn(int32_t) {}
-
 } // namespace kelvra
