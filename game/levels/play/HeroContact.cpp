@@ -79,6 +79,7 @@ void separate(cEntity* hero, cEntity* e, int32_t hx, int32_t ex, int32_t dh, int
         else
             newE = jint::sub(ex, t);
     } else if (dh == 0) {
+        // E walked in: the same with the roles exchanged.
         const int32_t t = jint::mul(ex != hx ? sign(jint::sub(ex, hx)) : -sign(de), w);
         if (freeAt(e, jint::add(ex, t)))
             newE = jint::add(ex, t);
