@@ -22,9 +22,11 @@ struct ProgressState {
     int32_t difficulty = 0; // 0..2
     int8_t vibrationEnabled = 1;
     int8_t controlOption = 0;
-    IntArray* levelBestTimes = nullptr; // int[7]: what the results screen keeps per level
-    // int[3][11]: best points per difficulty and level (the level results); the results work leaves the
-    // level-7 slot unused.
+    // int[11]: the best time of each level in seconds, 0 none yet; the record keeps the first
+    // kSavedLevelCount, so a later level's time lasts until the program ends.
+    IntArray* levelBestTimes = nullptr;
+    // int[3][11]: best points per difficulty and level (the level results, one table for the world and
+    // the screens); the record keeps the first kSavedLevelCount of each row.
     ObjectArray* levelBestPoints = nullptr;
     ObjectArray* levelStatsBackup = nullptr; // int[3][11], cleared with the best points
     // Not saved.
@@ -83,6 +85,8 @@ struct PlayState {
     int32_t levelRetries = 0; // the level's retry counter
     // Where the pad points the hero in its state 32: the offset from the hero, in 1/256 pixel.
     int32_t heroTargetOffsetX = 0, heroTargetOffsetY = 0;
+    int32_t mode1Health = 0;    // play mode 1's health, out of 3
+    int8_t carriedItemFlag = 0; // the hero carries the level's item (hides an upgrade slot in level 1)
 };
 
 struct LevelsStatics {
