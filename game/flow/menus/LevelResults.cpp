@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "classlib/vm/StaticClass.h"
+#include "game/ConstantTables.h"
 #include "game/entities/core/Entity.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/StateMachine.h"
@@ -222,8 +223,8 @@ void labelDraw(Graphics* g, int32_t row, int32_t x, int32_t y) {
     StringDrawSimple(font1, g, join(text(label), pooled(pool::kLabelSuffix)), x, y, kAnchorRight, false);
     String* detail = pooled(pool::kSpace);
     const PlayState& play = levels().play;
-    switch (label) {
-    case kRowHitPoints:
+    switch (row) {
+    case 0:
         if (playModeOne())
             detail = join(join(join(join(detail, pooled(pool::kEmpty)), number(play.mode1Health)),
                                pooled(pool::kSlash)),
@@ -233,13 +234,13 @@ void labelDraw(Graphics* g, int32_t row, int32_t x, int32_t y) {
                 join(join(join(detail, pooled(pool::kEmpty)), number(heroHitPoints())), pooled(pool::kSlash)),
                 number(heroMaxHitPoints()));
         break;
-    case kRowContinues:
+    case 1:
         detail = join(join(detail, pooled(pool::kEmpty)), number(continuesTaken()));
         break;
-    case kRowDefeated:
+    case 2:
         detail = join(join(detail, pooled(pool::kEmpty)), number(entityTable().defeatCount));
         break;
-    case kRowPickups:
+    case 3:
         detail = join(join(detail, pooled(pool::kEmpty)), number(levels().upgrades.levelPickupCount));
         break;
     default:
@@ -399,28 +400,15 @@ void LevelResultStats() {
     if (int32_t* best = levelEntry(levels().progress.levelBestTimes, play.currentLevel))
         if (*best == 0 || t < *best) *best = t;
     ResultsScreenState& r = resultsScreen();
+    // The program's row labels; each row keeps its meaning (hit points, continues, defeats, pickups).
+    if (const IntArray* ids = constantTables().resultStatTextIds; ids && ids->length() >= kResultsRowCount)
+        for (int32_t i = 0; i < kResultsRowCount; ++i)
+            r.rowLabels[i] = (*ids)[i];
     const int32_t pickups = levels().upgrades.levelPickupCount;
-    for (int32_t i = 0; i < kResultsRowCount; ++i) {
-        switch (r.rowLabels[i]) {
-        case kRowHitPoints:
-            r.rowValues[i] = 2 * (playModeOne() ? play.mode1Health : heroHitPoints());
-            break;
-        case kRowContinues:
-            r.rowValues[i] = 10 - 3 * continuesTaken();
-            break;
-        case kRowDefeated:
-            r.rowValues[i] = entityTable().defeatCount;
-            break;
-        case kRowPickups:
-            r.rowValues[i] = pickups >= 1 && pickups <= 9 ? 1 : pickups / 10;
-            break;
-        case 235:
-            r.rowValues[i] = 0;
-            break;
-        default:
-            break;
-        }
-    }
+    r.rowValues[0] = 2 * (playModeOne() ? play.mode1Health : heroHitPoints());
+    r.rowValues[1] = 10 - 3 * continuesTaken();
+    r.rowValues[2] = entityTable().defeatCount;
+    r.rowValues[3] = pickups >= 1 && pickups <= 9 ? 1 : pickups / 10;
 }
 
 void NotificationTrigger() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/ConstantTables.h"
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/flow/FlowState.h"
@@ -217,7 +218,7 @@ void leaveAfterLevel() {
             p.allLevelsFinished = 1;
         }
         f.layout.menuReturnToScreen7 = 1;
-        PopupTextSetup(kCompletionText);
+        PopupTextSetup(gameValues().texts.popupCompletion);
         f.popup.popupUp = 1;
         f.menus.menuTransitionPhase = 1;
         f.menus.menuTransitionTime = 0;

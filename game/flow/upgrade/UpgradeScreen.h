@@ -19,8 +19,6 @@ inline constexpr int32_t kUpgradeTop = 300;
 inline constexpr int32_t kHitPointsSlot = 5, kWaitSlot = 2;
 // Chart centre and size as the screen paints it.
 inline constexpr int32_t kChartX = 320, kChartY = 209, kChartW = 230, kChartH = 230;
-// The completion popup after the last level.
-inline constexpr int32_t kCompletionText = 230;
 
 struct UpgradeScreenState {
     int32_t entryValues[kUpgradeSlots] = {};

@@ -34,6 +34,7 @@ class EndScreensFixture : public MenuFixture {
             (*trig)[i] = static_cast<int32_t>(std::lround(256 * std::cos(i * M_PI / 128)));
         zrlib().trigTable = trig;
         world().level.gameSprites = newObjectArray(nullptr, kFeatureSlots);
+        zrlib().drawGraphics = zrlib().currentGraphics;
         hero = newObject<cEntity>();
         entityTable().hero = hero;
         levels().play.currentLevel = 3;

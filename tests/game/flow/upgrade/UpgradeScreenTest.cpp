@@ -1,6 +1,7 @@
 // The upgrade screen's economy and input: what a level pays, buying by press and hold with the top at
 // 300, undo, the ways out after a level and from the pause, the hidden slots, taps and the ticker.
 #include "game/ConstantTables.h"
+#include "game/GameValues.h"
 #include "game/levels/progress/SaveGame.h"
 #include "runtime/vm/StringLiteralPool.h"
 #include "tests/game/flow/upgrade/EndScreensFixture.h"
@@ -159,7 +160,7 @@ TEST_F(UpgradeScreenTest, TheLastLevelRaisesTheCompletionPopupEveryTimeAndSetsIt
         EXPECT_EQ(requested(), kLoading);
         EXPECT_EQ(levels().play.currentLevel, kLastLevel);
         EXPECT_TRUE(flow().popup.popupUp);
-        EXPECT_EQ(flow().popup.popupTextId, kCompletionText);
+        EXPECT_EQ(flow().popup.popupTextId, gameValues().texts.popupCompletion);
         EXPECT_TRUE(flow().layout.menuReturnToScreen7);
         EXPECT_TRUE(levels().progress.allLevelsFinished);
         EXPECT_EQ(flow().menus.completionNoticePending, visit == 0 ? 1 : 0);
