@@ -35,6 +35,7 @@ class EndScreensFixture : public MenuFixture {
         zrlib().trigTable = trig;
         world().level.gameSprites = newObjectArray(nullptr, kFeatureSlots);
         zrlib().drawGraphics = zrlib().currentGraphics;
+        dropFill();
         hero = newObject<cEntity>();
         entityTable().hero = hero;
         levels().play.currentLevel = 3;
@@ -44,6 +45,8 @@ class EndScreensFixture : public MenuFixture {
     }
     void TearDown() override {
         zrlib().trigTable = nullptr;
+        zrlib().drawGraphics = nullptr;
+        dropFill();
         zrlib().frameDelta = zrlib().frameCount = zrlib().elapsedTotal = 0;
         ResultsScreenReset();
         UpgradeScreenReset();
@@ -52,6 +55,13 @@ class EndScreensFixture : public MenuFixture {
         EntityConstantsReset();
         WorldStaticsReset();
         MenuFixture::TearDown();
+    }
+
+    // The translucent fill's tile lives in the test's pools: a later test must not find it.
+    static void dropFill() {
+        zrlib().fillImage = nullptr;
+        zrlib().fillBuffer = nullptr;
+        zrlib().fillColour = 0;
     }
 
     static void installSprite(int32_t slot, const tools::SpriteSource& source) {
