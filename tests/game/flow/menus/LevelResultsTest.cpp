@@ -52,6 +52,28 @@ TEST_F(LevelResultsTest, RowsScoreHitPointsContinuesDefeatsAndPickups) {
     }
 }
 
+// Each program names the rows with its own text ids; the rows keep their meaning.
+TEST_F(LevelResultsTest, EachProgramLabelsTheRowsWithItsOwnTexts) {
+    struct Case {
+        const Variant* variant;
+        std::vector<int32_t> labels;
+    };
+    for (const Case& c :
+         {Case{&vgaVariant(), {236, 237, 238, 239}}, Case{&qvgaVariant(), {235, 236, 237, 238}}}) {
+        SCOPED_TRACE(c.variant->program);
+        selectVariant(*c.variant);
+        ConstantTablesReset();
+        LevelsStaticsReset();
+        ASSERT_TRUE(cGameConstantTablesInit());
+        hero->health = 4;
+        levels().upgrades.levelPickupCount = 30;
+        enterResults();
+        const ResultsScreenState& r = resultsScreen();
+        EXPECT_EQ(std::vector<int32_t>(r.rowLabels, r.rowLabels + kResultsRowCount), c.labels);
+        EXPECT_EQ(rows(), (std::vector<int32_t>{8, 10, 0, 3}));
+    }
+}
+
 // With 40 ms frames each 600 ms stage lasts 16 frames and the last score 38: labels and scores appear in
 // turn, then the total, then the screen waits.
 TEST_F(LevelResultsTest, TheRevealShowsEachLabelThenItsScoreThenTheTotal) {
