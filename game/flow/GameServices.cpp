@@ -9,8 +9,10 @@
 #include "game/flow/boot/Boot.h"
 #include "game/flow/canvas/Velkaroth.h"
 #include "game/flow/loading/Transition.h"
+#include "game/flow/menus/LevelResults.h"
 #include "game/flow/menus/MenuScreens.h"
 #include "game/flow/popup/Popup.h"
+#include "game/flow/upgrade/UpgradeScreen.h"
 #include "game/levels/LevelsState.h"
 #include "game/world/WorldState.h"
 #include "gamelib/core/ZRLib.h"
@@ -77,6 +79,8 @@ void GameScreensRegister() {
     MenuScreensRegister();
     LoadingScreenRegister();
     PopupRegister();
+    LevelResultsRegister();
+    UpgradeScreenRegister();
 }
 
 } // namespace kelvra

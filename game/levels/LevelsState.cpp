@@ -83,7 +83,7 @@ void clearUsedColumns(ObjectArray* rows) {
 
 bool ProgressTablesInit() {
     ProgressState& p = levels().progress;
-    p.levelBestTimes = newIntArray(kSavedLevelCount);
+    p.levelBestTimes = newIntArray(kLevelResultsRowLength);
     if (!p.levelBestTimes) return false;
     return makeResultsTable(p.levelBestPoints) && makeResultsTable(p.levelStatsBackup);
 }

@@ -22,9 +22,11 @@ struct ProgressState {
     int32_t difficulty = 0; // 0..2
     int8_t vibrationEnabled = 1;
     int8_t controlOption = 0;
-    IntArray* levelBestTimes = nullptr; // int[7]: what the results screen keeps per level
-    // int[3][11]: best points per difficulty and level (the level results); the results work leaves the
-    // level-7 slot unused.
+    // int[11]: the best time of each level in seconds, 0 none yet; the record keeps the first
+    // kSavedLevelCount, so a later level's time lasts until the program ends.
+    IntArray* levelBestTimes = nullptr;
+    // int[3][11]: best points per difficulty and level (the level results, one table for the world and
+    // the screens); the record keeps the first kSavedLevelCount of each row.
     ObjectArray* levelBestPoints = nullptr;
     ObjectArray* levelStatsBackup = nullptr; // int[3][11], cleared with the best points
     // Not saved.
@@ -85,6 +87,7 @@ struct PlayState {
     int32_t heroTargetOffsetX = 0, heroTargetOffsetY = 0;
     // The next play update runs one more step of the menu transition (the question after an intro).
     int8_t transitionStepPending = 0;
+    int8_t carriedItemFlag = 0; // the hero carries the level's item (hides an upgrade slot in level 1)
 };
 
 struct LevelsStatics {

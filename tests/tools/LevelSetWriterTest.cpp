@@ -170,7 +170,7 @@ TEST_F(SampleLevelOneTest, MasksGiveLevelOneItsSlots) {
     const Bytes& features = entry("/sprites", 0);
     ASSERT_EQ(features[0] & 0x0F, 1) << "short[]";
     ASSERT_EQ(features[1], kFeatureSlotCount);
-    const std::set<int> drawn = {0, 1, 3, 4, 6, 10, 12, 20, 22, 23, 24, 25, 28, 29, 30, 32, 33, 36};
+    const std::set<int> drawn = {0, 1, 3, 4, 6, 10, 12, 20, 22, 23, 24, 25, 28, 29, 30, 32, 33, 34, 36, 40};
     const int elementBytes = (features[0] >> 4) == 0 ? 1 : 2;
     for (int slot = 0; slot < kFeatureSlotCount; ++slot) {
         const int v =

@@ -1,0 +1,54 @@
+#pragma once
+// The level results (game state 23): over a still picture of the play scene the four result rows appear
+// one by one, then their total. A confirm then starts the bonus phase in play (play mode 0), or adds the
+// total to the level's points and moves on to the upgrade screen, or (play mode 1, a level already
+// recorded at this difficulty) shows the level text page until the player continues.
+//
+// The best time is recorded on entry. Time entries of 0 mean "no time yet". The total is never below 0,
+// so a level with many continues pays nothing rather than a negative bonus. Game thread only.
+#include <cstdint>
+
+namespace kelvra {
+
+class cGame;
+
+inline constexpr int32_t kResultsRowCount = 4;
+inline constexpr int32_t kResultsLastStage = 12;
+// The text ids of the rows: hit points, continues, defeated enemies, pickups.
+inline constexpr int32_t kRowHitPoints = 236, kRowContinues = 237, kRowDefeated = 238, kRowPickups = 239;
+// The level text of play mode 1.
+inline constexpr int32_t kLevelText = 228;
+// The level text window: its top and height.
+inline constexpr int32_t kLevelTextTop = 60, kLevelTextWindow = 190;
+
+struct ResultsScreenState {
+    int32_t rowLabels[kResultsRowCount] = {kRowHitPoints, kRowContinues, kRowDefeated, kRowPickups};
+    int32_t rowValues[kResultsRowCount] = {};
+    int32_t stage = 0;
+    int8_t stageStarted = 0;
+    int32_t stageTimer = 0;
+    int32_t labelMask = 0; // bit i: the label of row i shows
+    int32_t valueMask = 0; // bit i: the score of row i shows
+    int32_t total = 0;     // the sum of the rows, not below 0; set in stage 11
+    // The level text page: its offset and the pixel-milliseconds of scroll not yet moved, so the text rises
+    // at its speed whatever the frame time.
+    int32_t levelTextScroll = 0;
+    int32_t levelTextScrollRemainder = 0;
+};
+
+ResultsScreenState& resultsScreen();
+void ResultsScreenReset();
+
+void State23LevelEnd(cGame* game, int32_t message);
+// Records the best time and computes the row values.
+void LevelResultStats();
+// One frame of the reveal.
+void NotificationTrigger();
+// Shows every row at once; the total follows 10 ms later.
+void NotificationsUnlockAll();
+// The level's best time in seconds (0: no time yet); 0 for a level outside the table.
+int32_t LevelBestTime(int32_t level);
+
+void LevelResultsRegister();
+
+} // namespace kelvra

@@ -1,0 +1,68 @@
+#pragma once
+// The upgrade screen (game state 24): the six upgrade values (20..300) as a six-sided chart with an icon
+// per slot, the selected slot's name, level and progress bar, the point balance and a moving description
+// line. After a level the player spends the level's points on the slots (and may take back what was
+// spent on the selected slot during the visit); a visit from the pause menu only shows them.
+//
+// The balance never goes below 0 and a value never passes 300: what does not fit goes back to the
+// balance. The chart painter writes the slots' points into scratchPoints in every paint; the pointer hit
+// boxes read them. Game thread only.
+#include <cstdint>
+
+namespace kelvra {
+
+class cGame;
+
+inline constexpr int32_t kUpgradeSlots = 6;
+inline constexpr int32_t kUpgradeTop = 300;
+// The slot whose level sets the hero's hit points, and the one that sets the type-26 wait.
+inline constexpr int32_t kHitPointsSlot = 5, kWaitSlot = 2;
+// Chart centre and size as the screen paints it.
+inline constexpr int32_t kChartX = 320, kChartY = 209, kChartW = 230, kChartH = 230;
+
+struct UpgradeScreenState {
+    int32_t entryValues[kUpgradeSlots] = {};
+    int32_t selected = 0;
+    int32_t transfer = 0; // points to move into the selected slot in this update
+    int32_t step = 1;     // added to the transfer per update while the buy key is held
+    int32_t buyCounter = 0;
+    int32_t tickerPage = 0;
+    int32_t tickerX = 0;
+    int32_t tickerWidth = 0;
+    // Pixel-milliseconds of ticker motion not yet moved, so it keeps 40 pixels a second at any frame time.
+    int32_t tickerRemainder = 0;
+    int32_t lastTap = -1;
+    int32_t entryPoints = 0;
+    // [2k], [2k+1] the value point of slot k; [12+2k], [13+2k] the outer vertex of axis k.
+    int32_t scratchPoints[4 * kUpgradeSlots] = {};
+};
+
+UpgradeScreenState& upgradeScreen();
+void UpgradeScreenReset();
+
+// The axis angle of each slot (256 to a turn) and the level event that continues each level (-1: the
+// level ends on this screen).
+int32_t UpgradeAngle(int32_t slot);
+int32_t LevelEndEvent(int32_t level);
+
+// True when the visit follows a level (the only visits that may spend points).
+bool UpgradeAfterLevel();
+// A slot hidden in this level: it can be neither selected nor tapped.
+bool UpgradeSlotHidden(int32_t slot);
+
+void State24Upgrade(cGame* game, int32_t message);
+void UpgradeScreenUpdate();
+void UpgradePointerInput();
+
+// The painters, in the order the screen runs them.
+void UpgradeBackdropDraw();
+void UpgradeChartDraw(int32_t cx, int32_t cy, int32_t w, int32_t h);
+void UpgradeSlotsDraw();
+void UpgradeScreenDraw();
+void UpgradeScreenElementsDraw();
+// The five painters without the scene behind and the bottom strip.
+void UpgradeScreenPaint();
+
+void UpgradeScreenRegister();
+
+} // namespace kelvra
