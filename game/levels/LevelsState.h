@@ -66,7 +66,6 @@ struct PlayState {
     int8_t sequenceActive = 0; // a scripted sequence runs
     int8_t inPlay = 0;
     int8_t hudHidden = 0;
-    int32_t hudDisplayTimer = 0; // ms the HUD stays shown after play resumes
     int32_t darkPhaseLength = 0;
     int32_t sceneFadeState = 0;
     int32_t sceneFadeAlpha = 0;

@@ -294,7 +294,7 @@ void state10Update() {
         const int32_t t = selectedText();
         if (t == ids.resumeItem) {
             goTo(kStyleAfterLoading, playState());
-            levels().play.hudDisplayTimer = kHudShowMs;
+            levels().play.hudBannerTimer = kHudShowMs;
             levels().play.pauseRequested = 0;
         } else if (t == ids.pauseOptionsItem) {
             goTo(kStyleAfterLoading, kStatePauseOptions);

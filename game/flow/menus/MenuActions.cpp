@@ -67,7 +67,7 @@ bool menuUnlocked() {
 
 void resumePlay() {
     StateRequest(world().map.playMode == 1 ? kStatePlay2 : kStatePlay);
-    levels().play.hudDisplayTimer = kHudShowMs;
+    levels().play.hudBannerTimer = kHudShowMs;
     levels().play.pauseRequested = 0;
 }
 
