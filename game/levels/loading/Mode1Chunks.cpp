@@ -98,18 +98,21 @@ bool chunkSizesAddUp(int32_t k, int32_t w1, int32_t w3) {
         !layerSize(element(chunk, kChunkMapHeader), c3, r3))
         return fail(chunkLabel(k) + " has no usable layer headers");
     if (c1 != w1 || c3 != w3)
-        return fail(chunkLabel(k) + " is " + std::to_string(c3) +
-                    " columns wide where the top section's is " + std::to_string(w3));
+        return fail(chunkLabel(k) + " has layers of " + std::to_string(c1) + " and " + std::to_string(c3) +
+                    " columns where the top section's have " + std::to_string(w1) + " and " +
+                    std::to_string(w3));
+    const int64_t back = int64_t(r1) * w1, map = int64_t(r3) * w3;
     const struct {
-        int32_t element, cells;
-    } expected[] = {{kChunkCodes, r3 * w3},
-                    {kChunkBackMap, 2 * r1 * w1},
-                    {kChunkBackFlags, r1 * w1},
-                    {kChunkMapCells, 2 * r3 * w3},
-                    {kChunkMapFlags, r3 * w3}};
+        int32_t element;
+        int64_t cells;
+    } expected[] = {{kChunkCodes, map},
+                    {kChunkBackMap, 2 * back},
+                    {kChunkBackFlags, back},
+                    {kChunkMapCells, 2 * map},
+                    {kChunkMapFlags, map}};
     for (const auto& e : expected) {
         ByteArray* bytes = element(chunk, e.element);
-        const int32_t length = bytes ? bytes->length() : -1;
+        const int64_t length = bytes ? bytes->length() : -1;
         if (length != e.cells)
             return fail("the chunk sizes do not add up: " + chunkLabel(k) + " element " +
                         std::to_string(e.element) + " holds " + std::to_string(length) +
@@ -154,7 +157,7 @@ int32_t Mode1ObjectPack() {
 bool Mode1LevelSpritesLoad() {
     Mode1LoadStatics& m = mode1Load();
     if (Mode1PackIndex() < 0)
-        return fail("level " + std::to_string(currentLevel()) + " is not a play-mode-1 level");
+        return fail("level " + std::to_string(currentLevel()) + " has no play-mode-1 packs");
     // 1. The world header.
     if (!LevelPackOpen(Mode1ChunkPack())) return false;
     if (PackEntryCount() < 1) {
