@@ -83,7 +83,6 @@ struct PlayState {
     int32_t levelRetries = 0; // the level's retry counter
     // Where the pad points the hero in its state 32: the offset from the hero, in 1/256 pixel.
     int32_t heroTargetOffsetX = 0, heroTargetOffsetY = 0;
-    int32_t mode1HeroHealth = 0; // the play-mode-1 hero's hearts
 };
 
 struct LevelsStatics {

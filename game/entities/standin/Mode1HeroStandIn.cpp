@@ -5,6 +5,7 @@
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/flow/FlowState.h"
 #include "game/levels/LevelsState.h"
+#include "game/levels/hud/Hud.h"
 #include "gamelib/sprite/AnimationPlayer.h"
 #include "runtime/vm/Allocation.h"
 
@@ -27,7 +28,7 @@ int32_t Type47RecordInit(cEntity* hero, ByteArray*, int32_t) {
     hero->requestedState = 0;
     hero->health = 1;
     EntityLayerSet(hero, kHeroLayer);
-    levels().play.mode1HeroHealth = kHeroHearts;
+    hudStatics().mode1HeroHealth = kHeroHearts;
     entityTable().invulnerableTime = 0;
     levels().play.heroBaseAnim = kHeroBaseAnim;
     return 0;

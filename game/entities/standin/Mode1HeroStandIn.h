@@ -12,7 +12,7 @@ class cEntity;
 inline constexpr int32_t kMode1HeroType = 47;
 
 // The hero has no level record: data may be null. Its player stands at the middle of the game picture;
-// three hearts, no hit immunity. Answers the record length, 0.
+// three hearts (the HUD's), no hit immunity. Answers the record length, 0.
 int32_t Type47RecordInit(cEntity* hero, ByteArray* data, int32_t offset);
 
 } // namespace kelvra

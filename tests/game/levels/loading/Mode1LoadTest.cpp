@@ -12,6 +12,7 @@
 #include "game/entities/standin/Mode1HeroStandIn.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/loading/Transition.h"
+#include "game/levels/hud/Hud.h"
 #include "game/levels/loading/LevelLoad.h"
 #include "game/levels/loading/Mode1Load.h"
 #include "game/levels/loading/Mode1LoadState.h"
@@ -253,6 +254,7 @@ TEST_F(Mode1LoadTest, TheStepCountIs29PlusTwiceTheChunks) {
 
 TEST_F(Mode1LoadTest, ALoadedLevelHasThisModesTileSizeTouchSetSlotsAndHero) {
     serveLevel({ChunkSpec{}}, {0});
+    hudStatics().mode1HeroHealth = 1;
     ASSERT_EQ(loadMode1(), 31);
     EXPECT_EQ(levels().play.mode1Active, 1);
     EXPECT_EQ(getStaticClass().screen.tileSize, kMode1Tile);
@@ -279,7 +281,7 @@ TEST_F(Mode1LoadTest, ALoadedLevelHasThisModesTileSizeTouchSetSlotsAndHero) {
     ASSERT_NE(hero->player, nullptr);
     EXPECT_EQ(hero->player->m_x, 320);
     EXPECT_EQ(hero->player->m_y, 240);
-    EXPECT_EQ(levels().play.mode1HeroHealth, 3);
+    EXPECT_EQ(hudStatics().mode1HeroHealth, 3) << "the hearts of a new level";
     EXPECT_EQ(hero->drawParam, -1);
 }
 
