@@ -106,10 +106,6 @@ bool closePack() {
     return true;
 }
 
-bool openPack(int32_t constant) {
-    return LevelPackOpen(constant);
-}
-
 bool worldSetup() {
     FlowStatics& f = flow();
     if (ObjectArray* images = f.canvas.imageSlots)
@@ -140,7 +136,7 @@ bool fixedStep(int32_t step) {
         return Mode1PackEntriesLoad();
     case 3:
         world().level.gameSprites = newObjectArray(nullptr, kMode1FeatureSlotCount);
-        return world().level.gameSprites && openPack(sprites);
+        return world().level.gameSprites && LevelPackOpen(sprites);
     case 4:
         if (!featureLoad(sprites, 0, 3, 3, false, &s)) return false;
         translucentSecond(s, 1);
@@ -161,7 +157,7 @@ bool fixedStep(int32_t step) {
     case 13:
         return closePack();
     case 14:
-        if (!openPack(hud) || !featureLoad(hud, 16, 11, 1, false, &s) ||
+        if (!LevelPackOpen(hud) || !featureLoad(hud, 16, 11, 1, false, &s) ||
             !featureLoad(hud, 17, 32, 1, false, &t) || !featureLoad(hud, 15, 33, 1, true))
             return false;
         alphaFromLast(s);
@@ -185,7 +181,7 @@ bool fixedStep(int32_t step) {
         alphaFromLast(s);
         return closePack();
     case 20:
-        return openPack(pool::kPackLevelInfo);
+        return LevelPackOpen(pool::kPackLevelInfo);
     case 21:
     case 22:
         return Mode1SpriteSlotLoad(step - 21);
@@ -205,7 +201,7 @@ bool chunkedStep() {
     switch (m.mode1Stage) {
     case kMode1StageChunks:
         if (m.mode1ChunkCursor < Mode1ChunkCount()) {
-            if (m.mode1ChunkCursor == 0 && !openPack(Mode1ChunkPack())) return false;
+            if (m.mode1ChunkCursor == 0 && !LevelPackOpen(Mode1ChunkPack())) return false;
             return Mode1ChunkLoad();
         }
         if (!Mode1WorldAssemble()) return false;
@@ -220,7 +216,7 @@ bool chunkedStep() {
         mode1Load().mode1Stage = kMode1StageObjects;
         return true;
     case kMode1StageObjects:
-        if (m.mode1ChunkCursor == 0 && !openPack(Mode1ObjectPack())) return false;
+        if (m.mode1ChunkCursor == 0 && !LevelPackOpen(Mode1ObjectPack())) return false;
         return Mode1ChunkObjectsLoad();
     default:
         return true;
