@@ -127,7 +127,8 @@ void HudDraw() {
     int32_t& recorded = levelLoad().hud.hudIndicatorAnim;
     ZRLibPlayer* indicator = world().level.hudIndicatorPlayer;
     if (recorded != -1 && recorded != h) {
-        if (indicator) {
+        // A sprite without the burst has nothing to show (and its frame count must not be read).
+        if (indicator && animExists(indicator->m_sprite, kIndicatorAnim)) {
             indicator->m_x = indicatorX;
             indicator->m_y = indicatorY;
             AnimPlayerSetAnim(indicator, kIndicatorAnim, 1);

@@ -4,8 +4,9 @@
 // library's current Graphics. Game thread only.
 //
 // Screen places of the fixed elements come from marker modules of the HUD sprite's frames; a frame or
-// marker the sprite does not have leaves its element (or that part of it) unpainted. World-anchored
-// elements are placed with the view of map layer 3.
+// marker the sprite does not have leaves its element (or that part of it) unpainted, and a missing shift
+// marker of the empty hearts shifts nothing. World-anchored elements are placed with the view of map
+// layer 3.
 #include <cstdint>
 
 #include "runtime/vm/Array.h"

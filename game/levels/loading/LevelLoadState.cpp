@@ -1,6 +1,7 @@
 #include "game/levels/loading/LevelLoadState.h"
 
 #include "classlib/vm/StaticClass.h"
+#include "game/levels/loading/Mode1LoadState.h"
 
 namespace kelvra {
 
@@ -49,10 +50,12 @@ LevelLoadStatics& levelLoad() {
 
 void LevelLoadStaticsReset() {
     levelLoad() = LevelLoadStatics{};
+    Mode1LoadStaticsReset();
 }
 
 void installLevelLoading() {
     addStaticRootSource(addLevelLoadRoots);
+    installMode1Loading();
 }
 
 } // namespace kelvra

@@ -1,5 +1,5 @@
 // The step tables of the play-mode-0 loads: kind 3 loads a level, kind 4 releases it, kind 7 releases
-// and loads it again. The play-mode-1 kinds stay with LevelLoadStandIn.cpp.
+// and loads it again. The play-mode-1 kinds are Mode1LoadSteps.cpp.
 //
 // A step that fails (an entry the level's tables name is missing or damaged, a -1 where an entry must
 // be, an exception left pending) answers false: the driver stops the load with one diagnostic, and what
@@ -65,23 +65,7 @@ bool interfaceReset() {
     LevelLoadStatics& l = levelLoad();
     l.featureTimers[0] = l.featureTimers[1] = 0;
     HudPinTableCreate();
-    FlowStatics& f = flow();
-    f.canvas.layoutElementSprite = nullptr;
-    f.canvas.layoutBackgroundSprite = nullptr;
-    if (ObjectArray* players = f.layout.layoutPlayers)
-        for (int32_t i = 0; i < players->length(); ++i)
-            (*players)[i] = nullptr;
-    f.layout.layoutPlayers = nullptr;
-    if (!LevelPackOpen(pool::kPackInterface)) return false;
-    f.canvas.layoutElementSprite = PackSpriteLoadDefault(1, 1, false, false);
-    f.canvas.layoutBackgroundSprite = PackSpriteLoadDefault(0, 1, false, false);
-    PackStreamClose();
-    dropPendingException();
-    if (!f.canvas.layoutElementSprite || !f.canvas.layoutBackgroundSprite) {
-        LoadFailureDetail("the interface sprites (entries 0 and 1)");
-        return false;
-    }
-    InterfaceLayoutLoad();
+    if (!InterfaceSpritesRebuild()) return false;
     LayoutState& layout = flow().layout;
     if (layout.difficultySelectionRecord != -1) {
         if (ShortArray* table = layout.layoutTable) {
@@ -310,6 +294,27 @@ bool runLoadStep(cGame* game, int32_t step) {
 }
 
 } // namespace
+
+bool InterfaceSpritesRebuild() {
+    FlowStatics& f = flow();
+    f.canvas.layoutElementSprite = nullptr;
+    f.canvas.layoutBackgroundSprite = nullptr;
+    if (ObjectArray* players = f.layout.layoutPlayers)
+        for (int32_t i = 0; i < players->length(); ++i)
+            (*players)[i] = nullptr;
+    f.layout.layoutPlayers = nullptr;
+    if (!LevelPackOpen(pool::kPackInterface)) return false;
+    f.canvas.layoutElementSprite = PackSpriteLoadDefault(1, 1, false, false);
+    f.canvas.layoutBackgroundSprite = PackSpriteLoadDefault(0, 1, false, false);
+    PackStreamClose();
+    dropPendingException();
+    if (!f.canvas.layoutElementSprite || !f.canvas.layoutBackgroundSprite) {
+        LoadFailureDetail("the interface sprites (entries 0 and 1)");
+        return false;
+    }
+    InterfaceLayoutLoad();
+    return true;
+}
 
 bool LoadStepDispatcher(cGame* game, int32_t step) {
     if (step < 0 || step >= kLevelSteps) return true;

@@ -22,6 +22,12 @@ bool LevelPackOpen(int32_t constant);
 ByteArray* LevelEntryRead(int32_t constant, int32_t entry);
 // False with the failure detail when an exception is pending (it is dropped and named).
 bool LevelStepClean(const std::string& what);
+// "pack \"<name>\"" for the pack of string constant `constant`, as the failure details name it.
+std::string LevelPackLabel(int32_t constant);
+
+// The interface sprites and layout players dropped and made again from the interface pack, then the
+// interface layouts.
+bool InterfaceSpritesRebuild();
 
 // Level sprites and tile layers.
 bool LevelInfoLoad();

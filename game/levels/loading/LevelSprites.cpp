@@ -58,6 +58,10 @@ bool entryPresent(int32_t constant, int32_t entry) {
 
 } // namespace
 
+std::string LevelPackLabel(int32_t constant) {
+    return packLabel(constant);
+}
+
 int32_t LevelBitOf(int32_t level) {
     return level + (level >= 2) + (level > 3) + (level > 6);
 }

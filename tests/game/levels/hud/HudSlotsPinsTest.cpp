@@ -1,6 +1,9 @@
 // HUD slots (opening, shown, closing, the close of every slot, events already shown or no slot free) and
 // HUD pins (the same pin again, the pin farthest behind the hero given up, removal by label, the leader
 // line and its label).
+#include <algorithm>
+#include <string>
+
 #include "game/levels/LevelsState.h"
 #include "game/levels/loading/LevelLoaders.h"
 #include "tests/game/levels/hud/HudFixture.h"
@@ -118,6 +121,22 @@ TEST_F(HudSlotsTest, AnEventAlreadyShownOrNoFreeSlotChangesNothing) {
     HudSlotStart(event(6));
     EXPECT_EQ(entries(), before);
     EXPECT_EQ(player(0)->m_aframe, aframe) << "the shown slot's player is not restarted";
+}
+
+// Event data can name a kind whose animations the slot sprite lacks: the slot holds still, reported once.
+TEST_F(HudSlotsTest, AnimationTheSpriteLacksHoldsTheSlotWithOneDiagnostic) {
+    (*levelLoad().triggers.scriptedEventTable)[event(2) + 3] = 5; // animations 18 to 20 of 0 to 8
+    HudSlotStart(event(2));
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 5; ++i) {
+        HudSlotsUpdate();
+        HudSlotsDraw();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(states(), (std::vector<int32_t>{0, -1, -1, -1, -1}));
+    EXPECT_EQ(player(0)->m_animation, 18) << "opening";
+    EXPECT_EQ(std::pair(player(0)->m_x, player(0)->m_y), std::pair(120, 202)) << "still placed";
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 }
 
 class HudPinsTest : public HudFixture {

@@ -263,5 +263,17 @@ TEST_F(BossBarTest, HealthBar) {
     EXPECT_EQ(paintedBox(screen), Box{}) << "nothing held";
 }
 
+// The bar's place comes from the picture size: half its width, centred, 13 pixels above its bottom.
+TEST_F(BossBarTest, FollowsThePictureSize) {
+    cEntity* held = newObject<cEntity>();
+    held->type = 37;
+    held->health = held->startHealth = 4;
+    entityStandIn().heldEntity = held;
+    flow().canvas.screenWidth = 320;
+    flow().canvas.screenHeight = 240;
+    BossHealthBarDraw();
+    EXPECT_EQ(paintedBox(screen), (Box{80, 227, 241, 236}));
+}
+
 } // namespace
 } // namespace kelvra::test

@@ -23,113 +23,14 @@
 #include "gamelib/tile/TileLayers.h"
 #include "host/Files.h"
 #include "tests/game/levels/loading/LevelLoadFixture.h"
+#include "tests/game/levels/loading/SampleLevelFixture.h"
 #include "tests/tools/support/TempFolder.h"
 #include "tools/lib/DataSet.h"
 
 namespace kelvra::test {
 namespace {
 
-constexpr int kLoadSteps = 83, kReleaseSteps = 18, kRestartSteps = 101;
-
-// The sample entries a level load reads, built once: the texts, the interface sprites and layouts, and
-// every level pack.
-const std::map<std::string, Bytes>& sampleFiles() {
-    static const std::map<std::string, Bytes> files = [] {
-        std::map<std::string, Bytes> out;
-        const auto& kinds = tools::builtinEntryKinds();
-        for (tools::ManifestEntry entry : tools::loadManifest(tools::sampleManifestPath(KELVRA_SOURCE_DIR))) {
-            if (entry.name != "/en" && entry.name != "/interface" && entry.name != "/layouts" &&
-                entry.kind != "level-set")
-                continue;
-            entry.settings["program"] = "kelvra_vga";
-            for (tools::BuiltEntry& built : kinds.at(entry.kind)(entry))
-                out[built.name] = std::move(built.data);
-        }
-        return out;
-    }();
-    return files;
-}
-
-class SampleLevelTest : public LevelLoadFixture {
-  protected:
-    void SetUp() override {
-        LevelLoadFixture::SetUp();
-        // The save record of step 0 goes to a folder of this test.
-        if (const char* old = std::getenv("KELVRA_HOME")) oldHome = old;
-        setenv("KELVRA_HOME", home.path().c_str(), 1);
-        host::reloadFileEnvironment();
-        zrlib().screenWidth = 640;
-        zrlib().screenHeight = 480;
-        TextStaticInit();
-        // The layout pack's touch buttons fill the canvas's touch tables.
-        TouchTables& touch = flow().touch;
-        for (auto [field, size] : {std::pair{&touch.touchRectsScreen1, 44},
-                                   {&touch.touchRectsScreen2, 12},
-                                   {&touch.touchRectsSoftkeys, 8},
-                                   {&touch.touchRectsScreen4, 12},
-                                   {&touch.touchRectsScreen6, 16},
-                                   {&touch.touchRectsScreen11, 16},
-                                   {&touch.touchCentresScreen1, 4},
-                                   {&touch.touchCentresScreen2, 4}})
-            *field = newIntArray(size);
-        flow().menus.menuPageScreens = newIntArray(kMenuPageCount);
-        flow().layout.menuPageOffsets = newShortArray(kMenuPageCount);
-        for (const auto& [name, data] : sampleFiles())
-            g_packFiles()[name] = data;
-    }
-    void TearDown() override {
-        clearTextStatics();
-        if (oldHome)
-            setenv("KELVRA_HOME", oldHome->c_str(), 1);
-        else
-            unsetenv("KELVRA_HOME");
-        host::reloadFileEnvironment();
-        LevelLoadFixture::TearDown();
-    }
-
-    void loadLevel() {
-        for (int step = 0; step < kLoadSteps; ++step)
-            ASSERT_TRUE(LoadStepDispatcher(nullptr, step)) << "step " << step;
-        ASSERT_EQ(pendingException(), nullptr);
-    }
-    void releaseLevel() {
-        for (int step = 0; step < kReleaseSteps; ++step) {
-            flow().transition.loadStep = step;
-            ASSERT_TRUE(ReleaseStepDispatcher(nullptr));
-        }
-    }
-
-    static int32_t layerWord(int layer, int word) {
-        return at(static_cast<IntArray*>((*tileLayers().layerInfo)[layer]), word);
-    }
-    static Object* layerSprite(int layer) { return (*tileLayers().layerTileSprites)[layer]; }
-    static int16_t trig(int entry, int word) {
-        return at(levelLoad().triggers.triggerTable, 10 * entry + word);
-    }
-
-    // What a loaded level 1 holds, for comparing two loads.
-    static std::vector<int> summary() {
-        std::vector<int> out;
-        for (ShortArray* a : {levelLoad().triggers.triggerTable, levelLoad().triggers.triggerTableCopy,
-                              camera().cameraZones, camera().cameraBoundsTable, levelLoad().events.eventIds})
-            for (int i = 0; a && i < a->length(); ++i)
-                out.push_back(at(a, i));
-        for (int layer : {2, 3})
-            for (int word : {kTileColumns, kTileRows, kTileLayerWidth, kTileLayerHeight})
-                out.push_back(layerWord(layer, word));
-        out.push_back(world().map.collisionCodes ? world().map.collisionCodes->length() : -1);
-        out.push_back(entityTable().entityCount);
-        for (int i = 0; i < entityTable().entityCount; ++i) {
-            out.push_back(entityAt(i)->type);
-            out.push_back(entityAt(i)->x);
-            out.push_back(entityAt(i)->health);
-        }
-        return out;
-    }
-
-    tools::testing::TempFolder home;
-    std::optional<std::string> oldHome;
-};
+class SampleLevelTest : public SampleLevelFixture {};
 
 TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
     loadLevel();
