@@ -7,11 +7,13 @@
 
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/flow/canvas/StateMachine.h"
+#include "game/flow/menus/MenuScreens.h"
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/levels/play/PlayState.h"
 #include "game/levels/progress/HiddenSequences.h"
 #include "game/world/camera/Parallax.h"
 #include "game/world/map/SpatialGrid.h"
+#include "runtime/lcdui/Graphics.h"
 #include "runtime/lcdui/Image.h"
 #include "tests/game/world/WorldFixture.h"
 
@@ -392,6 +394,60 @@ TEST_F(PlayStateTest, TheEntityLoopsReachOnlyTheCellsAroundTheHero) {
     EXPECT_EQ(nearOther->drawParam, 0) << "layer 2 is painted in pass 2";
     EXPECT_EQ(far->drawParam, 0);
     EntityTypesReset();
+}
+
+} // namespace
+} // namespace kelvra::test
+
+namespace kelvra::test {
+namespace {
+
+TEST_F(PlayStateTest, AFreshStartFromTheMenuSetsTheLivesAndTheBannerAndEveryEntryClearsThePause) {
+    PlayStateRegister();
+    EXPECT_EQ(SceneBehindMenuDraw, PlaySceneBehindMenuDraw) << "the pause screens paint the frozen scene";
+    ProgressState& progress = levels().progress;
+    PlayState& p = levels().play;
+    ASSERT_NE(levels().upgrades.upgradeValues, nullptr);
+    struct Case {
+        int32_t upgrade, difficulty, lives;
+    } cases[] = {{20, 0, 12}, {100, 1, 9}, {300, 2, 7}};
+    for (const Case& c : cases) {
+        (*levels().upgrades.upgradeValues)[0] = c.upgrade;
+        progress.difficulty = c.difficulty;
+        flow().machine.previousState = kStateMainMenu;
+        p.pauseRequested = 1;
+        p.darkPhaseLength = 7;
+        State19Play(nullptr, kMsgEnter);
+        EXPECT_EQ(p.livesLeft, c.lives) << "upgrade " << c.upgrade << ", difficulty " << c.difficulty;
+        EXPECT_EQ(p.hudBannerTimer, kBannerStartTime);
+        EXPECT_EQ(p.darkPhaseLength, 0);
+        EXPECT_EQ(p.pauseRequested, 0);
+        EXPECT_EQ(p.inPlay, 1);
+    }
+    // Back from the pause: only the pause request, the softkeys and inPlay.
+    State19Play(nullptr, kMsgLeave);
+    EXPECT_EQ(p.inPlay, 0);
+    flow().machine.previousState = kStatePause;
+    p.livesLeft = 3;
+    p.pauseRequested = 1;
+    State19Play(nullptr, kMsgEnter);
+    EXPECT_EQ(p.livesLeft, 3);
+    EXPECT_EQ(p.pauseRequested, 0);
+    EXPECT_EQ(p.inPlay, 1);
+}
+
+TEST_F(PlayStateTest, TheSceneBehindTheMenusIsTheWholeCanvasPaintedWithoutAnUpdate) {
+    layerSlots({255, 255, 255, 0, 255});
+    zrlib().currentGraphics->setClip(10, 10, 20, 20);
+    g_calls.clear();
+    PlaySceneBehindMenuDraw();
+    EXPECT_EQ(zrlib().currentGraphics->getClipWidth(), 640);
+    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "tileLayerDraw 3"), g_calls.end());
+    EXPECT_EQ(std::find(g_calls.begin(), g_calls.end(), "heroUpdate"), g_calls.end());
+    levels().play.mode1Active = 1;
+    g_calls.clear();
+    PlaySceneBehindMenuDraw();
+    EXPECT_TRUE(g_calls.empty()) << "the play-mode-1 scene is not this state's";
 }
 
 } // namespace
