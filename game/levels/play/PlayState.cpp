@@ -93,7 +93,8 @@ void updateEntry() {
         s.heroState49AfterSequence = 0;
     }
     p.pauseRequested = 0;
-    if (fresh && p.currentLevel >= 0 && p.currentLevel < kLevelCount && kLevelStartEvents[p.currentLevel] != -1)
+    if (fresh && p.currentLevel >= 0 && p.currentLevel < kLevelCount &&
+        kLevelStartEvents[p.currentLevel] != -1)
         ObjectiveFlagSet(EventIdFind(kLevelStartEvents[p.currentLevel]));
     p.inPlay = 1;
 }

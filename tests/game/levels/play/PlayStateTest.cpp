@@ -228,7 +228,8 @@ TEST_F(PlayStateTest, TheHeroStatesLeaveOutTheirSteps) {
     }
     hero->state = 0;
     hiddenSequences().debugFreezeFlags[0] = hiddenSequences().debugFreezeFlags[1] = 1;
-    EXPECT_EQ(update(40), without(plainUpdate(40), {"resolveTileCollision", "slopeVelocity", "clampToLevelBounds"}))
+    EXPECT_EQ(update(40),
+              without(plainUpdate(40), {"resolveTileCollision", "slopeVelocity", "clampToLevelBounds"}))
         << "the free camera";
 }
 
@@ -276,8 +277,8 @@ TEST_F(PlayStateTest, ASkippedSequenceRunsToItsEndBeforeThePauseKey) {
     g_skipSteps = 3;
     flow().softkeys.softkeyLeft = 5;
     const Calls calls = update(40);
-    const Calls skip = {"cutsceneStep", "textBoxRevealStep", "cutsceneStep", "textBoxRevealStep",
-                        "cutsceneStep", "textBoxRevealStep"};
+    const Calls skip = {"cutsceneStep",      "textBoxRevealStep", "cutsceneStep",
+                        "textBoxRevealStep", "cutsceneStep",      "textBoxRevealStep"};
     ASSERT_GE(calls.size(), skip.size());
     EXPECT_EQ(Calls(calls.begin(), calls.begin() + 6), skip);
     EXPECT_EQ(Calls(calls.begin() + 6, calls.end()), plainUpdate(40));
@@ -308,17 +309,16 @@ TEST_F(PlayStateTest, ThePassesPaintByTheirMasks) {
 
     playStatics().backgroundLayersOn = 1;
     // Pass 0: 52, a layer without a sprite shows the parallax and no decorations; pass 1: 38.
-    Calls background = {"parallaxLayerDraw",       "zoneFeaturesDraw 0", "tileLayerDraw 1",
-                        "screenParticlesDraw 1",   "backgroundBandsTopDraw",
-                        n("decorationsDraw", {1, 0, 0})};
+    Calls background = {"parallaxLayerDraw",     "zoneFeaturesDraw 0",     "tileLayerDraw 1",
+                        "screenParticlesDraw 1", "backgroundBandsTopDraw", n("decorationsDraw", {1, 0, 0})};
     background.insert(background.end(), expected.begin(), expected.end());
     EXPECT_EQ(paint(), background);
 }
 
 TEST_F(PlayStateTest, TheDimmedScenePaintsTheCreaturesUnderTheFadeAndTheHeroAbove) {
     levels().play.darkPhaseLength = 100;
-    const Calls dimmed = {"entitiesDrawAll 2", "entitiesDrawAll 3", "entitiesDrawAll 4", "sceneFadeDraw",
-                          "triggerObjectsDraw", "entityDraw", "pickupsDraw", "eventPlayersDraw"};
+    const Calls dimmed = {"entitiesDrawAll 2",  "entitiesDrawAll 3", "entitiesDrawAll 4", "sceneFadeDraw",
+                          "triggerObjectsDraw", "entityDraw",        "pickupsDraw",       "eventPlayersDraw"};
     EXPECT_EQ(paint(), dimmed);
 
     levels().play.darkPhaseLength = 0;
@@ -374,10 +374,10 @@ TEST_F(PlayStateTest, TheEntityLoopsReachOnlyTheCellsAroundTheHero) {
     hero->x = 450 << 8;
     hero->y = 450 << 8;
     GridInsertEntity(grid, hero, GridCellAt(grid, 450, 450));
-    cEntity* near = place(1, 350, 550, 3);        // the cell down-left
-    cEntity* nearOther = place(2, 540, 360, 2);   // up-right, in another layer
-    cEntity* far = place(3, 650, 450, 3);         // two cells right
-    cEntity* roaming = place(4, 950, 950, 3);     // type 8 of kind 3: everywhere
+    cEntity* near = place(1, 350, 550, 3);      // the cell down-left
+    cEntity* nearOther = place(2, 540, 360, 2); // up-right, in another layer
+    cEntity* far = place(3, 650, 450, 3);       // two cells right
+    cEntity* roaming = place(4, 950, 950, 3);   // type 8 of kind 3: everywhere
     roaming->type = 8;
     EntityRecordWordSet(roaming, 0, 3);
 
@@ -387,8 +387,8 @@ TEST_F(PlayStateTest, TheEntityLoopsReachOnlyTheCellsAroundTheHero) {
     EXPECT_EQ(far->counted, 0);
     EXPECT_EQ(roaming->counted, 1);
 
-    EntityRegisterType(50, EntityTypeHandlers{.paint = [](cEntity* e) { e->drawParam += 1; },
-                                              .order = FamilyOrder{}});
+    EntityRegisterType(
+        50, EntityTypeHandlers{.paint = [](cEntity* e) { e->drawParam += 1; }, .order = FamilyOrder{}});
     EntitiesDrawAll(3);
     EXPECT_EQ(near->drawParam, 1);
     EXPECT_EQ(nearOther->drawParam, 0) << "layer 2 is painted in pass 2";
