@@ -111,6 +111,8 @@ void HeroUpdate(cEntity* hero) {
     const int32_t dx = int32_t(int64_t{hero->vx} * zrlib().frameDelta / 1000);
     if (dx != 0 && !EntityBoxHitsTestRectAt(hero, hero->x + dx, hero->y)) hero->vx = 0;
     hero->setFlag(kFlagFalls);
+    // The ground's slope splits this speed into the hero's velocity after the tile collision.
+    hero->speed = kHeroWalkSpeed;
     if (onGround) {
         hero->vy = 0;
         if (ZRLib::isKeyPressed(1) || ZRLib::isKeyPressed(8)) {
