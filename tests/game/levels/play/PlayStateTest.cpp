@@ -175,6 +175,10 @@ class PlayStateTest : public WorldFixture {
         hiddenSequences() = HiddenSequenceState{};
         zrlib().frameKeys = nullptr;
         zrlib().currentGraphics = zrlib().drawGraphics = nullptr;
+        // The translucent fill's tile lived in this test's pools.
+        zrlib().fillImage = nullptr;
+        zrlib().fillBuffer = nullptr;
+        zrlib().fillColour = 0;
         WorldFixture::TearDown();
     }
 
@@ -448,6 +452,35 @@ TEST_F(PlayStateTest, TheSceneBehindTheMenusIsTheWholeCanvasPaintedWithoutAnUpda
     g_calls.clear();
     PlaySceneBehindMenuDraw();
     EXPECT_TRUE(g_calls.empty()) << "the play-mode-1 scene is not this state's";
+}
+
+} // namespace
+} // namespace kelvra::test
+
+namespace kelvra::test {
+namespace {
+
+TEST_F(PlayStateTest, ADefeatedHeroDarkensTheScreenToHalfOverHalfASecond) {
+    layerSlots({255, 255, 255, 255, 255});
+    hero->state = kEntityStateDead;
+    auto centre = [&](int32_t timer) {
+        Graphics* g = canvas->getGraphics();
+        g->setClip(0, 0, 640, 480);
+        g->setColor(0xFFFFFF);
+        g->fillRect(0, 0, 640, 480);
+        hero->timer = timer;
+        paint();
+        const uint16_t p =
+            static_cast<uint16_t>((*canvas->getPixelArray())[240 * (canvas->m_stride / 2) + 320]);
+        return (p >> 11) * 255 / 31; // red, 0..255
+    };
+    // The blend is that of the translucent fill; only its alpha is this state's.
+    EXPECT_EQ(centre(0), 255);
+    const int quarter = centre(125), half = centre(500);
+    EXPECT_GT(quarter, half) << "darker as the timer runs";
+    EXPECT_GT(half, 100) << "at most alpha 128";
+    EXPECT_LT(half, 140);
+    EXPECT_EQ(centre(5000), half) << "held at alpha 128";
 }
 
 } // namespace
