@@ -4,6 +4,7 @@
 #include "game/ConstantTables.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
+#include "game/entities/standin/HeroStandIn.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/SceneMidlet.h"
 #include "game/flow/boot/Boot.h"
@@ -14,6 +15,7 @@
 #include "game/flow/popup/Popup.h"
 #include "game/flow/upgrade/UpgradeScreen.h"
 #include "game/levels/LevelsState.h"
+#include "game/levels/play/PlayState.h"
 #include "game/world/WorldState.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/sound/SoundChannels.h"
@@ -52,6 +54,8 @@ ProgramServices gameMidletServices() {
         WorldStaticsReset();
         EntityTableReset();
         EntityConstantsReset();
+        PlayStaticsReset();
+        HeroProgressReset();
         // The game's tables are made by the static initialiser's world and entity steps.
         if (!initialise(why)) return false;
         if (!GameTablesMade()) {
@@ -69,6 +73,8 @@ ProgramServices gameMidletServices() {
         WorldStaticsReset();
         EntityTableReset();
         EntityConstantsReset();
+        PlayStaticsReset();
+        HeroProgressReset();
     };
     services.createMidlet = &createGameMidlet;
     return services;
@@ -81,6 +87,7 @@ void GameScreensRegister() {
     PopupRegister();
     LevelResultsRegister();
     UpgradeScreenRegister();
+    PlayStateRegister();
 }
 
 } // namespace kelvra
