@@ -13,6 +13,7 @@
 #include "game/flow/text/BitmapText.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/hud/Hud.h"
+#include "game/levels/play/PlayState.h"
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/world/WorldState.h"
 #include "game/world/features/SceneFade.h"
@@ -35,12 +36,10 @@ constexpr int32_t kBottomStrip = 20;
 constexpr int32_t kBackgroundSlot = 33, kPanelSlot = 34;
 constexpr int32_t kBandFrame = 4, kHeaderFrame = 1, kTotalFrame = 2, kLabelFrame = 5, kScoreFrame = 6;
 constexpr int32_t kBandTop = 64, kBandHeight = 320;
-constexpr int32_t kHeaderText = 234, kTotalText = 240, kContinuePrompt = 24;
+constexpr int32_t kHeaderText = 234, kTotalText = 240;
 constexpr int32_t kDetailWidth = 100;
 constexpr int32_t kStageMs = 600, kLastRowMs = 1500, kSkipMs = 10;
 constexpr int32_t kContinueLabel = 4, kResultsLabel = 5;
-constexpr int32_t kTextWaitMs = 2000, kTextSpeed = 24;
-constexpr int32_t kPromptFrames = 10;
 
 bool playModeOne() {
     return world().map.playMode == 1;
@@ -183,8 +182,8 @@ void resultsLeave() {
     }
     play.levelTextActive = 1;
     flow().transition.levelTextStill = 1;
-    r.levelTextScroll = 0;
-    r.levelTextScrollRemainder = 0;
+    playStatics().levelTextScroll = 0;
+    playStatics().levelTextScrollRemainder = 0;
 }
 
 void resultsUpdate() {
@@ -199,23 +198,6 @@ void resultsUpdate() {
         NotificationsUnlockAll();
 }
 
-void levelTextUpdate() {
-    const int32_t key = ZRLib::getFirstKeyPressed();
-    if (key == kKeyFire || key == kKeyCentre) {
-        levels().play.levelTextActive = 0;
-        StateRequest(kStateUpgrades);
-        return;
-    }
-    const FlowStatics& f = flow();
-    if (f.transition.levelTextStill) return;
-    const int32_t speed =
-        f.machine.stateTime - f.transition.levelTextScrollStart < kTextWaitMs ? 0 : kTextSpeed;
-    ResultsScreenState& r = resultsScreen();
-    r.levelTextScrollRemainder += zrlib().frameDelta * speed;
-    r.levelTextScroll -= r.levelTextScrollRemainder / 1000;
-    r.levelTextScrollRemainder %= 1000;
-}
-
 // ---- Paint ----
 void labelDraw(Graphics* g, int32_t row, int32_t x, int32_t y) {
     ASprite* font1 = FontInSlot(1);
@@ -223,7 +205,6 @@ void labelDraw(Graphics* g, int32_t row, int32_t x, int32_t y) {
     const int32_t label = resultsScreen().rowLabels[row];
     StringDrawSimple(font1, g, join(text(label), pooled(pool::kLabelSuffix)), x, y, kAnchorRight, false);
     String* detail = pooled(pool::kSpace);
-    const PlayState& play = levels().play;
     switch (row) {
     case 0:
         if (playModeOne())
@@ -330,48 +311,9 @@ void resultsPaint() {
     f.machine.repaintFlag = 0;
 }
 
-// Lines of a wrapped text times the font's line pitch, as the window measures it.
-int32_t wrappedHeight(ASprite* font, ShortArray* table) {
-    const int32_t lines = table && table->length() > 0 ? (*table)[0] : 0;
-    if (lines <= 0) return 0;
-    return (lines - 1) * font->getLineSpacing() + lines * font->getFontHeight();
-}
-
 void levelTextPaint() {
-    FlowStatics& f = flow();
-    Graphics* g = zrlib().currentGraphics;
-    if (!g) return;
-    const int32_t w = f.canvas.screenWidth, h = f.canvas.screenHeight;
-    const ScreenStatics& s = getStaticClass().screen;
-    ResultsScreenState& r = resultsScreen();
-    f.softkeys.softkeyLeft = f.softkeys.softkeyRight = -1;
-    g->setClip(0, 0, w, h);
-    g->setColor(0x000000);
-    g->fillRect(0, 0, w, h);
-    if (ASprite* back = f.canvas.layoutBackgroundSprite; back && back->getFrameCount() > 0)
-        SpriteFrameDraw(back, g, 0, 0, 0, 0, 0, 0);
-    g->setClip((w - s.menuBoxWidth) / 2, kLevelTextTop, s.menuBoxWidth, kLevelTextWindow);
-    ASprite* font2 = FontInSlot(kMenuFontSlot);
-    String* body = zrtext::getString(kLevelText);
-    if (font2 && body)
-        if (ShortArray* table = TextWrap(font2, body, s.menuBoxWidth)) {
-            const int32_t height = wrappedHeight(font2, table);
-            // Only a text taller than the window starts scrolling.
-            if (f.transition.levelTextStill && height > kLevelTextWindow) {
-                f.transition.levelTextStill = 0;
-                f.transition.levelTextScrollStart = f.machine.stateTime;
-            }
-            TextBoxDraw(font2, g, body, table, w / 2, r.levelTextScroll + kLevelTextTop, 0, -1,
-                        Graphics::HCENTER, -1);
-            if (r.levelTextScroll <= -height) {
-                r.levelTextScroll = s.menuBoxHeight;
-                r.levelTextScrollRemainder = 0;
-            }
-        }
-    g->setClip(0, 0, w, h);
-    if (font2 && zrlib().frameCount % kPromptFrames < kPromptFrames / 2 && zrtext::getString(kContinuePrompt))
-        StringDrawSimple(font2, g, zrtext::getString(kContinuePrompt), w / 2, h - h / 8, kAnchorCentre,
-                         false);
+    flow().softkeys.softkeyLeft = flow().softkeys.softkeyRight = -1;
+    LevelTextDraw();
 }
 
 bool showsLevelText() {
@@ -457,7 +399,7 @@ void State23LevelEnd(cGame*, int32_t message) {
     }
     case kMsgUpdate:
         if (showsLevelText())
-            levelTextUpdate();
+            LevelTextUpdate();
         else
             resultsUpdate();
         break;

@@ -16,10 +16,6 @@ inline constexpr int32_t kResultsRowCount = 4;
 inline constexpr int32_t kResultsLastStage = 12;
 // The text ids of the rows: hit points, continues, defeated enemies, pickups.
 inline constexpr int32_t kRowHitPoints = 236, kRowContinues = 237, kRowDefeated = 238, kRowPickups = 239;
-// The level text of play mode 1.
-inline constexpr int32_t kLevelText = 228;
-// The level text window: its top and height.
-inline constexpr int32_t kLevelTextTop = 60, kLevelTextWindow = 190;
 
 struct ResultsScreenState {
     int32_t rowLabels[kResultsRowCount] = {kRowHitPoints, kRowContinues, kRowDefeated, kRowPickups};
@@ -32,8 +28,6 @@ struct ResultsScreenState {
     int32_t total = 0;     // the sum of the rows, not below 0; set in stage 11
     // The level text page: its offset and the pixel-milliseconds of scroll not yet moved, so the text rises
     // at its speed whatever the frame time.
-    int32_t levelTextScroll = 0;
-    int32_t levelTextScrollRemainder = 0;
 };
 
 ResultsScreenState& resultsScreen();

@@ -1,11 +1,13 @@
 // The play-mode-0 section restart and the section start after the covering fade.
 #include "game/entities/core/Entity.h"
+#include "game/entities/standin/EntityStandIn.h"
 #include "game/entities/standin/HeroStandIn.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/hud/Hud.h"
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/levels/loading/LevelLoaders.h"
 #include "game/levels/play/PlayState.h"
+#include "game/levels/script/Sequences.h"
 #include "game/levels/script/WorldAnims.h"
 #include "game/world/camera/Camera.h"
 #include "game/world/camera/Parallax.h"
@@ -69,7 +71,8 @@ void LevelRestart() {
     s.heldChainIndex = -1;
     entityTable().frameCycleTime = 0;
     p.hudHidden = 0;
-    s.unskippableSequences = 0;
+    sequences().unskippableSequences = 0;
+    entityStandIn().heldEntity = nullptr;
     l.sectionReady = 1;
     s.slowMotionDivisor = 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/entities/core/Entity.h"
+#include "game/entities/standin/EntityStandIn.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/levels/LevelsState.h"
@@ -223,7 +224,7 @@ void PlayStateDraw() {
         ZRLib::fillRectAlpha(g, 0, 0, canvas.screenWidth, canvas.screenHeight);
     }
     if (levelEnding) paintGraphicsBack();
-    if (hero && s.heroTimeLimit > 0 && hero->state != kEntityStateHeld && hero->state != kEntityStateDead)
+    if (hero && entityStandIn().heroTimeLeft > 0 && hero->state != kEntityStateHeld && hero->state != kEntityStateDead)
         c.hudTimeLimitDraw();
 }
 

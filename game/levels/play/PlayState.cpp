@@ -36,15 +36,16 @@
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/sound/GameSound.h"
 #include "gamelib/tile/TileLayers.h"
+#include "runtime/platform/Debug.h"
 
 namespace kelvra {
 
 namespace {
 
-constexpr int32_t kLevelStartEvents[kLevelCount] = {-1, 7, 19, 19, 82, 140, -1, 24};
 constexpr int32_t kLivesByUpgradeLevel[3] = {0, 1, 2};
 constexpr int32_t kBaseLivesByDifficulty[3] = {12, 8, 5};
 constexpr int32_t kKeyConfirm = 5;
+constexpr int32_t kSkipStepLimit = 100000;
 
 int32_t clampIndex(int32_t i, int32_t n) {
     return i < 0 ? 0 : i >= n ? n - 1 : i;
@@ -58,11 +59,9 @@ void tileLayerDrawCall(javax_microedition_lcdui_Graphics* g, int32_t layer) {
     TileLayerDraw(g, 0, 0, layer);
 }
 
-bool noSkip() {
-    return false;
+bool sequenceSkipping() {
+    return sequences().sequenceSkip != 0;
 }
-
-void noStep() {}
 
 // Nothing paints the background bands yet, so their update is left out for now: it reads layer 2 at the
 // play map's columns, past the end of a background narrower than the map.
@@ -93,10 +92,10 @@ void updateEntry() {
         p.heroBaseAnim = p.currentLevel < 2 ? 2 : 4;
         HeroBaseAnimApply(entityTable().hero);
         s.flashActive = 0;
-        s.heroState49AfterSequence = 0;
+        triggerRun().heroState49AfterSequence = 0;
     }
     p.pauseRequested = 0;
-    if (fresh && p.currentLevel >= 0 && p.currentLevel < kLevelCount &&
+    if (fresh && p.currentLevel >= 0 && p.currentLevel < static_cast<int32_t>(kLevelStartEvents.size()) &&
         kLevelStartEvents[p.currentLevel] != -1)
         ObjectiveFlagSet(EventIdFind(kLevelStartEvents[p.currentLevel]));
     p.inPlay = 1;
@@ -165,8 +164,8 @@ PlayCalls gameCalls() {
         .backgroundLayerUpdate = BackgroundLayerUpdate,
         .playMode1AreaUpdate = PlayMode1AreaUpdate,
         .hudSlotsUpdate = HudSlotsUpdate,
-        .sequenceSkipping = noSkip,
-        .textBoxRevealStep = noStep,
+        .sequenceSkipping = sequenceSkipping,
+        .textBoxRevealStep = TextBoxRevealStep,
         .tileLayerDraw = tileLayerDrawCall,
         .hudSlotsDraw = HudSlotsDraw,
         .hudPinsDraw = HudPinsDraw,
@@ -239,9 +238,15 @@ void PlayStateUpdate() {
     // 4-5. A skipped sequence runs to its end now.
     const int32_t key = ZRLib::getFirstKeyPressed();
     if (c.sequenceSkipping()) {
-        while (c.sequenceSkipping()) {
+        // A sequence that never ends would hold this frame for ever: the skip gives up after a bound.
+        int32_t steps = 0;
+        while (c.sequenceSkipping() && steps++ < kSkipStepLimit) {
             c.cutsceneStep();
             c.textBoxRevealStep();
+        }
+        if (c.sequenceSkipping()) {
+            DebugPrintf("Play: a skipped sequence did not end within %d steps; the skip stops\n", kSkipStepLimit);
+            sequences().sequenceSkip = 0;
         }
         f.softkeys.softkeyLeft = -1;
         f.softkeys.softkeyRight = -1;

@@ -44,11 +44,7 @@ struct PlayStatics {
     int32_t flashLength = kFlashLength;
     int8_t backgroundLayersOn = 0;
     int32_t levelDeathCount = 0;
-    int8_t heroState49AfterSequence = 0;
-    int8_t unskippableSequences = 0;
     int32_t heldChainIndex = -1;
-    // The level's time limit (ms, 0 none), shown while positive.
-    int32_t heroTimeLimit = 0;
 };
 
 PlayStatics& playStatics();

@@ -165,6 +165,12 @@ void TextBoxConfirm() {
     SoftkeysSet(0, kConfirmSoftkey, 0);
 }
 
+void TextBoxRevealStep() {
+    if (!levels().play.cutsceneTextActive) return;
+    levels().play.cutsceneTextActive = 0;
+    dialogueBox().textBoxShown = 0;
+}
+
 void CutsceneTextDraw(Graphics* g, int32_t textId, int32_t speaker, int32_t side) {
     DialogueBoxStatics& d = dialogueBox();
     PlayState& play = levels().play;

@@ -49,6 +49,8 @@ void TimedLevelEventStart(int32_t offset, int32_t speaker, int32_t side);
 int32_t TextBoxLinesPerPage(ASprite* font, ShortArray* lines, int32_t height);
 // A confirm: the next page, or the box closes after the last one (left softkey 5, no right softkey).
 void TextBoxConfirm();
+// A skipped sequence reveals the whole box in one step: it closes.
+void TextBoxRevealStep();
 // Paints the box.
 void CutsceneTextDraw(javax_microedition_lcdui_Graphics* g, int32_t textId, int32_t speaker, int32_t side);
 

@@ -1,6 +1,7 @@
 // The level results: the row values, the reveal timeline and its skip, the three ways on from the last
 // stage, the best times, the level text page of play mode 1 and the rows placed by the panel's markers.
 #include "game/levels/hud/Hud.h"
+#include "game/levels/play/PlayState.h"
 #include "game/levels/progress/SaveGame.h"
 #include "game/world/features/SceneFade.h"
 #include "runtime/vm/StringLiteralPool.h"
@@ -212,7 +213,7 @@ TEST_F(LevelResultsTest, Level7sBestTimeStaysInMemoryAndOutOfTheRecord) {
     EXPECT_EQ(LevelBestTime(7), 75);
 }
 
-class LevelTextTest : public LevelResultsTest {
+class ResultsLevelTextTest : public LevelResultsTest {
   protected:
     void SetUp() override {
         LevelResultsTest::SetUp();
@@ -238,30 +239,30 @@ class LevelTextTest : public LevelResultsTest {
     }
 };
 
-TEST_F(LevelTextTest, AShortTextStaysStill) {
+TEST_F(ResultsLevelTextTest, AShortTextStaysStill) {
     levelText(10); // 109 pixels
     toText();
     for (int32_t i = 0; i < 200; ++i)
         paintAndStep();
     EXPECT_TRUE(flow().transition.levelTextStill);
-    EXPECT_EQ(resultsScreen().levelTextScroll, 0);
+    EXPECT_EQ(playStatics().levelTextScroll, 0);
 }
 
 // 40 ms frames at 24 pixels a second move 0.96 pixels each: kept between frames, one second rises 24.
-TEST_F(LevelTextTest, ALongTextWaitsTwoSecondsThenRisesAt24PixelsASecondAndComesBackFromBelow) {
+TEST_F(ResultsLevelTextTest, ALongTextWaitsTwoSecondsThenRisesAt24PixelsASecondAndComesBackFromBelow) {
     levelText(20); // 219 pixels
     toText();
     paintAndStep();
     EXPECT_FALSE(flow().transition.levelTextStill);
     for (int32_t t = 40; t < 2000; t += 40)
         paintAndStep();
-    EXPECT_EQ(resultsScreen().levelTextScroll, 0) << "still waiting";
+    EXPECT_EQ(playStatics().levelTextScroll, 0) << "still waiting";
     for (int32_t i = 0; i < 25; ++i)
         paintAndStep();
-    EXPECT_EQ(resultsScreen().levelTextScroll, -24);
-    resultsScreen().levelTextScroll = -219;
+    EXPECT_EQ(playStatics().levelTextScroll, -24);
+    playStatics().levelTextScroll = -219;
     paintAndStep();
-    EXPECT_EQ(resultsScreen().levelTextScroll, getStaticClass().screen.menuBoxHeight);
+    EXPECT_EQ(playStatics().levelTextScroll, getStaticClass().screen.menuBoxHeight);
     step(kKeyFire);
     EXPECT_EQ(requested(), kUpgrades);
     EXPECT_FALSE(levels().play.levelTextActive);

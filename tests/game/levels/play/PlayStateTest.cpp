@@ -2,6 +2,7 @@
 // time it hands on (slow motion, a running sequence), the level end and the pause that let the frame go
 // on; the paint's painters per pass, the dimmed scene, and the flash that costs one health; the entity
 // loops that reach only the 3 x 3 grid cells around the hero.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/levels/play/PlayState.h"
 #include "game/levels/progress/HiddenSequences.h"
+#include "game/levels/script/Sequences.h"
 #include "game/world/camera/Parallax.h"
 #include "game/world/map/SpatialGrid.h"
 #include "runtime/lcdui/Graphics.h"
@@ -289,6 +291,17 @@ TEST_F(PlayStateTest, ASkippedSequenceRunsToItsEndBeforeThePauseKey) {
     EXPECT_EQ(flow().softkeys.softkeyLeft, -1);
 }
 
+// A skipped sequence that never ends does not hold the frame: the skip stops and play goes on.
+TEST_F(PlayStateTest, ASkipThatNeverEndsStopsAndTheFrameGoesOn) {
+    playCalls().sequenceSkipping = [] { return sequences().sequenceSkip != 0; };
+    playCalls().textBoxRevealStep = [] {};
+    playCalls().cutsceneStep = [] {};
+    sequences().sequenceSkip = 1;
+    update(40);
+    EXPECT_EQ(sequences().sequenceSkip, 0);
+    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "hudSlotsUpdate"), g_calls.end());
+}
+
 TEST_F(PlayStateTest, ThePassesPaintByTheirMasks) {
     // Layers 0 and 2 have no tile sprite; 1, 3 and 4 have one.
     layerSlots({255, 1, 255, 0, 2});
@@ -352,7 +365,7 @@ TEST_F(PlayStateTest, TheFlashLastsTwentySixPaintsAndCostsOneHealthOnTheLast) {
 }
 
 TEST_F(PlayStateTest, TheTimeLimitShowsWhileTheHeroPlays) {
-    playStatics().heroTimeLimit = 3000;
+    entityStandIn().heroTimeLeft = 3000;
     for (auto [state, shown] : {std::pair{0, true}, {kEntityStateHeld, false}, {kEntityStateDead, false}}) {
         hero->state = state;
         EXPECT_EQ(paint().back() == "hudTimeLimitDraw", shown) << "hero state " << state;
