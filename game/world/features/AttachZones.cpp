@@ -320,7 +320,9 @@ void AttachZoneDraw(int32_t z) {
     IntArray* rect = entityConstants().sharedRect;
     if (!animExists(sprite, anim) || !rect || rect->length() < 4) return;
     SpriteAnimFrameBounds(sprite, rect, anim, 0, 0, 0, 0);
-    AnimLoopDraw(sprite, anim, word(z, kX) - ((*rect)[2] - (*rect)[0]) / 2, word(z, kY));
+    // A frame without modules leaves the bounds at their extremes: their width wraps, as the game's own
+    // arithmetic does.
+    AnimLoopDraw(sprite, anim, word(z, kX) - jint::sub((*rect)[2], (*rect)[0]) / 2, word(z, kY));
 }
 
 void AnimLoopDraw(ASprite* sprite, int32_t animation, int32_t x, int32_t y) {

@@ -457,5 +457,36 @@ TEST_F(AttachZonesTest, ZonesNearTheViewArePaintedWithTheirLoopingAnimation) {
     AttachZonesDraw(); // no table: nothing, no crash
 }
 
+TEST_F(AttachZonesTest, TheKindChoosesTheSpriteAndAnimation) {
+    // Animation i of slot 30 is a red square and of slot 4 a green one, with blue 8 x i.
+    auto coloured = [&](int32_t count, uint32_t base) {
+        std::vector<tools::RectangleFrame> frames(count);
+        for (int32_t i = 0; i < count; ++i) {
+            frames[i].width = frames[i].height = 16;
+            frames[i].colour = 0xFF000000 | base | uint32_t(8 * i);
+        }
+        return loadSprite(tools::rectangleSprite(frames));
+    };
+    (*world().level.gameSprites)[30] = coloured(10, 0xF80000);
+    (*world().level.gameSprites)[4] = coloured(13, 0x00F800);
+    struct Case {
+        int32_t kind, slot, anim;
+    } cases[] = {{0, 30, 0}, {1, 30, 1}, {2, 30, 2},  {5, 30, 5},
+                 {6, 4, 9},  {9, 4, 12}, {10, 30, 0}, {-1, 30, 0}};
+    Image* image = Image::createImage(640, 480);
+    zrlib().currentGraphics = image->getGraphics();
+    IntArray* px = newIntArray(1);
+    for (const Case& c : cases) {
+        Zone zone{0};
+        zone.kind = c.kind;
+        build({{960, 720, -1}}, {zone});
+        AttachZoneDraw(0);
+        image->getRGB(px, 0, 1, 320, 248, 1, 1);
+        const int32_t red = ((*px)[0] >> 16) & 0xFF, green = ((*px)[0] >> 8) & 0xFF, blue = (*px)[0] & 0xFF;
+        EXPECT_EQ(red > 0x80 ? 30 : green > 0x80 ? 4 : -1, c.slot) << "kind " << c.kind;
+        EXPECT_EQ(blue >> 3, c.anim) << "kind " << c.kind;
+    }
+}
+
 } // namespace
 } // namespace kelvra::test
