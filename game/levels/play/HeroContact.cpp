@@ -8,7 +8,7 @@
 #include "game/world/LevelTables.h"
 #include "game/world/WorldState.h"
 #include "game/world/camera/Camera.h"
-#include "game/world/features/AttachZonesStandIn.h"
+#include "game/world/features/AttachZones.h"
 #include "game/world/features/FeatureTables.h"
 #include "game/world/features/WorldServicesStandIn.h"
 #include "game/world/map/PlayMap.h"

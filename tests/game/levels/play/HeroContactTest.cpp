@@ -11,7 +11,6 @@
 #include "game/entities/core/EntityBoxes.h"
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/world/LevelTables.h"
-#include "game/world/features/AttachZonesStandIn.h"
 #include "game/world/features/FeatureTables.h"
 #include "game/world/pool/Emitters.h"
 #include "gamelib/core/FixedMath.h"
@@ -40,7 +39,6 @@ class HeroContactTest : public EntityFixture {
     }
     void TearDown() override {
         EntityStandInReset(); // its layer table lived in this test's pools
-        attachZoneStandIn() = AttachZoneStandIn{};
         EntityFixture::TearDown();
     }
 
@@ -212,55 +210,44 @@ TEST_F(HeroContactTest, OnlySolidEntitiesOfTheHerosLayerTakePart) {
     }
 }
 
-struct ZoneLog {
-    std::vector<std::string> calls;
-    int32_t gripped = -1;
-};
-ZoneLog& zoneLog() {
-    static ZoneLog log;
-    return log;
-}
-
-TEST_F(HeroContactTest, AttachZonesRunTheBusyZonesThenTheHeroOnTheGrippedOne) {
-    zoneLog() = ZoneLog{};
-    AttachZoneStandIn& calls = attachZoneStandIn();
-    calls.zoneUpdate = [](int32_t first) { zoneLog().calls.push_back("zone " + std::to_string(first)); };
-    calls.heroCheck = [] {
-        zoneLog().calls.push_back("check");
-        return zoneLog().gripped;
-    };
-    calls.heroInteraction = [](int32_t zone) { zoneLog().calls.push_back("hold " + std::to_string(zone)); };
+TEST_F(HeroContactTest, AttachZonesRunTheAwakeZonesThenTheHero) {
+    // Four idle zones without a path, each waiting 1000 ms; a zone that runs counts its timer down.
     struct Case {
         const char* what;
-        std::vector<int16_t> idleWords; // word 18 of each zone; no vector: no table
+        std::vector<int16_t> flags; // word 18 of each zone
         bool table;
-        int32_t gripped;
-        std::vector<std::string> calls;
+        std::vector<int16_t> timers;
     } cases[] = {
-        {"idle bit skips a zone; other bits do not",
-         {0, 1, 2, 3},
-         true,
-         19,
-         {"zone 0", "zone 38", "check", "hold 19"}},
-        {"an empty table: only the hero", {}, true, -1, {"check", "hold -1"}},
-        {"no table: nothing", {}, false, -1, {}},
+        {"the asleep bit skips a zone; other bits do not", {0, 1, 2, 3}, true, {960, 1000, 960, 1000}},
+        {"an empty table", {}, true, {}},
+        {"no table", {}, false, {}},
     };
+    cEntity* hero = makeHero();
+    hero->state = 9;
+    hero->vy = 256;
+    zrlib().frameDelta = 40;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        zoneLog().calls.clear();
-        zoneLog().gripped = c.gripped;
         features().attachZoneTable = nullptr;
+        features().currentAttachZone = -1;
         if (c.table) {
-            ShortArray* t = newShortArray(kAttachZoneWords * int32_t(c.idleWords.size()));
-            for (size_t z = 0; z < c.idleWords.size(); ++z)
-                (*t)[kAttachZoneWords * int32_t(z) + 18] = c.idleWords[z];
+            ShortArray* t = newShortArray(kAttachZoneWords * int32_t(c.flags.size()));
+            for (size_t z = 0; z < c.flags.size(); ++z) {
+                const int32_t r = kAttachZoneWords * int32_t(z);
+                (*t)[r + 10] = (*t)[r + 11] = -1;
+                (*t)[r + 17] = 1000;
+                (*t)[r + 18] = c.flags[z];
+            }
             features().attachZoneTable = t;
         }
         world().tables.heroOnAttachZone = 1;
         AttachZonesUpdate();
-        EXPECT_EQ(zoneLog().calls, c.calls);
+        for (size_t z = 0; z < c.timers.size(); ++z)
+            EXPECT_EQ((*features().attachZoneTable)[kAttachZoneWords * int32_t(z) + 17], c.timers[z]) << z;
         EXPECT_EQ(world().tables.heroOnAttachZone, 0);
+        EXPECT_EQ(features().currentAttachZone, -1);
     }
+    features().attachZoneTable = nullptr;
 }
 
 // Particles: layer 4 holds tile 1 (attribute 9), tile 2 (attribute 3) and empty cells.
