@@ -13,6 +13,7 @@
 #include "game/world/camera/Parallax.h"
 #include "game/world/features/Pendulums.h"
 #include "game/world/features/SceneFade.h"
+#include "game/world/features/AttachZones.h"
 #include "game/world/features/WorldServicesStandIn.h"
 #include "game/world/pool/Launchers.h"
 #include "gamelib/core/ZRLib.h"

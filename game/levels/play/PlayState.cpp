@@ -27,6 +27,7 @@
 #include "game/world/features/Pendulums.h"
 #include "game/world/features/SceneFade.h"
 #include "game/world/features/SurfaceOverlay.h"
+#include "game/world/features/AttachZones.h"
 #include "game/world/features/WorldServicesStandIn.h"
 #include "game/world/objects/LevelObjects.h"
 #include "game/world/pickups/Pickups.h"

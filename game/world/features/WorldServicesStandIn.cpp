@@ -42,8 +42,6 @@ void WorldTimedEffectsUpdate() {}
 void DecorationPlayersUpdate(int32_t) {}
 void PlayMode1AreaUpdate() {}
 void LevelObjectsDrawVisible(int32_t, int32_t) {}
-void AttachZonesDraw() {}
-void AttachZonesReset() {}
 void PoolRecordsDraw() {}
 void ScreenParticlesDraw(int32_t, int32_t, int32_t, int32_t) {}
 void BackgroundBandsTopDraw() {}

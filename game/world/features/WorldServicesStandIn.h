@@ -21,8 +21,6 @@ void WorldTimedEffectsUpdate();
 void DecorationPlayersUpdate(int32_t frameTime);
 void PlayMode1AreaUpdate();
 void LevelObjectsDrawVisible(int32_t viewX, int32_t viewY);
-void AttachZonesDraw();
-void AttachZonesReset();
 void PoolRecordsDraw();
 void ScreenParticlesDraw(int32_t layer, int32_t seed, int32_t viewX, int32_t viewY);
 void BackgroundBandsTopDraw();
