@@ -11,6 +11,7 @@
 #include "game/flow/menus/MenuScreens.h"
 #include "game/flow/menus/SoftkeyBar.h"
 #include "game/flow/text/BitmapText.h"
+#include "game/flow/text/TextJoin.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/hud/Hud.h"
 #include "game/levels/play/PlayState.h"
@@ -76,19 +77,6 @@ std::vector<int32_t> copied(const IntArray* markers) {
                    : std::vector<int32_t>{};
 }
 
-String* text(int32_t id) {
-    String* s = zrtext::getString(id);
-    return s ? s : StringLiteralPool(pool::kEmpty);
-}
-String* join(String* a, String* b) {
-    return a && b ? a->concat(b) : a;
-}
-String* pooled(int32_t n) {
-    return StringLiteralPool(n);
-}
-String* number(int32_t value) {
-    return String::valueOf(value);
-}
 
 void setPalette(ASprite* font, int32_t palette) {
     if (font && palette < font->m_paletteCount) font->setPalette(palette);
@@ -203,27 +191,27 @@ void labelDraw(Graphics* g, int32_t row, int32_t x, int32_t y) {
     ASprite* font1 = FontInSlot(1);
     if (!font1) return;
     const int32_t label = resultsScreen().rowLabels[row];
-    StringDrawSimple(font1, g, join(text(label), pooled(pool::kLabelSuffix)), x, y, kAnchorRight, false);
-    String* detail = pooled(pool::kSpace);
+    StringDrawSimple(font1, g, TextJoin(GameText(label), PoolText(pool::kLabelSuffix)), x, y, kAnchorRight, false);
+    String* detail = PoolText(pool::kSpace);
     switch (row) {
     case 0:
         if (playModeOne())
-            detail = join(join(join(join(detail, pooled(pool::kEmpty)), number(hudStatics().mode1HeroHealth)),
-                               pooled(pool::kSlash)),
-                          number(3));
+            detail = TextJoin(TextJoin(TextJoin(TextJoin(detail, PoolText(pool::kEmpty)), NumberText(hudStatics().mode1HeroHealth)),
+                               PoolText(pool::kSlash)),
+                          NumberText(3));
         else
-            detail = join(
-                join(join(join(detail, pooled(pool::kEmpty)), number(heroHitPoints())), pooled(pool::kSlash)),
-                number(heroMaxHitPoints()));
+            detail = TextJoin(
+                TextJoin(TextJoin(TextJoin(detail, PoolText(pool::kEmpty)), NumberText(heroHitPoints())), PoolText(pool::kSlash)),
+                NumberText(heroMaxHitPoints()));
         break;
     case 1:
-        detail = join(join(detail, pooled(pool::kEmpty)), number(continuesTaken()));
+        detail = TextJoin(TextJoin(detail, PoolText(pool::kEmpty)), NumberText(continuesTaken()));
         break;
     case 2:
-        detail = join(join(detail, pooled(pool::kEmpty)), number(entityTable().defeatCount));
+        detail = TextJoin(TextJoin(detail, PoolText(pool::kEmpty)), NumberText(entityTable().defeatCount));
         break;
     case 3:
-        detail = join(join(detail, pooled(pool::kEmpty)), number(levels().upgrades.levelPickupCount));
+        detail = TextJoin(TextJoin(detail, PoolText(pool::kEmpty)), NumberText(levels().upgrades.levelPickupCount));
         break;
     default:
         break;
@@ -246,7 +234,7 @@ void rowsDraw(Graphics* g) {
             labelDraw(g, i, at[2 * (i + 1)] - at[0], at[2 * (i + 1) + 1] - at[1]);
         if ((r.valueMask >> i & 1) && font2 && int32_t(scoreAt.size()) / 2 > i + 1) {
             setPalette(font2, 1);
-            StringDrawSimple(font2, g, join(pooled(pool::kEmpty), number(r.rowValues[i])),
+            StringDrawSimple(font2, g, TextJoin(PoolText(pool::kEmpty), NumberText(r.rowValues[i])),
                              scoreAt[2 * (i + 1)] - scoreAt[0], scoreAt[2 * (i + 1) + 1] - scoreAt[1],
                              kAnchorCentre, false);
         }
@@ -270,7 +258,7 @@ void panelsDraw(Graphics* g) {
         SpriteFrameDraw(panel, g, kHeaderFrame, -x0, -y0, 0, 0, 0);
         if (font2 && second) {
             setPalette(font2, 0);
-            StringDrawSimple(font2, g, text(kHeaderText), x1, y1, kAnchorCentre, false);
+            StringDrawSimple(font2, g, GameText(kHeaderText), x1, y1, kAnchorCentre, false);
         }
     } else if (panel && kHeaderFrame < panel->getFrameCount()) {
         SpriteFrameDraw(panel, g, kHeaderFrame, 0, 0, 0, 0, 0);
@@ -281,10 +269,10 @@ void panelsDraw(Graphics* g) {
         if (font2 && flow().menus.resultsDone) {
             setPalette(font2, 0);
             if (n > 1)
-                StringDrawSimple(font2, g, text(kTotalText), at[2] - at[0], h + at[3] - at[1], kAnchorLeft,
+                StringDrawSimple(font2, g, GameText(kTotalText), at[2] - at[0], h + at[3] - at[1], kAnchorLeft,
                                  false);
             if (n > 2)
-                StringDrawSimple(font2, g, join(pooled(pool::kTotalPrefix), number(rowSum())), at[4] - at[0],
+                StringDrawSimple(font2, g, TextJoin(PoolText(pool::kTotalPrefix), NumberText(rowSum())), at[4] - at[0],
                                  h + at[5] - at[1], kAnchorCentre, false);
         }
     } else if (panel && kTotalFrame < panel->getFrameCount()) {

@@ -6,6 +6,7 @@
 #include "game/flow/canvas/StateMachine.h"
 #include "game/flow/menus/SoftkeyBar.h"
 #include "game/flow/text/BitmapText.h"
+#include "game/flow/text/TextJoin.h"
 #include "game/flow/upgrade/UpgradeScreen.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/progress/Upgrades.h"
@@ -77,19 +78,6 @@ Layout layoutOf(int32_t frame, int32_t dy) {
     return l;
 }
 
-String* text(int32_t id) {
-    String* s = zrtext::getString(id);
-    return s ? s : StringLiteralPool(pool::kEmpty);
-}
-String* join(String* a, String* b) {
-    return a && b ? a->concat(b) : a;
-}
-String* pooled(int32_t n) {
-    return StringLiteralPool(n);
-}
-String* number(int32_t v) {
-    return String::valueOf(v);
-}
 
 // The palette chosen when the font has it; the text painted with the palette kept around it.
 void textDraw(ASprite* font, Graphics* g, int32_t palette, String* s, int32_t x, int32_t y, int32_t anchor) {
@@ -182,7 +170,7 @@ void UpgradeSlotsDraw() {
         frameDraw(icons, g, frame, x, y);
     }
     if (ASprite* font2 = FontInSlot(kMenuFontSlot))
-        StringDraw(font2, g, text(kSlotNameBase + u.selected), nullptr, flow().canvas.screenWidth / 2, 46,
+        StringDraw(font2, g, GameText(kSlotNameBase + u.selected), nullptr, flow().canvas.screenWidth / 2, 46,
                    kAnchorTopCentre, true);
 }
 
@@ -194,11 +182,11 @@ void UpgradeScreenDraw() {
     const Layout top = layoutOf(kLayoutTop, 0), bottom = layoutOf(kLayoutBottom, h);
     ASprite* font1 = FontInSlot(1);
     ASprite* font2 = FontInSlot(kMenuFontSlot);
-    textDraw(font2, g, 0, text(kTitleText), top.x(1), top.y(1), kAnchorCentre);
+    textDraw(font2, g, 0, GameText(kTitleText), top.x(1), top.y(1), kAnchorCentre);
     if (UpgradeAfterLevel() && font1) {
         const int32_t left = top.x(2) - 25, width = top.x(3) - top.x(2) + 12;
         const int32_t boxTop = top.y(2), boxBottom = top.y(3);
-        String* help = text(kHelpText);
+        String* help = GameText(kHelpText);
         if (width > 0)
             if (ShortArray* table = TextWrap(font1, help, width)) {
                 if (0 < font1->m_paletteCount) font1->setPalette(0);
@@ -210,7 +198,7 @@ void UpgradeScreenDraw() {
     const int32_t shown = flow().machine.previousState == kStatePause
                               ? points.levelPoints + points.bankedPoints
                               : points.levelPoints;
-    String* balance = join(pooled(pool::kEmpty), number(shown));
+    String* balance = TextJoin(PoolText(pool::kEmpty), NumberText(shown));
     if (font2) {
         textDraw(font2, g, 3, balance, top.x(4), top.y(4), kAnchorCentre);
         StringSize(font2, balance, nullptr);
@@ -225,32 +213,32 @@ void UpgradeScreenDraw() {
     const int32_t value = valueOf(u.selected);
     const int32_t level = UpgradeLevelOf(value);
     if (font2) {
-        String* name = text(kSlotNameBase + u.selected);
+        String* name = GameText(kSlotNameBase + u.selected);
         textDraw(font2, g, 1, name, bottom.x(1), bottom.y(1), kAnchorLeft);
         StringSize(font2, name, nullptr);
         const int32_t after = bottom.x(1) + flow().text.textWidth;
         String* levelLine =
-            join(join(join(join(pooled(pool::kOpenParen), text(kLevelLabel)), pooled(pool::kSpace)),
-                      number(level)),
-                 pooled(pool::kCloseParen));
+            TextJoin(TextJoin(TextJoin(TextJoin(PoolText(pool::kOpenParen), GameText(kLevelLabel)), PoolText(pool::kSpace)),
+                      NumberText(level)),
+                 PoolText(pool::kCloseParen));
         textDraw(font1, g, 2, levelLine, after, bottom.y(1), kAnchorLeft);
     }
     if (level < 2) {
         const IntArray* thresholds = levels().upgrades.upgradeThresholds;
         const int32_t lower = level == 0 || !thresholds ? 0 : (*thresholds)[level - 1];
         const int32_t upper = thresholds && level < thresholds->length() ? (*thresholds)[level] : kUpgradeTop;
-        String* progress = join(join(join(pooled(pool::kEmpty), number(value - lower)), pooled(pool::kSlash)),
-                                number(upper - lower));
+        String* progress = TextJoin(TextJoin(TextJoin(PoolText(pool::kEmpty), NumberText(value - lower)), PoolText(pool::kSlash)),
+                                NumberText(upper - lower));
         textDraw(font1, g, 4, progress, bottom.x(2), bottom.y(2), kAnchorRight);
     }
     textDraw(font1, g, 4,
-             join(join(text(kLevelLabel), pooled(pool::kSpace)), number(level < 2 ? level + 1 : 2)),
+             TextJoin(TextJoin(GameText(kLevelLabel), PoolText(pool::kSpace)), NumberText(level < 2 ? level + 1 : 2)),
              bottom.x(3), bottom.y(3), kAnchorLeft);
     if (font1) {
-        String* ticker = join(join(join(join(text(kTickerLabel + u.tickerPage), pooled(pool::kSpace)),
-                                        text(kSlotTextBase + 3 * u.selected + u.tickerPage)),
-                                   pooled(pool::kSpace)),
-                              text(kTickerTail));
+        String* ticker = TextJoin(TextJoin(TextJoin(TextJoin(GameText(kTickerLabel + u.tickerPage), PoolText(pool::kSpace)),
+                                        GameText(kSlotTextBase + 3 * u.selected + u.tickerPage)),
+                                   PoolText(pool::kSpace)),
+                              GameText(kTickerTail));
         if (ShortArray* table = TextWrap(font1, ticker, u.tickerWidth + 11)) {
             if (0 < font1->m_paletteCount) font1->setPalette(0);
             TextBoxDraw(font1, g, ticker, table, u.tickerX, bottom.y(4), 0, -1, kAnchorTopLeft, -1);

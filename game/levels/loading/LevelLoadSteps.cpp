@@ -272,13 +272,8 @@ void releaseStep(int32_t step) {
     }
 }
 
-// After a failed load step: everything the load made is dropped and the pack it held is closed.
 void releaseAfterFailure() {
-    PackStreamClose();
-    dropPendingException();
-    for (int32_t step = 0; step < kReleaseSteps; ++step)
-        releaseStep(step);
-    dropPendingException();
+    LevelLoadReleaseAll(releaseStep, kReleaseSteps);
 }
 
 bool runLoadStep(cGame* game, int32_t step) {
@@ -294,6 +289,14 @@ bool runLoadStep(cGame* game, int32_t step) {
 }
 
 } // namespace
+
+void LevelLoadReleaseAll(void (*releaseStep)(int32_t), int32_t steps) {
+    PackStreamClose();
+    dropPendingException();
+    for (int32_t step = 0; step < steps; ++step)
+        releaseStep(step);
+    dropPendingException();
+}
 
 bool InterfaceSpritesRebuild() {
     FlowStatics& f = flow();

@@ -84,6 +84,10 @@ void ActiveSlotsInit();
 void HudIndicatorInit();
 void HudPinTableCreate();
 
+// After a failed load step: the pack the load held is closed and every release step runs, so nothing
+// the load made is kept.
+void LevelLoadReleaseAll(void (*releaseStep)(int32_t), int32_t steps);
+
 // Entities.
 int32_t LevelEntitySpawn(ByteArray* data, int32_t offset);
 int32_t LevelEntityRecordParse(cEntity* entity, ByteArray* data, int32_t offset);

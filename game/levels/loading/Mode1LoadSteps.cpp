@@ -270,13 +270,8 @@ void releaseStep(int32_t step) {
     }
 }
 
-// After a failed load step: everything the load made is dropped and the pack it held is closed.
 void releaseAfterFailure() {
-    PackStreamClose();
-    dropPendingException();
-    for (int32_t step = 0; step < kReleaseSteps; ++step)
-        releaseStep(step);
-    dropPendingException();
+    LevelLoadReleaseAll(releaseStep, kReleaseSteps);
 }
 
 } // namespace
