@@ -218,7 +218,7 @@ TEST_F(SampleLevelOneTest, TriggersNameRecordsOfTheirKind) {
             EXPECT_EQ((std::array<int, 2>{param, extra}), (std::array<int, 2>{-1, -1})) << "defaults";
         }
     }
-    EXPECT_EQ(kinds, (std::multiset<int>{1, 2, 3, 4, 5, 6, 6, 8, 11, 17, 21}));
+    EXPECT_EQ(kinds, (std::multiset<int>{1, 2, 3, 4, 5, 6, 6, 8, 9, 11, 17, 21}));
 }
 
 TEST_F(SampleLevelOneTest, EventsAndEntitiesWalkToTheirEnds) {

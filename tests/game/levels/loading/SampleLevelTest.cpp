@@ -159,7 +159,7 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
     }
 
     // The triggers in record order, after resolution and the spawner set-up.
-    ASSERT_EQ(levelLoad().triggers.triggerTable->length(), 11 * 10);
+    ASSERT_EQ(levelLoad().triggers.triggerTable->length(), 12 * 10);
     struct Case {
         const char* what;
         int kind, param, aux;
@@ -175,8 +175,9 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
         {"the end", 3, 20, 0},
         {"the left chain point names the right one's entry", 6, 100, 0},
         {"the right chain point names the left one's entry", 6, 90, 0},
+        {"the section start before the checkpoint", 9, 0, 0},
     };
-    for (int n = 0; n < 11; ++n) {
+    for (int n = 0; n < 12; ++n) {
         EXPECT_EQ(trig(n, 7), cases[n].kind) << cases[n].what;
         EXPECT_EQ(trig(n, 8), cases[n].param) << cases[n].what;
         EXPECT_EQ(trig(n, 9), cases[n].aux) << cases[n].what;
@@ -348,6 +349,7 @@ TEST_F(SampleLevelTest, BoxMovesOverLevel1sCollisionEntryStopAtItsDrawnGroundAnd
         {"the ledge left of the gap", 27, 13, kCodeWall},
         {"the ledge right of the gap", 34, 14, kCodeWall},
         {"the gap", 30, 13, kCodeEmpty},
+        {"the pit after the checkpoint", 19, 14, kCodeEmpty},
         {"the step", 20, 12, 2},
         {"the 1:1 slope", 25, 10, 4},
         {"the first 1:2 slope", 14, 9, 6},
