@@ -28,6 +28,7 @@ void addStandInRoots(StaticRootTable& table) {
     table.add(&s.entityLayers);
     for (cEntity*& ref : s.entityRefs)
         table.add(&ref);
+    table.add(&s.heldEntity);
 }
 
 int32_t healthFactor() {

@@ -20,6 +20,10 @@ struct EntityStandInStatics {
     int32_t currentSpawner = -1;
     // The entity reference statics the level release clears (the level-2 special entity among them).
     cEntity* entityRefs[4] = {};
+    // The entity the hero holds (null none), set and cleared by hero and entity code.
+    cEntity* heldEntity = nullptr;
+    // The hero's time-out timer in ms; -1 for none.
+    int32_t heroTimeLeft = -1;
 };
 
 EntityStandInStatics& entityStandIn();
