@@ -12,6 +12,8 @@
 #include "game/flow/menus/MenuScreens.h"
 #include "game/flow/popup/Popup.h"
 #include "game/levels/LevelsState.h"
+#include "game/entities/standin/HeroStandIn.h"
+#include "game/levels/play/PlayState.h"
 #include "game/world/WorldState.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/sound/SoundChannels.h"
@@ -50,6 +52,8 @@ ProgramServices gameMidletServices() {
         WorldStaticsReset();
         EntityTableReset();
         EntityConstantsReset();
+        PlayStaticsReset();
+        HeroProgressReset();
         // The game's tables are made by the static initialiser's world and entity steps.
         if (!initialise(why)) return false;
         if (!GameTablesMade()) {
@@ -67,6 +71,8 @@ ProgramServices gameMidletServices() {
         WorldStaticsReset();
         EntityTableReset();
         EntityConstantsReset();
+        PlayStaticsReset();
+        HeroProgressReset();
     };
     services.createMidlet = &createGameMidlet;
     return services;
@@ -77,6 +83,7 @@ void GameScreensRegister() {
     MenuScreensRegister();
     LoadingScreenRegister();
     PopupRegister();
+    PlayStateRegister();
 }
 
 } // namespace kelvra
