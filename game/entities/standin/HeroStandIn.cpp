@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "game/entities/core/Entity.h"
+#include "game/entities/core/EntityBoxes.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityFrame.h"
 #include "game/entities/core/EntityStates.h"
+#include "game/entities/core/EntityTileContact.h"
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/world/camera/CameraState.h"
@@ -92,7 +94,8 @@ void HeroUpdate(cEntity* hero) {
     if (!hero) return;
     hero->prevX = hero->x;
     hero->prevY = hero->y;
-    const bool onGround = hero->hasFlag(kFlagOnGround);
+    // Standing lasts while something supports the hero; the tile collision lands a falling one.
+    const bool onGround = hero->hasFlag(kFlagOnGround) && !EntityNoSupportProbe(hero);
     if (held(3, 10)) {
         hero->vx = -kHeroWalkSpeed;
         hero->facing = 1;
@@ -102,13 +105,21 @@ void HeroUpdate(cEntity* hero) {
     } else {
         hero->vx = 0;
     }
-    if (onGround && (ZRLib::isKeyPressed(1) || ZRLib::isKeyPressed(8))) hero->vy = -kHeroJumpSpeed;
-    // The tile collision lands the hero again every frame it stands on something.
-    hero->clearFlag(kFlagOnGround);
     hero->setFlag(kFlagFalls);
-    hero->accelerateY(entityConstants().gravity);
-    hero->vy = std::min(hero->vy, kHeroMaxFallSpeed);
+    if (onGround) {
+        hero->vy = 0;
+        if (ZRLib::isKeyPressed(1) || ZRLib::isKeyPressed(8)) {
+            hero->vy = -kHeroJumpSpeed;
+            hero->clearFlag(kFlagOnGround);
+        }
+    } else {
+        hero->clearFlag(kFlagOnGround);
+        hero->accelerateY(entityConstants().gravity);
+        hero->vy = std::min(hero->vy, kHeroMaxFallSpeed);
+    }
     hero->moveByVelocity();
+    // The tile collision that follows in the frame sweeps the box at the new position.
+    EntityRectUpdate(hero);
     if (px(hero->y) - kBoxHeight > PlayMapHeight()) heroFellOut(hero);
 }
 
