@@ -108,7 +108,8 @@ void HudDraw() {
         if (!mode1) sprite->setPalette(h == hmax ? 0 : std::min(kMaxHearts - h, sprite->m_paletteCount - 1));
         int32_t x = 0, y = 0;
         for (int32_t n = 0; n < h && markerAt(full, n, x, y); ++n)
-            if (animExists(sprite, 0)) SpriteAnimFrameDraw(sprite, zrlib().currentGraphics, 0, 0, x, y, 0, 0, 0);
+            if (animExists(sprite, 0))
+                SpriteAnimFrameDraw(sprite, zrlib().currentGraphics, 0, 0, x, y, 0, 0, 0);
         if (h != hmax) markerAt(full, h, indicatorX, indicatorY);
     }
 
@@ -126,7 +127,8 @@ void HudDraw() {
     int32_t& recorded = levelLoad().hud.hudIndicatorAnim;
     ZRLibPlayer* indicator = world().level.hudIndicatorPlayer;
     if (recorded != -1 && recorded != h) {
-        if (indicator) {
+        // A sprite without the burst has nothing to show (and its frame count must not be read).
+        if (indicator && animExists(indicator->m_sprite, kIndicatorAnim)) {
             indicator->m_x = indicatorX;
             indicator->m_y = indicatorY;
             AnimPlayerSetAnim(indicator, kIndicatorAnim, 1);
@@ -157,7 +159,8 @@ void HudSectionBannerDraw(ASprite* hudSprite) {
     String* text = HudCounterText(levels().upgrades.levelPickupCount);
     int32_t offset = 0;
     if (timer < kBannerSlideMs)
-        offset = static_cast<int32_t>(int64_t(textX + HudTextWidth(kHudTextFont, text)) * slide / kBannerSlideMs);
+        offset =
+            static_cast<int32_t>(int64_t(textX + HudTextWidth(kHudTextFont, text)) * slide / kBannerSlideMs);
 
     // One frame every two paints. A banner sprite without animation 0 has no frame to show: the text
     // still slides.
@@ -172,20 +175,24 @@ void HudSectionBannerDraw(ASprite* hudSprite) {
     HudTextDraw(kHudTextFont, text, textX + offset, textY, kAnchorLeftVCentre);
 }
 
-void HudTimeLimitDraw() {
-    const int32_t t = entityStandIn().heroTimeLeft;
+String* HudTimeText(int32_t t) {
     const int32_t minutes = t / 60000;
     const int32_t seconds = t / 1000 - 60 * minutes;
     StringBuffer* b = StringBuffer::create();
-    if (!b) return;
+    if (!b) return nullptr;
     if (String* s = StringLiteralPool(pool::kEmpty)) b->append(s);
     b->append(minutes);
     if (String* s = StringLiteralPool(pool::kColon)) b->append(s);
     if (seconds < 10) b->append(u'0');
     b->append(seconds);
+    return b->toString();
+}
+
+void HudTimeLimitDraw() {
     TextState& text = flow().text;
     text.textCharLimit = kTimeTextChars;
-    HudTextDraw(kHudTextFont, b->toString(), kTimeTextX, kTimeTextY, kAnchorLeftVCentre);
+    HudTextDraw(kHudTextFont, HudTimeText(entityStandIn().heroTimeLeft), kTimeTextX, kTimeTextY,
+                kAnchorLeftVCentre);
     text.textCharLimit = -1;
 }
 

@@ -4,8 +4,9 @@
 // library's current Graphics. Game thread only.
 //
 // Screen places of the fixed elements come from marker modules of the HUD sprite's frames; a frame or
-// marker the sprite does not have leaves its element (or that part of it) unpainted. World-anchored
-// elements are placed with the view of map layer 3.
+// marker the sprite does not have leaves its element (or that part of it) unpainted, and a missing shift
+// marker of the empty hearts shifts nothing. World-anchored elements are placed with the view of map
+// layer 3.
 #include <cstdint>
 
 #include "runtime/vm/Array.h"
@@ -13,6 +14,7 @@
 namespace kelvra {
 
 class ASprite;
+class String;
 
 // Feature sprite slots of the HUD in play mode 0 (play mode 1 counts them from the end of its table).
 inline constexpr int32_t kHudSpriteSlot = 32;
@@ -48,6 +50,8 @@ IntArray* HudFrameMarkers(ASprite* sprite, int32_t frame);
 void HudDraw();
 void HudSectionBannerDraw(ASprite* hudSprite);
 void HudTimeLimitDraw();
+// The time-limit text of a time in ms: minutes, the separator, two digits of seconds.
+String* HudTimeText(int32_t ms);
 // Slots: looping animations that scripted events place at world positions.
 void HudSlotStart(int32_t event);
 void HudSlotsUpdate();

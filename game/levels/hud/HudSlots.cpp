@@ -59,14 +59,18 @@ bool playable(const ZRLibPlayer* player) {
     if (animShown(player)) return true;
     if (player && player->m_animation >= 0 && !hudStatics().slotAnimReported) {
         hudStatics().slotAnimReported = 1;
-        DebugPrintf("HUD slots: the slot sprite has no animation %d; the slot stays still\n", player->m_animation);
+        DebugPrintf("HUD slots: the slot sprite has no animation %d; the slot stays still\n",
+                    player->m_animation);
     }
     return false;
 }
 
+// Frame 0 of anim, its time restarted. Set directly rather than through the player's frame setter, which
+// would read the frame count of an animation the sprite may not have.
 void showFromStart(ZRLibPlayer* player, int32_t anim) {
     player->m_animation = anim;
-    AnimPlayerSetFrame(player, 0);
+    player->m_aframe = 0;
+    player->m_time = 0;
     player->m_finished = 0;
 }
 

@@ -142,9 +142,10 @@ void BossHealthBarDraw() {
     const int32_t sw = flow().canvas.screenWidth, sh = flow().canvas.screenHeight;
     const int32_t width = sw / 2, x = (sw - width) / 2, y = sh - kBarBottomGap;
     // A start health of 0 or less would divide by zero: such an entity shows the empty bar.
-    const int32_t fill = held->startHealth > 0
-                             ? static_cast<int32_t>(int64_t(width) * std::max(0, held->health) / held->startHealth)
-                             : 0;
+    const int32_t fill =
+        held->startHealth > 0
+            ? static_cast<int32_t>(int64_t(width) * std::max(0, held->health) / held->startHealth)
+            : 0;
     g->setColor(kBarFill);
     g->fillRect(x, y, fill, kBarHeight);
     g->setColor(kBarEmpty);
