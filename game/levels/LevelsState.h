@@ -83,6 +83,8 @@ struct PlayState {
     int32_t levelRetries = 0; // the level's retry counter
     // Where the pad points the hero in its state 32: the offset from the hero, in 1/256 pixel.
     int32_t heroTargetOffsetX = 0, heroTargetOffsetY = 0;
+    // The next play update runs one more step of the menu transition (the question after an intro).
+    int8_t transitionStepPending = 0;
 };
 
 struct LevelsStatics {

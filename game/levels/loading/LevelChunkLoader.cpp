@@ -125,11 +125,4 @@ int32_t EventIdFind(int32_t id) {
     return -1;
 }
 
-int32_t EventLastByte(int32_t index) {
-    ObjectArray* positions = levelLoad().events.eventTrackPositions;
-    if (!positions || index < 0 || index >= positions->length()) return -1;
-    auto* tracks = static_cast<IntArray*>((*positions)[index]);
-    return tracks && tracks->length() > 0 ? (*tracks)[0] : -1;
-}
-
 } // namespace kelvra

@@ -21,6 +21,7 @@
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/levels/loading/LevelLoaders.h"
 #include "game/levels/progress/SaveGame.h"
+#include "game/levels/script/Sequences.h"
 #include "game/world/LevelTables.h"
 #include "game/world/WorldState.h"
 #include "game/world/camera/Camera.h"
@@ -387,6 +388,7 @@ void EventTablesReset() {
     e.eventPlayerIds = nullptr;
     e.eventPlayerFlags = nullptr;
     e.eventValuePairs = nullptr;
+    sequences().level1Sequence11Done = 0;
 }
 
 void TriggerTableReset() {

@@ -69,9 +69,8 @@ void TriggerStatesClearAll();
 void LevelChunkLoader(ByteArray* chunk);
 // Operand bytes that follow a command code in a chunk step.
 int32_t ChunkOperandLength(int32_t code);
-// The index of the sequence with this id, -1 none; the header length of its first track, -1 none.
+// The index of the sequence with this id, -1 none.
 int32_t EventIdFind(int32_t id);
-int32_t EventLastByte(int32_t index);
 
 // HUD players and pins.
 void HudPlayersCreate();

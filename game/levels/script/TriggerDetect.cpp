@@ -5,15 +5,25 @@
 #include <vector>
 
 #include "game/entities/core/Entity.h"
+#include "game/entities/core/EntityConstants.h"
+#include "game/entities/core/EntityStates.h"
+#include "game/entities/standin/EntityStandIn.h"
+#include "game/entities/standin/HeroZoneStandIn.h"
+#include "game/flow/FlowState.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/levels/loading/LevelLoaders.h"
+#include "game/levels/script/LevelEvents.h"
+#include "game/levels/script/Sequences.h"
 #include "game/levels/script/WorldAnims.h"
 #include "game/world/WorldState.h"
 #include "game/world/camera/Camera.h"
+#include "game/world/camera/Parallax.h"
 #include "game/world/map/SpatialGrid.h"
+#include "game/world/pool/SpriteChecks.h"
 #include "gamelib/core/Geometry.h"
 #include "gamelib/core/ZRLib.h"
+#include "gamelib/tile/TileLayers.h"
 
 namespace kelvra {
 
@@ -26,6 +36,9 @@ constexpr int32_t kFallMs = 800;
 constexpr int32_t kSinkSpeed = 50; // pixels per second
 constexpr int32_t kBarrierPush = 28;
 constexpr int32_t kFollowX = 20, kFollowY = 300;
+constexpr int32_t kSpawnedType = 90, kSpawnedRelease = 10, kSpawnerLimit = 2;
+constexpr int32_t kGoalSprite = 12, kGoalAnim = 2;
+constexpr int32_t kStageCount = 3;
 
 int32_t pixel(int32_t v) {
     return (v + 128) >> 8;
@@ -54,6 +67,45 @@ int32_t fallingRecord(int32_t n) {
 void leavePlatform(cEntity* hero) {
     hero->triggerIndex = -1;
     EntityClearFlag(hero, kHeroFlagOnPlatform);
+}
+
+// Kind 20: the hero is inside the goal; once enough is collected the goal is reached for good (also in
+// the checkpoint copy, so a restart keeps it).
+void goalTouched(int32_t n, int32_t param) {
+    cEntity* hero = entityTable().hero;
+    if (hero) EntitySetFlag(hero, kHeroFlagAtGoal);
+    ASprite* sprite = levelSprite(kGoalSprite);
+    const int32_t goal = animExists(sprite, kGoalAnim) ? sprite->getAFrameCount(kGoalAnim) : 0;
+    TriggerRunStatics& r = triggerRun();
+    if (r.collectCount < goal) return;
+    r.collectCount = goal - 1;
+    setWord(n, trigger::kKind, -20);
+    if (ShortArray* copy = levelLoad().triggers.triggerTableCopy;
+        copy && n >= 0 && n + trigger::kKind < copy->length())
+        (*copy)[n + trigger::kKind] = -20;
+    levels().play.sceneFadeState = 3;
+    levels().play.sceneFadeAlpha = 0;
+    world().tables.sceneFadeWhite = 1;
+    IntArray* upgrades = levels().upgrades.upgradeValues;
+    const int32_t upgrade = upgrades && upgrades->length() > 1 ? (*upgrades)[1] : 0;
+    levelEventServices().randomEffectsSpawn(upgrade >= levels().upgrades.upgradeLevel1Value ? 15 : 10);
+    if (upgrade == levels().upgrades.upgradeMaxValue && hero) hero->initHitPoints();
+    if (param != -1) ObjectiveStartById(param);
+}
+
+// Kind 28: the next stage of a timed level takes its time; the HUD counts the stages down.
+void stageReached() {
+    int32_t& stage = entityStandIn().stageIndex;
+    ++stage;
+    if (stage == kStageCount) return;
+    ObjectArray* limits = entityConstants().levelTimeLimits;
+    const int32_t level = levels().play.currentLevel;
+    auto* row =
+        limits && level >= 0 && level < limits->length() ? static_cast<IntArray*>((*limits)[level]) : nullptr;
+    if (row && row->length() > 0 && (*row)[0] != -1 && stage >= 0 && stage < row->length())
+        entityStandIn().heroTimeLeft = (*row)[stage];
+    int32_t& left = levelLoad().hud.hudStagesLeft;
+    if (left > 0) --left;
 }
 
 } // namespace
@@ -161,8 +213,54 @@ void LevelTriggerRun(int32_t n) {
     const bool first = touches && *touches == 1;
     const int32_t x = word(n, trigger::kX), y = word(n, trigger::kY), width = word(n, trigger::kWidth);
     const int32_t param = word(n, trigger::kParam);
-    (void)y;
     switch (word(n, trigger::kKind)) {
+    case 1:
+        CheckpointSet(x + width / 2, y + word(n, trigger::kHeight), param);
+        setWord(n, trigger::kKind, -1);
+        TriggerTableBackup();
+        break;
+    case 3:
+        ObjectiveStartById(param);
+        setWord(n, trigger::kKind, 0);
+        break;
+    case 5:
+        HeroZoneLand(n);
+        break;
+    case 8:
+        HeroZoneEnter(n);
+        break;
+    case 10:
+        TriggerMovingObjectsAct(n);
+        setWord(n, trigger::kKind, -10);
+        break;
+    case 14:
+        if (param == 0) break;
+        sequences().unskippableSequences = 1;
+        ObjectiveStartById(param);
+        setWord(n, trigger::kKind, 0);
+        break;
+    case 17:
+        if (first) ScriptedEventRun(param);
+        if (t.triggerGrid) GridRemove(t.triggerGrid, t.triggerTable, n);
+        break;
+    case 20:
+        goalTouched(n, param);
+        break;
+    case 21:
+        TriggerHeroContact(n);
+        break;
+    case 22:
+        triggerRun().heroState49AfterSequence = 1;
+        ObjectiveStartById(param);
+        setWord(n, trigger::kKind, 0);
+        break;
+    case 24:
+        if (hero) levelEventServices().heroBaseAnimApply(hero, 1);
+        break;
+    case 28:
+        stageReached();
+        setWord(n, trigger::kKind, 0);
+        break;
     case 2:
         if (first) CameraZoneApply(param);
         break;
@@ -287,6 +385,44 @@ void TriggerHeroCrossing(int32_t n) {
         y += (-kSinkSpeed * ms) / 1000;
         setWord(n, trigger::kY, std::max(y, rest));
     }
+}
+
+void TriggerHeroContact(int32_t n) {
+    cEntity* hero = entityTable().hero;
+    EntityStandInStatics& spawners = entityStandIn();
+    if (!hero || hero->state == kHeroStateGrabbed || hero->state == kHeroStateRestart) return;
+    if (spawners.spawnerReleased >= kSpawnerLimit || word(n, trigger::kAux) < 1) return;
+    const int32_t vx = TileLayerViewX(3), vy = TileLayerOrigin(3);
+    const CanvasState& c = flow().canvas;
+    const int32_t count = world().grid.entityGrid ? GridQueryEntities(world().grid.entityGrid, vx, vy,
+                                                                      vx + c.screenWidth, vy + c.screenHeight)
+                                                  : 0;
+    ObjectArray* found = world().grid.gridEntitiesResult;
+    for (int32_t i = 0; found && i < count && i < found->length(); ++i) {
+        auto* e = static_cast<cEntity*>((*found)[i]);
+        if (!e || e->type != kSpawnedType || e->state != 0 || e->requestedState == kSpawnedRelease) continue;
+        if (EntityRecordWord(e, 0) != n) continue;
+        EntityRequestState(e, kSpawnedRelease);
+        ++spawners.spawnerReleased;
+        setWord(n, trigger::kParam, word(n, trigger::kParam) - 1);
+        setWord(n, trigger::kAux, word(n, trigger::kAux) - 1);
+        return;
+    }
+}
+
+void TriggerMovingObjectsAct(int32_t n) {
+    const int32_t param = word(n, trigger::kParam), aux = word(n, trigger::kAux);
+    for (int32_t i = 0; i < kEntityTableSize; ++i) {
+        cEntity* e = entityAt(i);
+        if (e && (e->type == 46 || (e->type >= 75 && e->type <= 85)))
+            levelEventServices().dataRecordMatch(e, param, aux);
+    }
+}
+
+void TriggerObjectiveCheck(int32_t n) {
+    if (word(n, trigger::kKind) != 4) return;
+    ObjectiveStartById(word(n, trigger::kParam));
+    setWord(n, trigger::kKind, 0);
 }
 
 } // namespace kelvra

@@ -15,6 +15,8 @@ struct TriggerRunStatics {
     int32_t fallingPlatformSpeed = 0; // 24.8 units per second
     int32_t scrollSpeedTarget = 0;    // 24.8 units per second
     int32_t moverEffectLevel = 0;
+    int8_t heroState49AfterSequence = 0; // the hero enters state 49 when the sequence releases it
+    int32_t collectCount = 0;            // collected towards a goal
 };
 inline constexpr int32_t kScrollSpeedBase = 25600;
 TriggerRunStatics& triggerRun();
@@ -27,5 +29,11 @@ void LevelTriggerRun(int32_t n);
 void FallingPlatformsUpdate();
 // The sinking platform n under or after the hero.
 void TriggerHeroCrossing(int32_t n);
+// Spawner n releases the first of its waiting creatures on screen; at most two released ones are active.
+void TriggerHeroContact(int32_t n);
+// Starts the waiting path movers whose record matches entry n's param and aux.
+void TriggerMovingObjectsAct(int32_t n);
+// A barrier (kind 4) starts the sequence its param names and is used up; other kinds: nothing.
+void TriggerObjectiveCheck(int32_t n);
 
 } // namespace kelvra

@@ -1,5 +1,6 @@
 // The level chunk: tracks split out with their header lengths as trailing bytes, the operand lengths of
 // the command codes, and the empty event tables.
+#include "game/levels/script/LevelEvents.h"
 #include "tests/game/levels/loading/LevelLoadFixture.h"
 
 namespace kelvra::test {
