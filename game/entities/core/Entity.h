@@ -165,6 +165,8 @@ struct EntityTable {
     int8_t comboHitType26 = 0;  // a type-26 creature was hit in this attack step
     int32_t defeatCount = 0;    // creatures defeated in the level
     int8_t specialPlayMode = 0; // set by the menus: movers drop no mode-0 pickup
+    // Set: the hero takes part in the contact pass even when not solid.
+    int8_t heroContactForced = 0;
 };
 
 EntityTable& entityTable();
