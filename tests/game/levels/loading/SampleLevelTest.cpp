@@ -27,6 +27,7 @@
 #include "game/world/map/TileCollision.h"
 #include "game/world/objects/LevelObjects.h"
 #include "game/world/pickups/Pickups.h"
+#include "game/world/pool/SpriteChecks.h"
 #include "gamelib/data/Pack.h"
 #include "gamelib/data/TextPack.h"
 #include "gamelib/sprite/ASprite.h"
@@ -530,6 +531,32 @@ class SampleSequenceTest : public SampleLevelTest {
         return r;
     }
 };
+
+TEST_F(SampleLevelTest, TheScriptSpritesHoldTheFramesAndAnimationsTheGameShows) {
+    loadLevel();
+    struct Case {
+        const char* what;
+        int slot;
+        std::vector<int> frames, anims;
+    } cases[] = {
+        {"signs: the sign and the arrow", 22, {}, {0, 1}},
+        {"sequences: the bird and the film mark", 23, {}, {0, 1}},
+        {"HUD slots: the ring's three animations", 28, {}, {3, 4, 5}},
+        {"dialogue: portrait, boxes, dot and arrow", 36, {0, 10, 13, 14, 15}, {}},
+    };
+    for (const Case& c : cases) {
+        ASprite* sprite = levelSprite(c.slot);
+        ASSERT_NE(sprite, nullptr) << c.what;
+        for (int frame : c.frames) {
+            ASSERT_LT(frame, sprite->getFrameCount()) << c.what;
+            EXPECT_GT(sprite->getFModuleCount(frame), 0) << c.what << ": frame " << frame;
+        }
+        for (int anim : c.anims) {
+            ASSERT_LT(anim, sprite->m_animCount) << c.what;
+            EXPECT_GT(sprite->getAFrameCount(anim), 0) << c.what << ": animation " << anim;
+        }
+    }
+}
 
 TEST_F(SampleSequenceTest, TheIntroShowsTheExitWithABirdThenTwoBoxesOfAPageEach) {
     loadLevel();
