@@ -39,6 +39,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (a > 0 && b > 0) std::printf("ratio %-58s %6.2f\n", label, a / b);
     }
 
+    // Prints "ratio <label> <ours / budget>" for a budget in seconds, when the benchmark ran.
+    void printBudgetShare(const char* label, const std::string& ours, double budgetSeconds) const {
+        const double a = seconds(ours);
+        if (a > 0 && budgetSeconds > 0) std::printf("ratio %-58s %6.3f\n", label, a / budgetSeconds);
+    }
+
   private:
     std::map<std::string, double> seconds_;
     std::set<std::string> medians_;

@@ -200,17 +200,16 @@ TEST_F(SampleLevelOneTest, TriggersNameRecordsOfTheirKind) {
     }
     const std::map<int, int> namedType = {{2, 33}, {6, 31}, {11, 52}, {17, 69}};
     std::multiset<int> kinds;
+    std::vector<int> started;
     for (const auto& [kind, param, extra] : triggers) {
         kinds.insert(kind);
         if (namedType.count(kind)) {
             EXPECT_EQ(typeOfId.at(param), namedType.at(kind)) << "kind " << kind;
         }
         if (kind == 4) {
-            EXPECT_EQ(param, 7) << "the barrier's sequence";
+            EXPECT_EQ(param, 8) << "the barrier's sequence";
         }
-        if (kind == 3) {
-            EXPECT_EQ(param, 20) << "the end starts sequence 20";
-        }
+        if (kind == 3) started.push_back(param);
         if (kind == 21) {
             EXPECT_EQ(param, 2) << "two creatures";
         }
@@ -218,13 +217,14 @@ TEST_F(SampleLevelOneTest, TriggersNameRecordsOfTheirKind) {
             EXPECT_EQ((std::array<int, 2>{param, extra}), (std::array<int, 2>{-1, -1})) << "defaults";
         }
     }
-    EXPECT_EQ(kinds, (std::multiset<int>{1, 2, 3, 4, 5, 6, 6, 8, 11, 17, 21}));
+    EXPECT_EQ(kinds, (std::multiset<int>{1, 2, 3, 3, 4, 5, 6, 6, 8, 9, 11, 15, 15, 17, 17, 17, 17, 21}));
+    EXPECT_EQ(started, (std::vector<int>{20, 8})) << "the end, then the gate";
 }
 
 TEST_F(SampleLevelOneTest, EventsAndEntitiesWalkToTheirEnds) {
     const Bytes& chunk = entry("/events", 1);
     ASSERT_FALSE(chunk.empty());
-    EXPECT_EQ(chunk[0], 2);
+    EXPECT_EQ(chunk[0], 4);
     size_t p = 1;
     std::vector<int> ids, headers;
     for (int s = 0; s < chunk[0]; ++s) {
@@ -247,8 +247,8 @@ TEST_F(SampleLevelOneTest, EventsAndEntitiesWalkToTheirEnds) {
         }
     }
     EXPECT_EQ(p, chunk.size());
-    EXPECT_EQ(ids, (std::vector<int>{7, 20}));
-    EXPECT_EQ(headers, (std::vector<int>{4, 6, 6}));
+    EXPECT_EQ(ids, (std::vector<int>{7, 8, 20, 145}));
+    EXPECT_EQ(headers, (std::vector<int>{4, 4, 6, 4, 4, 4, 4, 4})) << "the intro's bird track is of type 3";
 
     const Bytes& layer = entry("/entities", 1);
     const std::map<int, size_t> lengths = {{7, 7}, {26, 10}, {40, 10}, {30, 6}};
@@ -283,6 +283,18 @@ TEST_F(LevelSetFixture, RecordsAndChunksAreWrittenAsTheLoadersWalkThem) {
               (Bytes{1, 0, 1, 0, 0, 0, 2, 0, 2, 0, 0, 0, 0, 0, 1, 0, 3, 0, 7, 0, 0, 0, 0xFF, 0xFF}));
     EXPECT_EQ(packs.at("/collision")[2].data, (Bytes{255, 255, 255, 255, 25, 25, 25, 25}));
     EXPECT_EQ(packs.at("/events").size(), 2u);
+}
+
+TEST_F(LevelSetFixture, StepTimesTrackTargetsAndWordOperandsAreWrittenLittleEndian) {
+    write("triggers.json", R"([ { "id": "gate", "type": "trigger", "kind": 4 } ])");
+    write("events.json", R"({ "sequences": [ { "id": 8, "tracks": [
+        { "type": 2, "target": 300, "steps": [ { "time": 513, "commands": [
+          { "code": 11, "operands": [ { "word": 1856 }, { "word": -2 } ] }, { "code": 110, "operands": ["gate"] },
+          { "code": 101, "operands": [ 5, { "word": 258 }, 6 ] } ] } ] } ] } ] })");
+    level(R"("triggers": "triggers.json", "events": "events.json")");
+    EXPECT_EQ(build().at("/events")[1].data,
+              (Bytes{1, 8, 0, 1, 0, 0, 2, 0, 0x2C, 1, 1, 0, 1, 2, 3, 11, 0x40, 7, 0xFE, 0xFF, 110, 1, 101, 5, 2, 1,
+                     6}));
 }
 
 TEST(LevelRecordsTest, FeatureRecordsTakeTheLoadersLayouts) {
@@ -393,6 +405,23 @@ TEST_F(LevelSetFixture, RefusalsNameTheFileAndTheRecord) {
              { "code": 102, "operands": [1] } ] } ] } ] } ] })",
          R"("events": "e.json")",
          {"e.json: sequence 0 track 0 step 0 command 0", "takes 2 operand bytes, not 1"}},
+        {"word operand too wide",
+         "e.json",
+         R"({ "sequences": [ { "id": 1, "tracks": [ { "type": 0, "steps": [ { "commands": [
+             { "code": 102, "operands": [ { "word": 40000 } ] } ] } ] } ] } ] })",
+         R"("events": "e.json")",
+         {"e.json: sequence 0 track 0 step 0 command 0", "a word operand is"}},
+        {"words overrunning the count",
+         "e.json",
+         R"({ "sequences": [ { "id": 1, "tracks": [ { "type": 0, "steps": [ { "commands": [
+             { "code": 104, "operands": [ 1, { "word": 2 }, 3 ] } ] } ] } ] } ] })",
+         R"("events": "e.json")",
+         {"command 0", "takes 3 operand bytes, not 4"}},
+        {"time and bytes both",
+         "e.json",
+         R"({ "sequences": [ { "id": 1, "tracks": [ { "type": 0, "steps": [ { "time": 3, "bytes": [3, 0] } ] } ] } ] })",
+         R"("events": "e.json")",
+         {"e.json: sequence 0 track 0 step 0", "\"time\" or \"bytes\", not both"}},
         {"entity field",
          "n.json",
          R"([ { "type": 26, "id": "w", "layer": 200 } ])",

@@ -66,6 +66,18 @@ void putPassedBytes(std::vector<uint8_t>& out, RecordFields& fields, size_t coun
     }
 }
 
+// A word that may stand in for passed-over bytes (a step's key tick, the target word of a track of type
+// 2 or 3): written after `lead` zero bytes when given, else the "bytes" are.
+void putWordOrBytes(std::vector<uint8_t>& out, RecordFields& fields, const char* key, size_t lead) {
+    if (fields.raw(key)) {
+        if (fields.raw("bytes")) fields.fail("give \"" + std::string(key) + "\" or \"bytes\", not both");
+        out.insert(out.end(), lead, 0);
+        put16(out, fields.value(key, S16, std::nullopt));
+        return;
+    }
+    putPassedBytes(out, fields, lead + 2);
+}
+
 // Trigger kinds whose parameter names another record of the trigger data, and the kinds it may name.
 const std::map<int, std::set<std::string>>& recordParamKinds() {
     static const std::map<int, std::set<std::string>> kinds = {
@@ -449,7 +461,10 @@ std::vector<uint8_t> eventChunkBytes(const Json& events, const std::string& file
             RecordFields track(tracks[t], trackWhere);
             const int type = track.value("type", S8, std::nullopt);
             out.push_back(static_cast<uint8_t>(type & 0xFF));
-            putPassedBytes(out, track, type == 2 || type == 3 ? 3 : 1);
+            if (type == 2 || type == 3)
+                putWordOrBytes(out, track, "target", 1);
+            else
+                putPassedBytes(out, track, 1);
             const Json& steps = recordList(track.raw("steps"), trackWhere + ": \"steps\"");
             if (steps.size() > 32767) track.fail("more than 32767 steps");
             put16(out, static_cast<int>(steps.size()));
@@ -457,7 +472,7 @@ std::vector<uint8_t> eventChunkBytes(const Json& events, const std::string& file
             for (size_t s = 0; s < steps.size(); ++s) {
                 const std::string stepWhere = trackWhere + " step " + std::to_string(s);
                 RecordFields step(steps[s], stepWhere);
-                putPassedBytes(out, step, 2);
+                putWordOrBytes(out, step, "time", 0);
                 const Json& commands = recordList(step.raw("commands"), stepWhere + ": \"commands\"");
                 if (commands.size() > 127) step.fail("more than 127 commands");
                 out.push_back(static_cast<uint8_t>(commands.size()));
@@ -472,11 +487,17 @@ std::vector<uint8_t> eventChunkBytes(const Json& events, const std::string& file
                     if (!operands) operands = &none;
                     if (!operands->is_array()) command.fail("\"operands\" must be an array");
                     const size_t wanted = static_cast<size_t>(commandOperandCount(code));
-                    if (operands->size() != wanted)
-                        command.fail("command " + std::to_string(code) + " takes " + std::to_string(wanted) +
-                                     " operand bytes, not " + std::to_string(operands->size()));
+                    const size_t start = out.size();
                     for (const Json& operand : *operands) {
                         int v = 0;
+                        if (operand.is_object()) {
+                            const auto word = operand.find("word");
+                            if (operand.size() != 1 || word == operand.end() || !word->is_number_integer() ||
+                                word->get<int64_t>() < -32768 || word->get<int64_t>() > 32767)
+                                command.fail("a word operand is { \"word\": -32768..32767 }");
+                            put16(out, word->get<int>());
+                            continue;
+                        }
                         if (operand.is_string()) {
                             v = triggerRecords.find(operand.get<std::string>(), {}, commandWhere);
                             if (v > 255)
@@ -490,6 +511,9 @@ std::vector<uint8_t> eventChunkBytes(const Json& events, const std::string& file
                         }
                         out.push_back(static_cast<uint8_t>(v & 0xFF));
                     }
+                    if (out.size() - start != wanted)
+                        command.fail("command " + std::to_string(code) + " takes " + std::to_string(wanted) +
+                                     " operand bytes, not " + std::to_string(out.size() - start));
                     command.done();
                 }
             }

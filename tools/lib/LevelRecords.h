@@ -87,8 +87,9 @@ std::vector<uint8_t> triggerDataBytes(const nlohmann::json& records, const std::
 //   { "type": 2, "bytes": [0, 0, 0], "steps": [ { "bytes": [0, 0], "commands": [
 //     { "code": 101, "operands": [1, 2, 3, 4] } ] } ] } ] } ] }
 // "bytes" are the bytes the loader passes over (a sequence's 2, a track's 1, or 3 for types 2 and 3, a
-// step's 2). An operand is a byte, or a trigger record id stored as one byte. Refuses a command whose
-// operand count is not its code's.
+// step's 2). A step may give its key tick as "time" and a track of type 2 or 3 its target word as
+// "target" in place of them. An operand is a byte, a trigger record id stored as one byte, or
+// { "word": n }, two bytes little-endian. Refuses a command whose operand bytes are not its code's count.
 std::vector<uint8_t> eventChunkBytes(const nlohmann::json& events, const std::string& file,
                                      const IdTable& triggerRecords);
 // The operand bytes of a command code.

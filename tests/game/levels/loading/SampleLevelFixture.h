@@ -25,15 +25,15 @@ namespace kelvra::test {
 
 inline constexpr int kLoadSteps = 83, kReleaseSteps = 18, kRestartSteps = 101;
 
-// The sample entries a level load reads, built once: the texts, the interface sprites and layouts, and
-// every level pack.
+// The sample entries a level load reads, built once: the texts, the fonts, the interface sprites and
+// layouts, and every level pack.
 inline const std::map<std::string, Bytes>& sampleFiles() {
     static const std::map<std::string, Bytes> files = [] {
         std::map<std::string, Bytes> out;
         const auto& kinds = tools::builtinEntryKinds();
         for (tools::ManifestEntry entry : tools::loadManifest(tools::sampleManifestPath(KELVRA_SOURCE_DIR))) {
             if (entry.name != "/en" && entry.name != "/interface" && entry.name != "/layouts" &&
-                entry.kind != "level-set")
+                entry.name != "/fonts" && entry.kind != "level-set")
                 continue;
             entry.settings["program"] = "kelvra_vga";
             for (tools::BuiltEntry& built : kinds.at(entry.kind)(entry))

@@ -1,9 +1,12 @@
 // The play-mode-0 loads on the sample data set's level 1 (its packs built by the data builder and
 // served from memory): what the 83 steps of kind 3 leave, the release of kind 4, the restart of kind 7,
 // a section reload of the entity layer, a data set without the level's trigger entry, box moves over the
-// level's collision entry, and its chains made by the section start and ticked.
+// level's collision entry, its chains made by the section start and ticked, and its sequences run
+// through the interpreter with their dialogue paged by the fire key.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -11,15 +14,24 @@
 
 #include "game/entities/core/Entity.h"
 #include "game/flow/FlowState.h"
+#include "game/flow/canvas/StateMachine.h"
 #include "game/flow/loading/Transition.h"
+#include "game/flow/text/BitmapText.h"
 #include "game/levels/loading/LevelLoad.h"
 #include "game/levels/loading/LevelLoaders.h"
+#include "game/levels/script/DialogueBox.h"
+#include "game/levels/script/LevelEvents.h"
+#include "game/levels/script/Sequences.h"
 #include "game/world/camera/CameraState.h"
 #include "game/world/map/PlayMap.h"
 #include "game/world/map/TileCollision.h"
 #include "game/world/objects/LevelObjects.h"
 #include "game/world/pickups/Pickups.h"
+#include "game/world/pool/SpriteChecks.h"
+#include "gamelib/data/Pack.h"
 #include "gamelib/data/TextPack.h"
+#include "gamelib/sprite/ASprite.h"
+#include "runtime/lang/String.h"
 #include "gamelib/tile/TileLayers.h"
 #include "host/Files.h"
 #include "tests/game/levels/loading/LevelLoadFixture.h"
@@ -60,7 +72,7 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
     }
 
     // The triggers in record order, after resolution and the spawner set-up.
-    ASSERT_EQ(levelLoad().triggers.triggerTable->length(), 11 * 10);
+    ASSERT_EQ(levelLoad().triggers.triggerTable->length(), 18 * 10);
     struct Case {
         const char* what;
         int kind, param, aux;
@@ -72,12 +84,19 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
         {"the sinking platform rests at its y", 8, 416, 0},
         {"the camera zone", 2, 0, 0},
         {"the camera bounds", 11, 0, 0},
-        {"the barrier: sequence 7, its own record id", 4, 7, 11},
+        {"the barrier: sequence 8, its own record id", 4, 8, 11},
         {"the end", 3, 20, 0},
         {"the left chain point names the right one's entry", 6, 100, 0},
         {"the right chain point names the left one's entry", 6, 90, 0},
+        {"the section start before the checkpoint", 9, 0, 0},
+        {"the arrow beside the hero", 15, 1, 0},
+        {"the arrow taken away", 15, -1, 0},
+        {"the exit's pin names the second scripted event", 17, 6, 0},
+        {"the checkpoint's ring names the third", 17, 12, 0},
+        {"the gate's sign names the fourth", 17, 18, 0},
+        {"the gate's sequence", 3, 8, 0},
     };
-    for (int n = 0; n < 11; ++n) {
+    for (int n = 0; n < 18; ++n) {
         EXPECT_EQ(trig(n, 7), cases[n].kind) << cases[n].what;
         EXPECT_EQ(trig(n, 8), cases[n].param) << cases[n].what;
         EXPECT_EQ(trig(n, 9), cases[n].aux) << cases[n].what;
@@ -95,15 +114,17 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
     EXPECT_EQ(camera().cameraZones->length(), 7);
     EXPECT_EQ(camera().cameraBoundsTable->length(), 4);
     EXPECT_EQ(at(camera().cameraBoundsTable, 0), 1280);
-    EXPECT_EQ(t.scriptedEventTable->length(), 6);
+    EXPECT_EQ(t.scriptedEventTable->length(), 4 * 6);
 
-    // The event tables: sequences 7 and 20, header lengths 4 and 6 at the end of each track.
+    // The event tables: sequences 7, 8, 20 and 145, header lengths 4 and 6 (the intro's bird track, of
+    // type 3) at the end of each track.
     EventTables& e = levelLoad().events;
-    ASSERT_EQ(e.eventIds->length(), 2);
-    EXPECT_EQ(at(e.eventIds, 0), 7);
-    EXPECT_EQ(at(e.eventIds, 1), 20);
-    const std::vector<std::vector<int>> headers{{4, 6}, {6}};
-    for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(e.eventIds->length(), 4);
+    const std::vector<int> ids{7, 8, 20, 145};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(at(e.eventIds, i), ids[size_t(i)]);
+    const std::vector<std::vector<int>> headers{{4, 4, 6}, {4, 4}, {4, 4}, {4}};
+    for (int i = 0; i < 4; ++i) {
         auto* tracks = static_cast<ObjectArray*>((*e.eventTracks)[i]);
         auto* positions = static_cast<IntArray*>((*e.eventTrackPositions)[i]);
         ASSERT_EQ(tracks->length(), static_cast<int>(headers[size_t(i)].size()));
@@ -249,6 +270,7 @@ TEST_F(SampleLevelTest, BoxMovesOverLevel1sCollisionEntryStopAtItsDrawnGroundAnd
         {"the ledge left of the gap", 27, 13, kCodeWall},
         {"the ledge right of the gap", 34, 14, kCodeWall},
         {"the gap", 30, 13, kCodeEmpty},
+        {"the pit after the checkpoint", 19, 14, kCodeEmpty},
         {"the step", 20, 12, 2},
         {"the 1:1 slope", 25, 10, 4},
         {"the first 1:2 slope", 14, 9, 6},
@@ -348,6 +370,140 @@ TEST_F(SampleLevelTest, TheSectionStartMakesLevel1sChainsAndTickingMovesThem) {
         << "the timed chain goes up and comes down again";
     EXPECT_EQ(chainEnds(), strung) << "the trigger chains' ends are pinned";
     EXPECT_EQ(pendingException(), nullptr);
+}
+
+
+// Level 1's sequences, each started as the game starts it and run one frame at a time, the fire key
+// pressed in every frame in which the dialogue box waits.
+class SampleSequenceTest : public SampleLevelTest {
+  protected:
+    struct Box {
+        int text, speaker, side;
+        bool onePage;
+        bool operator==(const Box&) const = default;
+    };
+    struct Run {
+        std::vector<Box> boxes;
+        int frames = 0;
+        bool ended = false;
+    };
+    void SetUp() override {
+        SampleLevelTest::SetUp();
+        // Font 1, which the dialogue box wraps and pages its texts in, as start-up loads it.
+        PackOpen(String::initFromCString("/fonts"));
+        auto* map = static_cast<ShortArray*>(PackReadEntryArray(0));
+        ASprite* font = PackSpriteLoad(2, 0xFFFFFF, 0, 0, false, false);
+        PackStreamClose();
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(font, nullptr);
+        font->setCharMap(map);
+        flow().canvas.fontSlots = newObjectArray(nullptr, 3);
+        (*flow().canvas.fontSlots)[1] = font;
+        // The game's texts, as leaving the main menu loads them.
+        PackLoadTextPack(String::initFromCString("/en"), 1);
+        ASSERT_EQ(pendingException(), nullptr);
+    }
+    void TearDown() override {
+        SequencesReset();
+        DialogueBoxReset();
+        zrlib().frameKeys = zrlib().liveKeys = nullptr;
+        SampleLevelTest::TearDown();
+    }
+    Run run(int id, const std::function<void()>& eachFrame = {}) {
+        constexpr int kFire = 5, kMostFrames = 400;
+        Run r;
+        const int s = EventIdFind(id);
+        EXPECT_GE(s, 0) << "sequence " << id;
+        ObjectiveFlagSet(s);
+        for (; r.frames < kMostFrames && levels().play.sequenceActive; ++r.frames) {
+            zrlib().frameKeys = newByteArray(kGameKeyCount);
+            zrlib().liveKeys = newByteArray(kGameKeyCount);
+            if (levels().play.cutsceneTextActive) {
+                const DialogueBoxStatics& d = dialogueBox();
+                const int lines = d.textBoxLines ? at(d.textBoxLines, 0) : 0;
+                r.boxes.push_back({d.textBoxTextId, d.textBoxSpeaker, d.textBoxSide,
+                                   lines > 0 && d.textBoxLinesPerPage >= lines});
+                (*zrlib().frameKeys)[kFire] = 1;
+            }
+            CutsceneStep();
+            if (eachFrame) eachFrame();
+        }
+        r.ended = !levels().play.sequenceActive;
+        return r;
+    }
+};
+
+TEST_F(SampleLevelTest, TheScriptSpritesHoldTheFramesAndAnimationsTheGameShows) {
+    loadLevel();
+    struct Case {
+        const char* what;
+        int slot;
+        std::vector<int> frames, anims;
+    } cases[] = {
+        {"signs: the sign and the arrow", 22, {}, {0, 1}},
+        {"sequences: the bird and the film mark", 23, {}, {0, 1}},
+        {"HUD slots: the ring's three animations", 28, {}, {3, 4, 5}},
+        {"dialogue: portrait, boxes, dot and arrow", 36, {0, 10, 13, 14, 15}, {}},
+    };
+    for (const Case& c : cases) {
+        ASprite* sprite = levelSprite(c.slot);
+        ASSERT_NE(sprite, nullptr) << c.what;
+        for (int frame : c.frames) {
+            ASSERT_LT(frame, sprite->getFrameCount()) << c.what;
+            EXPECT_GT(sprite->getFModuleCount(frame), 0) << c.what << ": frame " << frame;
+        }
+        for (int anim : c.anims) {
+            ASSERT_LT(anim, sprite->m_animCount) << c.what;
+            EXPECT_GT(sprite->getAFrameCount(anim), 0) << c.what << ": animation " << anim;
+        }
+    }
+}
+
+TEST_F(SampleSequenceTest, TheIntroShowsTheExitWithABirdThenTwoBoxesOfAPageEach) {
+    loadLevel();
+    int birdFirstX = -1, birdLastX = -1, cameraRightmost = 0;
+    const Run r = run(7, [&] {
+        EventTables& e = levelLoad().events;
+        if (at(e.eventPlayerIds, 0) != -1) {
+            if (birdFirstX == -1) birdFirstX = at(e.eventValuePairs, 0);
+            birdLastX = at(e.eventValuePairs, 0);
+        }
+        cameraRightmost = std::max(cameraRightmost, camera().cameraTargetX >> 8);
+    });
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.boxes, (std::vector<Box>{{320, 10, 0, true}, {321, 0, 0, true}}))
+        << "the narrator, then the hero: two confirms";
+    EXPECT_EQ(birdFirstX, 1960) << "placed beyond the map's right edge on the first tick";
+    EXPECT_LT(birdLastX, 1280) << "and gone past the left edge of the exit's view";
+    EXPECT_EQ(cameraRightmost, 1280) << "the view reaches the map's right edge";
+    EXPECT_EQ(camera().cameraTargetX >> 8, 0) << "and comes back to the start";
+    EXPECT_EQ(flow().machine.stateSwitchRequested, 0);
+}
+
+TEST_F(SampleSequenceTest, TheGateSequenceLiftsTheBarrierAndTheEndingsLeaveTheLevel) {
+    loadLevel();
+    constexpr int kBarrierEntry = 7;
+    ASSERT_EQ(trig(kBarrierEntry, 7), 4);
+    Run r = run(8);
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(trig(kBarrierEntry, 7), 0) << "event 110 names the barrier's record";
+    EXPECT_EQ(r.boxes, (std::vector<Box>{{322, 10, 0, true}}));
+    EXPECT_EQ(flow().machine.stateSwitchRequested, 0);
+
+    r = run(20);
+    ASSERT_TRUE(r.ended);
+    EXPECT_TRUE(r.boxes.empty());
+    EXPECT_EQ(flow().machine.pendingState, 23) << "event 108, mode 0: the results";
+    EXPECT_EQ(r.frames, 17) << "the pan's 12 ticks, then the event on tick 16";
+
+    flow().machine.stateSwitchRequested = 0;
+    const int level = levels().play.currentLevel;
+    r = run(145);
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.boxes, (std::vector<Box>{{323, 10, 0, true}, {324, 0, 1, true}, {325, 10, 0, true}}));
+    EXPECT_EQ(flow().machine.pendingState, kStateLoading) << "event 108, mode 1: released to the menu";
+    EXPECT_EQ(flow().transition.stateAfterLoad, kStateMainMenu);
+    EXPECT_EQ(levels().play.currentLevel, level + 1);
 }
 
 } // namespace

@@ -1,0 +1,165 @@
+// Measures of frames dumped by kelvra_vga during play, over a rectangle of the 640 x 480 picture, so a
+// script can tell what a frame shows without comparing it to an exact picture:
+//
+//   play_frames_check red X Y WIDTH HEIGHT FRAME_PNG...
+//       per frame, the pixels of a strong red (the hearts of the HUD): much red, little green and blue;
+//   play_frames_check brightness X Y WIDTH HEIGHT FRAME_PNG...
+//       per frame, the mean of (r + g + b) / 3 over the rectangle, 0 to 255 (a dimmed scene is darker);
+//   play_frames_check differ X Y WIDTH HEIGHT FRAME_A FRAME_B
+//       the percentage (0 to 100) of the rectangle's pixels that differ between the two frames by more
+//       than a little in some channel (a scene that scrolled differs almost everywhere, a still one not);
+//   play_frames_check hero X Y WIDTH HEIGHT FRAME_PNG...
+//       per frame, "<x> <bottom>" of the sample hero's shirt blue (data/sprites/hero.png: the middle of
+//       its columns and its lowest row), or "none" when fewer than a few such pixels show;
+//   play_frames_check opening X Y WIDTH HEIGHT FRAME_PNG...
+//       per frame, "<left> <width>" of the first run of at least 16 columns that show the hills' green
+//       through the ground (a hole in the play map), or "none".
+//
+// One number a line; exit code 1 for a frame that is not the turned 480 x 640 screen, 2 for bad usage.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/builds/TurnedFrame.h"
+
+using kelvra::test::kPictureHeight;
+using kelvra::test::kPictureWidth;
+using kelvra::test::Turned;
+
+namespace {
+
+struct Rect {
+    int x, y, w, h;
+};
+
+int channel(uint32_t p, int shift) {
+    return static_cast<int>(p >> shift & 0xFF);
+}
+
+bool strongRed(uint32_t p) {
+    return channel(p, 16) >= 160 && channel(p, 8) < 90 && channel(p, 0) < 90;
+}
+
+// The shirt of the sample hero, 0x0040C0, as an RGB565 dump shows it; no tile of level 1 is this blue.
+bool shirtBlue(uint32_t p) {
+    return channel(p, 16) < 24 && std::abs(channel(p, 8) - 65) < 16 && std::abs(channel(p, 0) - 198) < 20;
+}
+
+// The hills of the background layer: green well above red and blue, also under the see-through
+// controls, which grey what they cover.
+bool hillGreen(uint32_t p) {
+    return channel(p, 8) > channel(p, 16) + 25 && channel(p, 8) > channel(p, 0) + 25;
+}
+
+constexpr int kMinShirtPixels = 12, kMinOpening = 16;
+
+// Dumps are RGB565 widened to 8 bits, so equal pictures match exactly; the margin only keeps a colour
+// that one blend step apart from counting as a change.
+constexpr int kSameMargin = 24;
+
+bool differs(uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(channel(a, shift) - channel(b, shift)) > kSameMargin) return true;
+    return false;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: play_frames_check red|brightness|hero|opening X Y WIDTH HEIGHT FRAME_PNG...\n"
+                         "       play_frames_check differ X Y WIDTH HEIGHT FRAME_A FRAME_B\n");
+    return 2;
+}
+
+bool load(const char* file, kelvra::tools::SheetImage& out) {
+    out = kelvra::tools::readPngSheet(file);
+    if (Turned{out}.valid()) return true;
+    std::fprintf(stderr, "%s: %d x %d, not the turned 480 x 640 screen\n", file, out.width, out.height);
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 7) return usage();
+    const std::string what = argv[1];
+    const Rect r{std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])};
+    if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > kPictureWidth || r.y + r.h > kPictureHeight) {
+        std::fprintf(stderr, "the rectangle is not inside the 640 x 480 picture\n");
+        return 2;
+    }
+    const long area = long(r.w) * r.h;
+    if (what == "differ") {
+        if (argc != 8) return usage();
+        kelvra::tools::SheetImage a, b;
+        if (!load(argv[6], a) || !load(argv[7], b)) return 1;
+        const Turned ta{a}, tb{b};
+        long changed = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                if (differs(ta.at(x, y), tb.at(x, y))) ++changed;
+        std::printf("%ld\n", changed * 100 / area);
+        return 0;
+    }
+    if (what == "hero" || what == "opening") {
+        for (int i = 6; i < argc; ++i) {
+            kelvra::tools::SheetImage dump;
+            if (!load(argv[i], dump)) return 1;
+            const Turned t{dump};
+            if (what == "hero") {
+                int count = 0, left = kPictureWidth, right = -1, bottom = -1;
+                for (int y = r.y; y < r.y + r.h; ++y)
+                    for (int x = r.x; x < r.x + r.w; ++x)
+                        if (shirtBlue(t.at(x, y))) {
+                            ++count;
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                            bottom = std::max(bottom, y);
+                        }
+                if (count < kMinShirtPixels)
+                    std::printf("none\n");
+                else
+                    std::printf("%d %d\n", (left + right) / 2, bottom);
+                continue;
+            }
+            // A column belongs to the opening when most of its pixels in the rectangle are green.
+            int runStart = -1, found = -1, width = 0;
+            for (int x = r.x; x <= r.x + r.w && found < 0; ++x) {
+                int green = 0;
+                for (int y = r.y; x < r.x + r.w && y < r.y + r.h; ++y)
+                    green += hillGreen(t.at(x, y)) ? 1 : 0;
+                const bool open = x < r.x + r.w && 2 * green > r.h;
+                if (open && runStart < 0) runStart = x;
+                if (!open && runStart >= 0) {
+                    if (x - runStart >= kMinOpening) {
+                        found = runStart;
+                        width = x - runStart;
+                    }
+                    runStart = -1;
+                }
+            }
+            if (found < 0)
+                std::printf("none\n");
+            else
+                std::printf("%d %d\n", found, width);
+        }
+        return 0;
+    }
+    if (what != "red" && what != "brightness") return usage();
+    for (int i = 6; i < argc; ++i) {
+        kelvra::tools::SheetImage dump;
+        if (!load(argv[i], dump)) return 1;
+        const Turned t{dump};
+        long sum = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                const uint32_t p = t.at(x, y);
+                if (what == "red")
+                    sum += strongRed(p) ? 1 : 0;
+                else
+                    sum += (channel(p, 0) + channel(p, 8) + channel(p, 16)) / 3;
+            }
+        std::printf("%ld\n", what == "red" ? sum : sum / area);
+    }
+    return 0;
+}
