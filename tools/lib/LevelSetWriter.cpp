@@ -1,5 +1,7 @@
 #include "tools/lib/LevelSetWriter.h"
 
+#include "tools/lib/JsonText.h"
+
 #include "tools/lib/CameraFixtures.h"
 #include "tools/lib/ModifiedUtf8.h"
 #include "tools/lib/PackWriter.h"
@@ -93,9 +95,11 @@ std::string readText(const std::filesystem::path& file) {
 
 Json readJson(const std::filesystem::path& file) {
     try {
-        return Json::parse(readText(file), nullptr, true, /*ignore_comments=*/true);
+        return ParseJsonText(readText(file));
     } catch (const Json::parse_error& error) {
         throw LevelSetError(file.string() + ": not valid JSON: " + error.what());
+    } catch (const JsonDuplicateKey& error) {
+        throw LevelSetError(file.string() + ": " + error.what());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tools/lib/PackWriter.h"
 
+#include "tools/lib/JsonText.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -67,9 +69,11 @@ std::string readFile(const std::filesystem::path& path) {
 
 nlohmann::json readJson(const std::filesystem::path& path) {
     try {
-        return nlohmann::json::parse(readFile(path), nullptr, true, /*ignore_comments=*/true);
+        return ParseJsonText(readFile(path));
     } catch (const nlohmann::json::parse_error& error) {
         throw PackError(path.string() + ": not valid JSON: " + error.what());
+    } catch (const JsonDuplicateKey& error) {
+        throw PackError(path.string() + ": " + error.what());
     }
 }
 
