@@ -3,6 +3,8 @@
 //
 //   play_frames_check red X Y WIDTH HEIGHT FRAME_PNG...
 //       per frame, the pixels of a strong red (the hearts of the HUD): much red, little green and blue;
+//   play_frames_check colours X Y WIDTH HEIGHT FRAME_PNG 0xAARRGGBB...
+//       the pixels of one frame within a few steps of any of the colours given (a sprite's palettes);
 //   play_frames_check brightness X Y WIDTH HEIGHT FRAME_PNG...
 //       per frame, the mean of (r + g + b) / 3 over the rectangle, 0 to 255 (a dimmed scene is darker);
 //   play_frames_check differ X Y WIDTH HEIGHT FRAME_A FRAME_B
@@ -67,6 +69,7 @@ bool differs(uint32_t a, uint32_t b) {
 
 int usage() {
     std::fprintf(stderr, "usage: play_frames_check red|brightness|hero|opening X Y WIDTH HEIGHT FRAME_PNG...\n"
+                         "       play_frames_check colours X Y WIDTH HEIGHT FRAME_PNG 0xAARRGGBB...\n"
                          "       play_frames_check differ X Y WIDTH HEIGHT FRAME_A FRAME_B\n");
     return 2;
 }
@@ -99,6 +102,25 @@ int main(int argc, char** argv) {
             for (int x = r.x; x < r.x + r.w; ++x)
                 if (differs(ta.at(x, y), tb.at(x, y))) ++changed;
         std::printf("%ld\n", changed * 100 / area);
+        return 0;
+    }
+    if (what == "colours") {
+        if (argc < 8) return usage();
+        kelvra::tools::SheetImage dump;
+        if (!load(argv[6], dump)) return 1;
+        std::vector<uint32_t> wanted;
+        for (int i = 7; i < argc; ++i)
+            wanted.push_back(static_cast<uint32_t>(std::strtoul(argv[i], nullptr, 16)) & 0xFFFFFF);
+        const Turned t{dump};
+        long count = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                for (uint32_t c : wanted)
+                    if (!differs(t.at(x, y), c)) {
+                        ++count;
+                        break;
+                    }
+        std::printf("%ld\n", count);
         return 0;
     }
     if (what == "hero" || what == "opening") {
