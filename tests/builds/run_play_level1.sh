@@ -2,7 +2,7 @@
 # Runs kelvra_vga headless with tests/scripts/play_level1.txt: from the title through "New game" into
 # level 1, whose name page a tap leaves. The stylus held on the pad's right wedge walks the hero right:
 # the camera follows it (the map moves under it, the hero stays on screen), it falls into the pit after
-# the checkpoint and is put back at the checkpoint, 16 pixels left of the pit's edge. Standing, F2 pauses:
+# the checkpoint and is put back at the checkpoint, 112 pixels left of the pit's far edge. Standing, F2 pauses:
 # the pause list over the darkened scene, which stays still; F2 again and the scene is back as it was. The
 # first frames of play show the HUD's hearts, and the program's log holds no diagnostic.
 #
@@ -72,20 +72,26 @@ for ((i = 0; i < fall; ++i)); do
 done
 [ -z "$strayed" ] || problem "$strayed"
 [ $((4 * seen)) -ge "$fall" ] || problem "the hero showed in only $seen of the $fall frames of the walk"
-# Back on the ground after the fall: at the checkpoint (x 528), 16 pixels left of the pit's left edge.
-back=-1
+# Back on the ground after the fall: at the checkpoint (x 528), 112 pixels left of the pit's right edge
+# (x 640; its left edge may lie under the see-through pad, which greys the hills). It is measured in the
+# second frame that shows the hero standing again: in the first the map may still be drawn at the view
+# from before the restart. The hero may have walked on for a frame or two by then.
+back=-1 standing=0
 for ((i = fall + 1; fall > 0 && i < ${#hero[@]}; ++i)); do
   [ "${hero[$i]}" = none ] && continue
-  if [ "${hero[$i]#* }" -le $((ground + 2)) ]; then back=$i; break; fi
+  [ "${hero[$i]#* }" -le $((ground + 2)) ] || continue
+  standing=$((standing + 1))
+  if [ $standing -eq 2 ]; then back=$i; break; fi
 done
 if [ $fall -lt 0 ] || [ $back -lt 0 ] || [ $((back - fall)) -gt 40 ]; then
   problem "the hero did not come back after its fall"
 elif [ "${opening[$back]}" = none ]; then
   problem "frame $((first + back)) shows no pit beside the hero"
 else
-  gap=$((${opening[$back]% *} - ${hero[$back]% *}))
-  [ $gap -ge 8 ] && [ $gap -le 24 ] ||
-    problem "frame $((first + back)): the hero is $gap pixels left of the pit, not at the checkpoint (16)"
+  read -r left width <<< "${opening[$back]}"
+  gap=$((left + width - ${hero[$back]% *}))
+  [ $gap -ge 96 ] && [ $gap -le 120 ] ||
+    problem "frame $((first + back)): the hero is $gap pixels left of the pit's far edge, not at the checkpoint (112)"
 fi
 
 # The pause: F2 at 1040, F2 again at 1080. The scene under the list is darkened and still; the list's
