@@ -25,8 +25,8 @@ namespace {
 
 constexpr const char* kHeroPack = "/hero";
 constexpr int32_t kFirstPaletteOnly = 1;
-// The sample sprite's figure: 24 x 32 anchored at its bottom centre; the box is a little narrower.
-constexpr int32_t kBoxHalfWidth = 10, kBoxHeight = 31;
+// The sample sprite's figure: 24 x 32 anchored at its bottom centre; the box is a little smaller.
+constexpr int32_t kBoxHalfWidth = 10, kBoxHeight = 28;
 constexpr int32_t kStepFramePixels = 16;
 constexpr int32_t kNoCheckpoint = -256;
 
@@ -87,7 +87,8 @@ void HeroProgressReset() {
 }
 
 void HeroStandInInstall() {
-    EntityRegisterType(kHeroType, EntityTypeHandlers{.paint = HeroDraw, .box = heroBox, .order = FamilyOrder{}});
+    EntityRegisterType(kHeroType,
+                       EntityTypeHandlers{.paint = HeroDraw, .box = heroBox, .order = FamilyOrder{}});
 }
 
 void HeroUpdate(cEntity* hero) {
@@ -105,7 +106,13 @@ void HeroUpdate(cEntity* hero) {
     } else {
         hero->vx = 0;
     }
+    // A step into a solid tile is not taken: the hero stops against walls without the push-back of the
+    // collision, which would lift it off the ground.
+    const int32_t dx = int32_t(int64_t{hero->vx} * zrlib().frameDelta / 1000);
+    if (dx != 0 && !EntityBoxHitsTestRectAt(hero, hero->x + dx, hero->y)) hero->vx = 0;
     hero->setFlag(kFlagFalls);
+    // The ground's slope splits this speed into the hero's velocity after the tile collision.
+    hero->speed = kHeroWalkSpeed;
     if (onGround) {
         hero->vy = 0;
         if (ZRLib::isKeyPressed(1) || ZRLib::isKeyPressed(8)) {

@@ -70,7 +70,8 @@ void LevelTextDraw() {
             t.levelTextStill = 0;
             t.levelTextScrollStart = f.machine.stateTime;
         }
-        TextBoxDraw(font, g, text, table, w / 2, kLevelTextTop + s.levelTextScroll, 0, -1, kAnchorHCentre, -1);
+        TextBoxDraw(font, g, text, table, w / 2, kLevelTextTop + s.levelTextScroll, 0, -1, kAnchorHCentre,
+                    -1);
         if (s.levelTextScroll <= -height) {
             s.levelTextScroll = screen.menuBoxHeight;
             s.levelTextScrollRemainder = 0;
@@ -78,7 +79,8 @@ void LevelTextDraw() {
     }
     g->setClip(0, 0, w, h);
     if (font && zrlib().frameCount % kPromptPeriod < kPromptShown)
-        StringDrawSimple(font, g, zrtext::getString(kLevelTextPrompt), w / 2, h - h / 8, kAnchorCentre, false);
+        StringDrawSimple(font, g, zrtext::getString(kLevelTextPrompt), w / 2, h - h / 8, kAnchorCentre,
+                         false);
 }
 
 } // namespace kelvra

@@ -23,7 +23,6 @@
 #include "game/levels/script/TriggerDetect.h"
 #include "game/world/WorldState.h"
 #include "game/world/camera/Camera.h"
-#include "game/world/camera/Parallax.h"
 #include "game/world/features/LevelZones.h"
 #include "game/world/features/Pendulums.h"
 #include "game/world/features/SceneFade.h"
@@ -65,6 +64,10 @@ bool noSkip() {
 
 void noStep() {}
 
+// Nothing paints the background bands yet, so their update is left out for now: it reads layer 2 at the
+// play map's columns, past the end of a background narrower than the map.
+void backgroundBandsUpdate() {}
+
 void updateEntry() {
     FlowStatics& f = flow();
     PlayState& p = levels().play;
@@ -93,7 +96,8 @@ void updateEntry() {
         s.heroState49AfterSequence = 0;
     }
     p.pauseRequested = 0;
-    if (fresh && p.currentLevel >= 0 && p.currentLevel < kLevelCount && kLevelStartEvents[p.currentLevel] != -1)
+    if (fresh && p.currentLevel >= 0 && p.currentLevel < kLevelCount &&
+        kLevelStartEvents[p.currentLevel] != -1)
         ObjectiveFlagSet(EventIdFind(kLevelStartEvents[p.currentLevel]));
     p.inPlay = 1;
 }
@@ -157,7 +161,7 @@ PlayCalls gameCalls() {
         .levelRestart = LevelRestart,
         .levelStartSetup = LevelStartSetup,
         .sceneFadeStep = SceneFadeStep,
-        .proceduralBackgroundUpdate = ProceduralBackgroundUpdate,
+        .proceduralBackgroundUpdate = backgroundBandsUpdate,
         .backgroundLayerUpdate = BackgroundLayerUpdate,
         .playMode1AreaUpdate = PlayMode1AreaUpdate,
         .hudSlotsUpdate = HudSlotsUpdate,

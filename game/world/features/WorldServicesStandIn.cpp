@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "game/world/features/FeatureTables.h"
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/levels/play/PlayState.h"
 #include "game/world/camera/Parallax.h"
+#include "game/world/features/FeatureTables.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/sprite/ASprite.h"
 #include "gamelib/sprite/AnimationPlayer.h"

@@ -29,9 +29,8 @@ class LevelRestartTest : public LevelLoadFixture {
         PlayStaticsReset();
         installMap(std::vector<std::string>(30, std::string(60, '.')));
         ASSERT_TRUE(PickupTableCreate());
-        servePack("/entities",
-                  {{kEntityEntry, join({record({{7, 1}, {0}, {40}, {300}}),
-                                        record({{26, 1}, {3}, {400}, {320}, {-64}, {3, 1}})})}});
+        servePack("/entities", {{kEntityEntry, join({record({{7, 1}, {0}, {40}, {300}}),
+                                                     record({{26, 1}, {3}, {400}, {320}, {-64}, {3, 1}})})}});
         ASSERT_TRUE(EntityLayerReload());
         TriggerTables& t = levelLoad().triggers;
         t.triggerTable = newShortArray(30);

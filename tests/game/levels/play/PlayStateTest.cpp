@@ -7,11 +7,13 @@
 
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/flow/canvas/StateMachine.h"
+#include "game/flow/menus/MenuScreens.h"
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/levels/play/PlayState.h"
 #include "game/levels/progress/HiddenSequences.h"
 #include "game/world/camera/Parallax.h"
 #include "game/world/map/SpatialGrid.h"
+#include "runtime/lcdui/Graphics.h"
 #include "runtime/lcdui/Image.h"
 #include "tests/game/world/WorldFixture.h"
 
@@ -173,6 +175,10 @@ class PlayStateTest : public WorldFixture {
         hiddenSequences() = HiddenSequenceState{};
         zrlib().frameKeys = nullptr;
         zrlib().currentGraphics = zrlib().drawGraphics = nullptr;
+        // The translucent fill's tile lived in this test's pools.
+        zrlib().fillImage = nullptr;
+        zrlib().fillBuffer = nullptr;
+        zrlib().fillColour = 0;
         WorldFixture::TearDown();
     }
 
@@ -226,7 +232,8 @@ TEST_F(PlayStateTest, TheHeroStatesLeaveOutTheirSteps) {
     }
     hero->state = 0;
     hiddenSequences().debugFreezeFlags[0] = hiddenSequences().debugFreezeFlags[1] = 1;
-    EXPECT_EQ(update(40), without(plainUpdate(40), {"resolveTileCollision", "slopeVelocity", "clampToLevelBounds"}))
+    EXPECT_EQ(update(40),
+              without(plainUpdate(40), {"resolveTileCollision", "slopeVelocity", "clampToLevelBounds"}))
         << "the free camera";
 }
 
@@ -274,8 +281,8 @@ TEST_F(PlayStateTest, ASkippedSequenceRunsToItsEndBeforeThePauseKey) {
     g_skipSteps = 3;
     flow().softkeys.softkeyLeft = 5;
     const Calls calls = update(40);
-    const Calls skip = {"cutsceneStep", "textBoxRevealStep", "cutsceneStep", "textBoxRevealStep",
-                        "cutsceneStep", "textBoxRevealStep"};
+    const Calls skip = {"cutsceneStep",      "textBoxRevealStep", "cutsceneStep",
+                        "textBoxRevealStep", "cutsceneStep",      "textBoxRevealStep"};
     ASSERT_GE(calls.size(), skip.size());
     EXPECT_EQ(Calls(calls.begin(), calls.begin() + 6), skip);
     EXPECT_EQ(Calls(calls.begin() + 6, calls.end()), plainUpdate(40));
@@ -306,17 +313,16 @@ TEST_F(PlayStateTest, ThePassesPaintByTheirMasks) {
 
     playStatics().backgroundLayersOn = 1;
     // Pass 0: 52, a layer without a sprite shows the parallax and no decorations; pass 1: 38.
-    Calls background = {"parallaxLayerDraw",       "zoneFeaturesDraw 0", "tileLayerDraw 1",
-                        "screenParticlesDraw 1",   "backgroundBandsTopDraw",
-                        n("decorationsDraw", {1, 0, 0})};
+    Calls background = {"parallaxLayerDraw",     "zoneFeaturesDraw 0",     "tileLayerDraw 1",
+                        "screenParticlesDraw 1", "backgroundBandsTopDraw", n("decorationsDraw", {1, 0, 0})};
     background.insert(background.end(), expected.begin(), expected.end());
     EXPECT_EQ(paint(), background);
 }
 
 TEST_F(PlayStateTest, TheDimmedScenePaintsTheCreaturesUnderTheFadeAndTheHeroAbove) {
     levels().play.darkPhaseLength = 100;
-    const Calls dimmed = {"entitiesDrawAll 2", "entitiesDrawAll 3", "entitiesDrawAll 4", "sceneFadeDraw",
-                          "triggerObjectsDraw", "entityDraw", "pickupsDraw", "eventPlayersDraw"};
+    const Calls dimmed = {"entitiesDrawAll 2",  "entitiesDrawAll 3", "entitiesDrawAll 4", "sceneFadeDraw",
+                          "triggerObjectsDraw", "entityDraw",        "pickupsDraw",       "eventPlayersDraw"};
     EXPECT_EQ(paint(), dimmed);
 
     levels().play.darkPhaseLength = 0;
@@ -372,10 +378,10 @@ TEST_F(PlayStateTest, TheEntityLoopsReachOnlyTheCellsAroundTheHero) {
     hero->x = 450 << 8;
     hero->y = 450 << 8;
     GridInsertEntity(grid, hero, GridCellAt(grid, 450, 450));
-    cEntity* near = place(1, 350, 550, 3);        // the cell down-left
-    cEntity* nearOther = place(2, 540, 360, 2);   // up-right, in another layer
-    cEntity* far = place(3, 650, 450, 3);         // two cells right
-    cEntity* roaming = place(4, 950, 950, 3);     // type 8 of kind 3: everywhere
+    cEntity* near = place(1, 350, 550, 3);      // the cell down-left
+    cEntity* nearOther = place(2, 540, 360, 2); // up-right, in another layer
+    cEntity* far = place(3, 650, 450, 3);       // two cells right
+    cEntity* roaming = place(4, 950, 950, 3);   // type 8 of kind 3: everywhere
     roaming->type = 8;
     EntityRecordWordSet(roaming, 0, 3);
 
@@ -385,13 +391,96 @@ TEST_F(PlayStateTest, TheEntityLoopsReachOnlyTheCellsAroundTheHero) {
     EXPECT_EQ(far->counted, 0);
     EXPECT_EQ(roaming->counted, 1);
 
-    EntityRegisterType(50, EntityTypeHandlers{.paint = [](cEntity* e) { e->drawParam += 1; },
-                                              .order = FamilyOrder{}});
+    EntityRegisterType(
+        50, EntityTypeHandlers{.paint = [](cEntity* e) { e->drawParam += 1; }, .order = FamilyOrder{}});
     EntitiesDrawAll(3);
     EXPECT_EQ(near->drawParam, 1);
     EXPECT_EQ(nearOther->drawParam, 0) << "layer 2 is painted in pass 2";
     EXPECT_EQ(far->drawParam, 0);
     EntityTypesReset();
+}
+
+} // namespace
+} // namespace kelvra::test
+
+namespace kelvra::test {
+namespace {
+
+TEST_F(PlayStateTest, AFreshStartFromTheMenuSetsTheLivesAndTheBannerAndEveryEntryClearsThePause) {
+    PlayStateRegister();
+    EXPECT_EQ(SceneBehindMenuDraw, PlaySceneBehindMenuDraw) << "the pause screens paint the frozen scene";
+    ProgressState& progress = levels().progress;
+    PlayState& p = levels().play;
+    ASSERT_NE(levels().upgrades.upgradeValues, nullptr);
+    struct Case {
+        int32_t upgrade, difficulty, lives;
+    } cases[] = {{20, 0, 12}, {100, 1, 9}, {300, 2, 7}};
+    for (const Case& c : cases) {
+        (*levels().upgrades.upgradeValues)[0] = c.upgrade;
+        progress.difficulty = c.difficulty;
+        flow().machine.previousState = kStateMainMenu;
+        p.pauseRequested = 1;
+        p.darkPhaseLength = 7;
+        State19Play(nullptr, kMsgEnter);
+        EXPECT_EQ(p.livesLeft, c.lives) << "upgrade " << c.upgrade << ", difficulty " << c.difficulty;
+        EXPECT_EQ(p.hudBannerTimer, kBannerStartTime);
+        EXPECT_EQ(p.darkPhaseLength, 0);
+        EXPECT_EQ(p.pauseRequested, 0);
+        EXPECT_EQ(p.inPlay, 1);
+    }
+    // Back from the pause: only the pause request, the softkeys and inPlay.
+    State19Play(nullptr, kMsgLeave);
+    EXPECT_EQ(p.inPlay, 0);
+    flow().machine.previousState = kStatePause;
+    p.livesLeft = 3;
+    p.pauseRequested = 1;
+    State19Play(nullptr, kMsgEnter);
+    EXPECT_EQ(p.livesLeft, 3);
+    EXPECT_EQ(p.pauseRequested, 0);
+    EXPECT_EQ(p.inPlay, 1);
+}
+
+TEST_F(PlayStateTest, TheSceneBehindTheMenusIsTheWholeCanvasPaintedWithoutAnUpdate) {
+    layerSlots({255, 255, 255, 0, 255});
+    zrlib().currentGraphics->setClip(10, 10, 20, 20);
+    g_calls.clear();
+    PlaySceneBehindMenuDraw();
+    EXPECT_EQ(zrlib().currentGraphics->getClipWidth(), 640);
+    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "tileLayerDraw 3"), g_calls.end());
+    EXPECT_EQ(std::find(g_calls.begin(), g_calls.end(), "heroUpdate"), g_calls.end());
+    levels().play.mode1Active = 1;
+    g_calls.clear();
+    PlaySceneBehindMenuDraw();
+    EXPECT_TRUE(g_calls.empty()) << "the play-mode-1 scene is not this state's";
+}
+
+} // namespace
+} // namespace kelvra::test
+
+namespace kelvra::test {
+namespace {
+
+TEST_F(PlayStateTest, ADefeatedHeroDarkensTheScreenToHalfOverHalfASecond) {
+    layerSlots({255, 255, 255, 255, 255});
+    hero->state = kEntityStateDead;
+    auto centre = [&](int32_t timer) {
+        Graphics* g = canvas->getGraphics();
+        g->setClip(0, 0, 640, 480);
+        g->setColor(0xFFFFFF);
+        g->fillRect(0, 0, 640, 480);
+        hero->timer = timer;
+        paint();
+        const uint16_t p =
+            static_cast<uint16_t>((*canvas->getPixelArray())[240 * (canvas->m_stride / 2) + 320]);
+        return (p >> 11) * 255 / 31; // red, 0..255
+    };
+    // The blend is that of the translucent fill; only its alpha is this state's.
+    EXPECT_EQ(centre(0), 255);
+    const int quarter = centre(125), half = centre(500);
+    EXPECT_GT(quarter, half) << "darker as the timer runs";
+    EXPECT_GT(half, 100) << "at most alpha 128";
+    EXPECT_LT(half, 140);
+    EXPECT_EQ(centre(5000), half) << "held at alpha 128";
 }
 
 } // namespace
