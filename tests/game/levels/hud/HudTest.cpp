@@ -109,6 +109,27 @@ TEST_F(HudTest, HeartsByHealth) {
     }
 }
 
+// Play mode 1: three hearts of its own health, the sprites counted from the end of its 18-slot table,
+// and the palette left as it is.
+TEST_F(HudTest, PlayModeOneHearts) {
+    world().map.playMode = 1;
+    world().level.gameSprites = newObjectArray(nullptr, 18);
+    setSlot(15, hudSprite);
+    setSlot(16, sampleSprite(sampleLevelsFolder() / "coin.json"));
+    hudStatics().mode1HeroHealth = 2;
+    levels().play.hudBannerTimer = 2500;
+    HudDraw();
+    for (int32_t n = 0; n < 2; ++n) {
+        const auto [x, y] = marker(kFullHearts, n);
+        EXPECT_EQ(pixel(screen, x, y), fullHeart(0)) << "full heart " << n;
+    }
+    const auto [x, y] = marker(kEmptyHearts, 2);
+    EXPECT_EQ(pixel(screen, x + marker(kEmptyShift, 5).first, y), emptyHeart());
+    EXPECT_EQ(count(screen, emptyHeart()), pixelsOfOneEmptyHeart()) << "3 - 2 empty hearts";
+    const auto [coinX, coinY] = marker(kBanner, 0);
+    EXPECT_NE(pixel(screen, coinX, coinY), 0) << "the banner's coin from slot 16";
+}
+
 TEST_F(HudTest, IndicatorPlaysAtTheFirstLostHeartInThePaint) {
     ZRLibPlayer* indicator = newObject<ZRLibPlayer>();
     indicator->init(hudSprite, 0, 0);
