@@ -369,6 +369,34 @@ TEST_F(SequencesTest, WhatHoldsTheSequences) {
     EXPECT_EQ(tickOf(0), 0) << "no sequence steps while none is active";
 }
 
+TEST_F(SequencesTest, TheConfirmKeysPageTheDialogueBoxWhichReleasesTheSequencesWhenItCloses) {
+    load({sequence(1, {track(0, 0, {step(50, {})})})});
+    start(0);
+    sequences().sequenceSkippable = 0; // key 18 pages without skipping
+    ShortArray* lines = newShortArray(1);
+    (*lines)[0] = 6;
+    dialogueBox().textBoxLines = lines;
+    dialogueBox().textBoxLinesPerPage = 3;
+    dialogueBox().textBoxShown = 1;
+    levels().play.cutsceneTextActive = 1;
+    struct Case {
+        int32_t key;
+        int32_t firstLine;
+        bool open;
+        int32_t tick;
+    };
+    const Case cases[] = {{1, 0, true, 0}, {5, 3, true, 0}, {11, 6, false, 1}, {18, 6, false, 2}};
+    for (const Case& c : cases) {
+        releaseKeys();
+        press(c.key);
+        CutsceneStep();
+        EXPECT_EQ(dialogueBox().textBoxFirstLine, c.firstLine) << "key " << c.key;
+        EXPECT_EQ(levels().play.cutsceneTextActive != 0, c.open) << "key " << c.key;
+        EXPECT_EQ(dialogueBox().textBoxShown != 0, c.open) << "key " << c.key;
+        EXPECT_EQ(tickOf(0), c.tick) << "key " << c.key;
+    }
+}
+
 TEST_F(SequencesTest, ResettingTheSequencesEndsASkipUnderWay) {
     // The hero's reset of the sequences between the skip key and the play update's skip loop: the loop
     // must find the skip over, since no sequence will ever end it.
