@@ -42,13 +42,13 @@
 #include "gamelib/sound/SoundChannels.h"
 #include "gamelib/tile/TileLayers.h"
 #include "host/Files.h"
+#include "runtime/StringPool.h"
 #include "runtime/lcdui/Graphics.h"
 #include "runtime/lcdui/Image.h"
 #include "runtime/platform/Variant.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/Array.h"
 #include "runtime/vm/StringLiteralPool.h"
-#include "runtime/StringPool.h"
 #include "tests/runtime/support/SampleStringPool.h"
 #include "tools/lib/DataSet.h"
 #include "tools/lib/WorldFixtures.h"
@@ -194,7 +194,6 @@ void frame() {
     PlayStateDraw();
 }
 
-
 void playFrame(benchmark::State& state) {
     Play& p = play();
     if (!p.ready) {
@@ -221,7 +220,8 @@ int main(int argc, char** argv) {
     bench::RatioReporter reporter;
     if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
     std::printf("\n");
-    reporter.printBudgetShare("state-19 frame of level 1 / 40 ms frame budget", "play/frame", kFrameMs / 1000.0);
+    reporter.printBudgetShare("state-19 frame of level 1 / 40 ms frame budget", "play/frame",
+                              kFrameMs / 1000.0);
     benchmark::Shutdown();
     return 0;
 }
