@@ -1,5 +1,5 @@
 // One frame of play mode 0 on the sample level 1, as state 19 runs it: the update (the hero walking to and
-// fro before the first trigger, so the camera and the tile layers move) and the paint of the five scene
+// fro before the first trigger) and the paint of the five scene
 // passes with the overlays and the HUD, into a 640 x 480 picture. The level is loaded by its 83 load steps
 // from the sample data set, built by the data builder and served from memory. No collector runs: the objects
 // the frames leave stay in the pools (and the table of monitors grows), as between two of the program's
@@ -42,13 +42,13 @@
 #include "gamelib/sound/SoundChannels.h"
 #include "gamelib/tile/TileLayers.h"
 #include "host/Files.h"
+#include "runtime/StringPool.h"
 #include "runtime/lcdui/Graphics.h"
 #include "runtime/lcdui/Image.h"
 #include "runtime/platform/Variant.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/Array.h"
 #include "runtime/vm/StringLiteralPool.h"
-#include "runtime/StringPool.h"
 #include "tests/runtime/support/SampleStringPool.h"
 #include "tools/lib/DataSet.h"
 #include "tools/lib/WorldFixtures.h"
@@ -63,7 +63,7 @@ constexpr int32_t kWidth = 640, kHeight = 480;
 constexpr int32_t kFrameMs = 40;
 constexpr int32_t kLevelLoadSteps = 83, kStartupSteps = 6;
 // The hero walks between these x (pixels): left of level 1's first trigger (x 416), so no fade or restart
-// takes part in the measured frames, and far enough right that the camera scrolls.
+// takes part in the measured frames.
 constexpr int32_t kWalkLeft = 96, kWalkRight = 384;
 constexpr int32_t kWarmUpFrames = 100;
 constexpr int32_t kKeyRight = 12, kKeyLeft = 10;
@@ -194,7 +194,6 @@ void frame() {
     PlayStateDraw();
 }
 
-
 void playFrame(benchmark::State& state) {
     Play& p = play();
     if (!p.ready) {
@@ -221,7 +220,8 @@ int main(int argc, char** argv) {
     bench::RatioReporter reporter;
     if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
     std::printf("\n");
-    reporter.printBudgetShare("state-19 frame of level 1 / 40 ms frame budget", "play/frame", kFrameMs / 1000.0);
+    reporter.printBudgetShare("state-19 frame of level 1 / 40 ms frame budget", "play/frame",
+                              kFrameMs / 1000.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,8 +1,8 @@
 // Measures of frames dumped by kelvra_vga during play, over a rectangle of the 640 x 480 picture, so a
 // script can tell what a frame shows without comparing it to an exact picture:
 //
-//   play_frames_check red X Y WIDTH HEIGHT FRAME_PNG...
-//       per frame, the pixels of a strong red (the hearts of the HUD): much red, little green and blue;
+//   play_frames_check colours X Y WIDTH HEIGHT FRAME_PNG 0xAARRGGBB...
+//       the pixels of one frame within a few steps of any of the colours given (a sprite's palettes);
 //   play_frames_check brightness X Y WIDTH HEIGHT FRAME_PNG...
 //       per frame, the mean of (r + g + b) / 3 over the rectangle, 0 to 255 (a dimmed scene is darker);
 //   play_frames_check differ X Y WIDTH HEIGHT FRAME_A FRAME_B
@@ -15,7 +15,7 @@
 //       per frame, "<left> <width>" of the first run of at least 16 columns that show the hills' green
 //       through the ground (a hole in the play map), or "none".
 //
-// One number a line; exit code 1 for a frame that is not the turned 480 x 640 screen, 2 for bad usage.
+// One result a line; exit code 1 for a frame that is not the turned 480 x 640 screen, 2 for bad usage.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -36,10 +36,6 @@ struct Rect {
 
 int channel(uint32_t p, int shift) {
     return static_cast<int>(p >> shift & 0xFF);
-}
-
-bool strongRed(uint32_t p) {
-    return channel(p, 16) >= 160 && channel(p, 8) < 90 && channel(p, 0) < 90;
 }
 
 // The shirt of the sample hero, 0x0040C0, as an RGB565 dump shows it; no tile of level 1 is this blue.
@@ -66,7 +62,8 @@ bool differs(uint32_t a, uint32_t b) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: play_frames_check red|brightness|hero|opening X Y WIDTH HEIGHT FRAME_PNG...\n"
+    std::fprintf(stderr, "usage: play_frames_check brightness|hero|opening X Y WIDTH HEIGHT FRAME_PNG...\n"
+                         "       play_frames_check colours X Y WIDTH HEIGHT FRAME_PNG 0xAARRGGBB...\n"
                          "       play_frames_check differ X Y WIDTH HEIGHT FRAME_A FRAME_B\n");
     return 2;
 }
@@ -84,7 +81,8 @@ int main(int argc, char** argv) {
     if (argc < 7) return usage();
     const std::string what = argv[1];
     const Rect r{std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])};
-    if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > kPictureWidth || r.y + r.h > kPictureHeight) {
+    if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > kPictureWidth ||
+        r.y + r.h > kPictureHeight) {
         std::fprintf(stderr, "the rectangle is not inside the 640 x 480 picture\n");
         return 2;
     }
@@ -99,6 +97,25 @@ int main(int argc, char** argv) {
             for (int x = r.x; x < r.x + r.w; ++x)
                 if (differs(ta.at(x, y), tb.at(x, y))) ++changed;
         std::printf("%ld\n", changed * 100 / area);
+        return 0;
+    }
+    if (what == "colours") {
+        if (argc < 8) return usage();
+        kelvra::tools::SheetImage dump;
+        if (!load(argv[6], dump)) return 1;
+        std::vector<uint32_t> wanted;
+        for (int i = 7; i < argc; ++i)
+            wanted.push_back(static_cast<uint32_t>(std::strtoul(argv[i], nullptr, 16)) & 0xFFFFFF);
+        const Turned t{dump};
+        long count = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                for (uint32_t c : wanted)
+                    if (!differs(t.at(x, y), c)) {
+                        ++count;
+                        break;
+                    }
+        std::printf("%ld\n", count);
         return 0;
     }
     if (what == "hero" || what == "opening") {
@@ -145,7 +162,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (what != "red" && what != "brightness") return usage();
+    if (what != "brightness") return usage();
     for (int i = 6; i < argc; ++i) {
         kelvra::tools::SheetImage dump;
         if (!load(argv[i], dump)) return 1;
@@ -154,12 +171,9 @@ int main(int argc, char** argv) {
         for (int y = r.y; y < r.y + r.h; ++y)
             for (int x = r.x; x < r.x + r.w; ++x) {
                 const uint32_t p = t.at(x, y);
-                if (what == "red")
-                    sum += strongRed(p) ? 1 : 0;
-                else
-                    sum += (channel(p, 0) + channel(p, 8) + channel(p, 16)) / 3;
+                sum += (channel(p, 0) + channel(p, 8) + channel(p, 16)) / 3;
             }
-        std::printf("%ld\n", what == "red" ? sum : sum / area);
+        std::printf("%ld\n", sum / area);
     }
     return 0;
 }

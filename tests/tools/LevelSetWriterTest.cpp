@@ -118,9 +118,9 @@ TEST_F(SampleLevelOneTest, EveryPackHoldsTheEntriesUpToItsHighestUsedOne) {
 TEST_F(SampleLevelOneTest, EachProgramGetsThePresetOfItsPicture) {
     Packs qvga =
         readPacks(buildLevelSet(KELVRA_SOURCE_DIR "/data/levels/levelset.json", "kelvra_qvga", samplePool()));
-    EXPECT_EQ(entry("/sprites", kCameraPresetEntry), encodeSprite(presetRectSprite({{0, 0, 640, 480}})));
+    EXPECT_EQ(entry("/sprites", kCameraPresetEntry), encodeSprite(presetRectSprite({{240, 0, 160, 480}})));
     EXPECT_EQ(qvga.at("/sprites")[kCameraPresetEntry].data,
-              encodeSprite(presetRectSprite({{0, 0, 320, 240}})));
+              encodeSprite(presetRectSprite({{120, 0, 80, 240}})));
     qvga.at("/sprites")[kCameraPresetEntry] = packs_->at("/sprites")[kCameraPresetEntry];
     for (const auto& [name, entries] : qvga) {
         ASSERT_EQ(entries.size(), packs_->at(name).size()) << name;

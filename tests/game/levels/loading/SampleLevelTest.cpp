@@ -270,7 +270,7 @@ TEST_F(SampleLevelTest, BoxMovesOverLevel1sCollisionEntryStopAtItsDrawnGroundAnd
         {"the ledge left of the gap", 27, 13, kCodeWall},
         {"the ledge right of the gap", 34, 14, kCodeWall},
         {"the gap", 30, 13, kCodeEmpty},
-        {"the pit after the checkpoint", 19, 14, kCodeEmpty},
+        {"the pit after the checkpoint", 17, 14, kCodeEmpty},
         {"the step", 20, 12, 2},
         {"the 1:1 slope", 25, 10, 4},
         {"the first 1:2 slope", 14, 9, 6},
