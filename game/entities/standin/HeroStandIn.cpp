@@ -10,7 +10,9 @@
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/core/EntityTileContact.h"
 #include "game/entities/standin/EntityStandIn.h"
+#include "game/levels/LevelsState.h"
 #include "game/levels/loading/LevelLoadState.h"
+#include "game/world/camera/Camera.h"
 #include "game/world/camera/CameraState.h"
 #include "game/world/map/PlayMap.h"
 #include "gamelib/core/ZRLib.h"
@@ -29,6 +31,8 @@ constexpr int32_t kFirstPaletteOnly = 1;
 constexpr int32_t kBoxHalfWidth = 10, kBoxHeight = 28;
 constexpr int32_t kStepFramePixels = 16;
 constexpr int32_t kNoCheckpoint = -256;
+// The following camera of the ground states: x keeps the hero in the preset band, y follows it.
+constexpr int32_t kFollowModeX = 2, kFollowModeY = 1;
 
 int32_t px(int32_t v) {
     return (v + 128) >> 8;
@@ -93,6 +97,11 @@ void HeroStandInInstall() {
 
 void HeroUpdate(cEntity* hero) {
     if (!hero) return;
+    // The hero's ground states set the following camera whenever they begin; a scripted sequence can
+    // leave the camera standing still (both axis modes 0). Outside sequences this hero takes it back.
+    CameraState& cam = camera();
+    if (!levels().play.sequenceActive && cam.cameraModeX == 0 && cam.cameraModeY == 0)
+        CameraSetMode(0, 0, kFollowModeX, kFollowModeY);
     hero->prevX = hero->x;
     hero->prevY = hero->y;
     // Standing lasts while something supports the hero; the tile collision lands a falling one.

@@ -5,7 +5,10 @@
 #include "game/entities/standin/HeroStandIn.h"
 #include "game/entities/core/EntityTileContact.h"
 #include "game/entities/standin/EntityStandIn.h"
+#include "game/levels/LevelsState.h"
 #include "game/levels/loading/LevelLoadState.h"
+#include "game/world/camera/Camera.h"
+#include "game/world/camera/CameraState.h"
 #include "tests/game/entities/core/EntityFixture.h"
 
 namespace kelvra::test {
@@ -81,6 +84,23 @@ TEST_F(HeroStandInTest, ItWalksOnBothKeysOfEachSideAndStopsAgainstASolidWall) {
         EXPECT_LT(px(h->x), 160 - 50) << "key " << left;
         EXPECT_EQ(h->facing, 1);
     }
+}
+
+// A sequence may leave the camera standing still; outside sequences the hero takes back the follow modes.
+TEST_F(HeroStandInTest, OutsideSequencesItGivesAStandingCameraItsFollowModesBack) {
+    installMap(kRoom);
+    cEntity* h = heroAt(64, 120);
+    for (bool sequence : {true, false}) {
+        levels().play.sequenceActive = sequence ? 1 : 0;
+        CameraSetMode(0, 0, 0, 0);
+        frames(h, 1, -1);
+        EXPECT_EQ(camera().cameraModeX, sequence ? 0 : 2);
+        EXPECT_EQ(camera().cameraModeY, sequence ? 0 : 1);
+    }
+    levels().play.sequenceActive = 0;
+    CameraSetMode(0, 0, 8, 3);
+    frames(h, 1, -1);
+    EXPECT_EQ(camera().cameraModeX, 8) << "other modes are left alone";
 }
 
 TEST_F(HeroStandInTest, ItWalksUpAHalfHeightStep) {
