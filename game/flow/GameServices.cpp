@@ -4,6 +4,7 @@
 #include "game/ConstantTables.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
+#include "game/entities/hero/HeroStatics.h"
 #include "game/entities/standin/HeroStandIn.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/SceneMidlet.h"
@@ -47,6 +48,7 @@ ProgramServices gameMidletServices() {
     installConstantTables();
     installGameWorld();
     installGameEntities();
+    installHeroStatics();
     services.initialiseStatics = [initialise = services.initialiseStatics](std::string& why) {
         FlowStaticsReset();
         LevelsStaticsReset();
@@ -56,6 +58,7 @@ ProgramServices gameMidletServices() {
         EntityConstantsReset();
         PlayStaticsReset();
         HeroProgressReset();
+        HeroStaticsReset();
         // The game's tables are made by the static initialiser's world and entity steps.
         if (!initialise(why)) return false;
         if (!GameTablesMade()) {
@@ -75,6 +78,7 @@ ProgramServices gameMidletServices() {
         EntityConstantsReset();
         PlayStaticsReset();
         HeroProgressReset();
+        HeroStaticsReset();
     };
     services.createMidlet = &createGameMidlet;
     return services;

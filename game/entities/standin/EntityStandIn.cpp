@@ -109,7 +109,7 @@ int32_t EntityRecordWord(const cEntity* entity, int32_t n) {
     return (*entity->params)[n];
 }
 
-int32_t HeroRecordInit(cEntity* e, ByteArray* data, int32_t offset) {
+int32_t StandInHeroRecordInit(cEntity* e, ByteArray* data, int32_t offset) {
     entityTable().hero = e;
     EntityLayerSet(e, kDefaultLayer);
     if (entityStandIn().respawnX != -1) return 7;

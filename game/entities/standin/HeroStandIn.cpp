@@ -92,10 +92,10 @@ void HeroProgressReset() {
 
 void HeroStandInInstall() {
     EntityRegisterType(kHeroType,
-                       EntityTypeHandlers{.paint = HeroDraw, .box = heroBox, .order = FamilyOrder{}});
+                       EntityTypeHandlers{.paint = StandInHeroDraw, .box = heroBox, .order = FamilyOrder{}});
 }
 
-void HeroUpdate(cEntity* hero) {
+void StandInHeroUpdate(cEntity* hero) {
     if (!hero) return;
     // The hero's ground states set the following camera whenever they begin; a scripted sequence can
     // leave the camera standing still (both axis modes 0). Outside sequences this hero takes it back.
@@ -139,7 +139,7 @@ void HeroUpdate(cEntity* hero) {
     if (px(hero->y) - kBoxHeight > PlayMapHeight()) heroFellOut(hero);
 }
 
-void HeroDraw(cEntity* hero) {
+void StandInHeroDraw(cEntity* hero) {
     if (!hero) return;
     ASprite* sprite = heroSprite(hero);
     if (!sprite) return;
@@ -149,9 +149,7 @@ void HeroDraw(cEntity* hero) {
                     hero->facing ? 1 : 0, 0, 0);
 }
 
-void HeroBaseAnimApply(cEntity*) {}
-
-void HeroHitBoxCheck(cEntity*) {}
+void StandInHeroHitBoxCheck(cEntity*) {}
 
 void Type90NearHeroUpdate() {}
 

@@ -26,10 +26,9 @@ void HeroProgressReset();
 
 // The hero's box and paint join the entity types (the play state's registration runs it).
 void HeroStandInInstall();
-void HeroUpdate(cEntity* hero);
-void HeroDraw(cEntity* hero);
-void HeroBaseAnimApply(cEntity* hero);
-void HeroHitBoxCheck(cEntity* hero);
+void StandInHeroUpdate(cEntity* hero);
+void StandInHeroDraw(cEntity* hero);
+void StandInHeroHitBoxCheck(cEntity* hero);
 void Type90NearHeroUpdate();
 // The hero holds no level object and no anchor yet.
 bool HeroHeldObjectIsKind10(const cEntity* hero);

@@ -81,7 +81,7 @@ int32_t LevelEntityRecordParse(cEntity* e, ByteArray* data, int32_t offset) {
     const bool dead = e->health < 1;
     switch (type) {
     case 7:
-        length = HeroRecordInit(e, data, offset);
+        length = StandInHeroRecordInit(e, data, offset);
         break;
     case 8:
         length = dead ? 21 : Type8RecordInit(e, data, offset);

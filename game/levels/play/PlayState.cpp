@@ -4,6 +4,7 @@
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityFrame.h"
 #include "game/entities/core/EntityTileContact.h"
+#include "game/entities/hero/Hero.h"
 #include "game/entities/standin/HeroStandIn.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/GameCanvas.h"
@@ -144,14 +145,14 @@ PlayCalls gameCalls() {
         .pendulumsUpdate = PendulumsUpdate,
         .decorationPlayersUpdate = DecorationPlayersUpdate,
         .entitiesUpdateAll = EntitiesUpdateAll,
-        .heroUpdate = HeroUpdate,
+        .heroUpdate = StandInHeroUpdate,
         .mapVisibleRangeUpdate = MapVisibleRangeUpdate,
         .resolveTileCollision = EntityResolveTileCollision,
         .slopeVelocity = EntitySlopeVelocity,
         .clampToLevelBounds = EntityClampToLevelBounds,
         .effectPoolFrameUpdate = EffectPoolFrameUpdate,
         .attachZonesUpdate = AttachZonesUpdate,
-        .heroHitBoxCheck = HeroHitBoxCheck,
+        .heroHitBoxCheck = StandInHeroHitBoxCheck,
         .heroContactPass = HeroContactPass,
         .pendulumsHeroCheck = PendulumsHeroCheck,
         .heroZoneChecks = HeroZoneChecks,
@@ -194,7 +195,7 @@ PlayCalls gameCalls() {
         .hudDraw = HudDraw,
         .cutsceneDraw = CutsceneDraw,
         .sceneFadeDraw = SceneFadeDraw,
-        .heroDraw = HeroDraw,
+        .heroDraw = StandInHeroDraw,
         .heroCellEntitiesPass = HeroCellEntitiesPass,
         .hudTimeLimitDraw = HudTimeLimitDraw,
     };

@@ -44,7 +44,7 @@ class HeroStandInTest : public EntityFixture {
             if (k >= 0) keys[k] = 2;
             if (i == 0 && pressed >= 0) keys[pressed] = 1;
             stepFrame(40);
-            HeroUpdate(h);
+            StandInHeroUpdate(h);
             EntityResolveTileCollision(h);
         }
     }

@@ -1,0 +1,80 @@
+#pragma once
+// The hero's operations that its parts call across files: the frame and the record, the box, paints and
+// action input, the controls and ground states, the bounds-zone states and the zone overlay. The hero is
+// the entity of type 7 (entityTable().hero). Every request goes through cEntity::requestState.
+//
+// Game thread only.
+#include <cstdint>
+
+#include "runtime/vm/Array.h"
+
+namespace kelvra {
+
+class cEntity;
+
+// Messages of a hero state handler: 0 enter, 1 update, 2 paint, 3 leave.
+using HeroStateHandler = void (*)(cEntity* hero, int32_t message);
+
+// ---- The frame and the record (HeroFrame.cpp, HeroRecord.cpp) ----
+void HeroUpdate(cEntity* hero);
+void HeroDraw(cEntity* hero);
+void HeroStateDispatcher(cEntity* hero, int32_t message);
+void HeroHitBoxCheck(cEntity* hero);
+void HeroFallCheck(cEntity* hero);
+// Reads the hero's 7-byte level record at data[offset]; answers 7.
+int32_t HeroRecordInit(cEntity* hero, ByteArray* data, int32_t offset);
+
+// ---- Box, paints and action input (HeroBox.cpp, HeroPaint.cpp, HeroAction.cpp) ----
+// The hero's box into the shared rectangle (left, top, right, bottom).
+void HeroRect(cEntity* hero);
+void HeroFollowHeldPoint(cEntity* hero);
+void HeroAfterImagesDraw(cEntity* hero);
+void HeroLevelTimerImageDraw(cEntity* hero);
+void HeroRopeDraw(cEntity* hero);
+void HeroActionInput(cEntity* hero);
+void HeroTargetedAction(cEntity* hero, int32_t range);
+void HeroBaseAnimApply(cEntity* hero);
+void HeroTrailRecord(cEntity* hero);
+
+// ---- Controls and ground states (HeroControls.cpp, HeroGround.cpp) ----
+void doubleTapDetect();
+void HeroWallGrabCheck(cEntity* hero);
+int32_t heroActionKeyCheck(cEntity* hero);
+bool HeroTurnKeyHeld(cEntity* hero);
+int32_t HeroJumpInput(cEntity* hero);
+// With the stored key 1, 7, 8 or 9: vx by the key and the held direction keys, state 7 requested, true.
+bool HeroJumpByStoredKey(cEntity* hero);
+bool HeroWithinHeldTarget(cEntity* hero);
+void HeroState0(cEntity* hero, int32_t message);
+void HeroState5(cEntity* hero, int32_t message);
+void HeroState6(cEntity* hero, int32_t message);
+// 0 when it requested the fall (the caller stops), 1 to go on.
+int32_t HeroStepOffObject(cEntity* hero);
+
+// ---- Bounds-zone states and the zone overlay (HeroZone.cpp) ----
+void HeroZoneCamera(cEntity* hero);
+void HeroState13(cEntity* hero, int32_t message);
+void HeroState15(cEntity* hero, int32_t message);
+void HeroState16(cEntity* hero, int32_t message);
+void HeroState16Body(cEntity* hero);
+void HeroZoneOverlayDraw(cEntity* entity);
+
+// ---- Stand-ins until the later hero states and the world painters land (HeroStandIns.cpp) ----
+// 0: no target (and heldTarget left as it is).
+int32_t FindNearestTarget(cEntity* hero);
+void heroOverlayDraw(cEntity* hero);
+void HeroBoxVsLevelObjects(cEntity* hero, int32_t mask);
+void HeroChainEndCheck(cEntity* hero, int32_t previousY);
+void HeroMoveAlongChain(cEntity* hero, int32_t vx);
+void HeroState13Body(cEntity* hero);
+void HeroSideStripsDraw(int32_t x, int32_t bottom, cEntity* hero);
+void OverlayImagesDraw(cEntity* entity, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// ---- Animation helpers every hero state shares (HeroAnim.cpp) ----
+// Starts animation a once (looping: for ever) unless it already plays unfinished.
+void HeroPlayOnce(cEntity* hero, int32_t animation);
+void HeroPlayLooping(cEntity* hero, int32_t animation);
+// No animation, or a counted one that has finished.
+bool HeroAnimOver(const cEntity* hero);
+
+} // namespace kelvra

@@ -1,0 +1,48 @@
+#pragma once
+// The hero's own statics: input checks, the frame's counters, the pose trail and the record's players.
+// Statics the hero shares with the world live with their owners: the form and `carryMode`
+// (levels().play.heroBaseAnim, world().carryMode), `heldTarget` (camera()), `heroEmitter`
+// (effectState()), `heroOnAttachZone` and `levelTwoSwitch` (world()), `invulnerableTime` and the
+// checkpoint (entityTable()), the constants (entityConstants()), `heroPendulumLastX` (features()).
+//
+// Game thread only.
+#include <cstdint>
+
+#include "runtime/vm/Array.h"
+
+namespace kelvra {
+
+class ZRLibPlayer;
+
+struct HeroStatics {
+    // Input checks.
+    int32_t heroKeyPressed = -1; // game key stored for HeroJumpByStoredKey, -1 none
+    int32_t actionKeyState = -1; // state in which the action key was last pressed
+    int32_t doubleTapKey = -1;
+    int32_t doubleTapTime = 0; // ms since doubleTapKey
+    int8_t doubleTapped = 0;
+    // The frame.
+    int32_t fallDistance = 0; // 24.8, while unsupported
+    int32_t specialStart = 0;
+    int32_t specialPercent = 100; // 100: stopped
+    int8_t heroScreenLock = 0;
+    // Both set: the debug free-move mode.
+    int8_t debugFreezeFlags = 0, debugFreezeFlagsB = 0;
+    int32_t heroAnchor = -1;
+    int32_t heroBounceCount = 0, heroBounceTime = 0;
+    // The record.
+    ZRLibPlayer* heroExtraAnim = nullptr; // the rope hook's player
+    int32_t heroWalkTime = 0;             // ms walked in state 5
+    ShortArray* heroTrail = nullptr;      // five poses of x, y, animation, frame, flip; oldest first
+    int8_t heroBaseAnimForce = 0;
+    int8_t heroSkill51Block = 0;
+    int32_t aimX = -1, aimY = -1; // the point the hero aims at (24.8), -1 none
+    int32_t jumpCharge = 0;
+};
+
+HeroStatics& heroStatics();
+void HeroStaticsReset();
+// Makes the statics' reference fields collector roots (the program calls it before start-up).
+void installHeroStatics();
+
+} // namespace kelvra
