@@ -30,7 +30,9 @@ const GameValues& vgaGameValues() {
                               .contactDiagnostics = true,
                               .entityDrawDepth = true,
                               .meterBarWidth = 32,
-                              .meterBarHeight = 128};
+                              .meterBarHeight = 128,
+                              .heroZoneCameraMargin = 28,
+                              .heroZoneRestLeapMargin = 68};
     return v;
 }
 
@@ -60,7 +62,9 @@ const GameValues& qvgaGameValues() {
                               .contactDiagnostics = false,
                               .entityDrawDepth = false,
                               .meterBarWidth = 16,
-                              .meterBarHeight = 64};
+                              .meterBarHeight = 64,
+                              .heroZoneCameraMargin = 14,
+                              .heroZoneRestLeapMargin = 34};
     return v;
 }
 

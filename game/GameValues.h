@@ -49,6 +49,10 @@ struct GameValues {
     bool entityDrawDepth;
     int32_t meterBarWidth;
     int32_t meterBarHeight;
+    // The hero in a bounds zone: how near either end of the zone the camera turns to that end, and how
+    // near a side the resting hero may jump out (pixels).
+    int32_t heroZoneCameraMargin;
+    int32_t heroZoneRestLeapMargin;
 };
 
 const GameValues& vgaGameValues();

@@ -149,6 +149,14 @@ void ZonesClear() {
     features().zoneGrid = nullptr;
 }
 
+int32_t ZonesQueryAt(int32_t x, int32_t y) {
+    return features().zoneTable ? queryAt(x, y) : 0;
+}
+
+int32_t ZoneFoundAt(int32_t i) {
+    return features().zoneTable ? found(i) : -1;
+}
+
 void ZoneFeaturesDraw(int32_t layer) {
     if (!features().zoneTable || layer < 2 || layer > 4) return;
     const int32_t viewX = PlayMapViewX(), viewY = TileLayerOrigin(kPlayMapLayer);

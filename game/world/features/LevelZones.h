@@ -27,6 +27,11 @@ int32_t ZoneAttributeGet(int32_t zone);
 int32_t ZoneFeatureKindGet(int32_t zone);
 void ZoneAnimCounterStep();
 void ZonesClear();
+// The zones filed around the point (x, y) (the grid's one-cell margin): their count, with each one then
+// read by ZoneFoundAt. 0 without a table.
+int32_t ZonesQueryAt(int32_t x, int32_t y);
+// Found zone i of the last query, or -1 when its link does not name a whole record.
+int32_t ZoneFoundAt(int32_t i);
 
 // Paints the feature zones of one scene layer (2, 3 or 4) filed around the view's top-left corner.
 void ZoneFeaturesDraw(int32_t layer);
