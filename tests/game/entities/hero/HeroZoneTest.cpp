@@ -331,23 +331,24 @@ TEST_F(ZoneOverlayTest, TheZoneIsLookedUpAtTheTopLeftCornerOnly) {
 // Of the zones found, the first water zone that strictly overlaps is used; other codes and flags, and a
 // zone merely touching the rectangle, are passed over.
 TEST_F(ZoneOverlayTest, OnlyTheFirstOverlappingWaterZoneIsUsed) {
-    zones({{100, 100, 200, 200, 13 | 0x100},
+    // Filed last, the passed-over zones are listed first.
+    zones({{120, 110, 200, 200, 13 | 0x200},
+           {100, 120, 200, 200, 13 | 0x200},
+           {100, 100, 200, 200, 13 | 0x100},
            {100, 100, 200, 200, 11 | 0x200},
            {100, 100, 200, 200, 13 | 0x300},
-           {100, 100, 50, 200, 13 | 0x200}, // ends where the entity starts
-           {120, 110, 200, 200, 13 | 0x200},
-           {100, 120, 200, 200, 13 | 0x200}});
+           {100, 100, 50, 200, 13 | 0x200}}); // ends where the entity starts
     cEntity* e = boxAt(150, 150);
     std::vector<int32_t> water;
-    for (int32_t i = 0, n = ZonesQueryAt(150, 150); i < n; ++i) {
-        const int32_t z = ZoneFoundAt(i);
-        if (z >= 4 * kZoneWords) water.push_back(z);
-    }
+    const int32_t n = ZonesQueryAt(150, 150);
+    ASSERT_GE(ZoneFoundAt(0), 2 * kZoneWords);
+    for (int32_t i = 0; i < n; ++i)
+        if (const int32_t z = ZoneFoundAt(i); z < 2 * kZoneWords) water.push_back(z);
     ASSERT_EQ(water.size(), 2u);
     ZoneOverlayRect r;
     const int32_t z = HeroZoneOverlayZone(e, r);
     EXPECT_EQ(z, water.front());
-    EXPECT_EQ(r.y, (z == 4 * kZoneWords ? 110 : 120) - TileLayerOrigin(3));
+    EXPECT_EQ(r.y, (z == 0 ? 110 : 120) - TileLayerOrigin(3));
 
     e->drawnOnce = 1;
     HeroZoneOverlayDraw(e);
