@@ -133,6 +133,7 @@ void specialMoveLeave() {
     GameSoundStopAllIfEnabled();
 }
 
+// While flag 11 is set the after-images trail the hero.
 void specialMovePaint(cEntity* hero) {
     if (hero->hasFlag(kFlagDiving)) HeroAfterImagesDraw(hero);
 }
