@@ -128,13 +128,13 @@ void leap(cEntity* hero, int32_t vx, int32_t key) {
 }
 
 // The leave of states 13 and 16: the slide sparks stop and so do the sounds of the move.
-void specialMoveLeave() {
+void sparksAndSoundsStop() {
     releaseHeroEmitter();
     GameSoundStopAllIfEnabled();
 }
 
 // While flag 11 is set the after-images trail the hero.
-void specialMovePaint(cEntity* hero) {
+void afterImagesPaint(cEntity* hero) {
     if (hero->hasFlag(kFlagDiving)) HeroAfterImagesDraw(hero);
 }
 
@@ -195,10 +195,10 @@ void HeroState13(cEntity* hero, int32_t message) {
         HeroState13Body(hero);
         break;
     case kPaint:
-        specialMovePaint(hero);
+        afterImagesPaint(hero);
         break;
     case kLeave:
-        specialMoveLeave();
+        sparksAndSoundsStop();
         break;
     default:
         break;
@@ -232,10 +232,10 @@ void HeroState16(cEntity* hero, int32_t message) {
         HeroState16Body(hero);
         break;
     case kPaint:
-        specialMovePaint(hero);
+        afterImagesPaint(hero);
         break;
     case kLeave:
-        specialMoveLeave();
+        sparksAndSoundsStop();
         break;
     default:
         break;
