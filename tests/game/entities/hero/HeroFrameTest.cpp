@@ -6,8 +6,10 @@
 #include "game/entities/hero/HeroFrame.h"
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/world/camera/CameraState.h"
+#include "game/world/camera/Parallax.h"
 #include "game/world/features/FeatureTables.h"
 #include "game/world/map/PlayMap.h"
+#include "gamelib/tile/TileLayers.h"
 #include "tests/game/entities/hero/HeroFrameFixture.h"
 
 namespace kelvra::test {
@@ -339,6 +341,62 @@ TEST_F(HeroFrameTest, StandInStatesOfLaterIssuesReturnToStanding) {
     levels().play.sequenceActive = 0;
     frame(hero, 40, false);
     EXPECT_EQ(hero->state, 0);
+}
+
+// A hero over a slope cell with nothing under its box slides (18); not in 7 or 18, not while frozen, and
+// not when supported or off the slope.
+TEST_F(HeroFrameTest, FallCheckAsksForTheSlideOverAnUnsupportedSlope) {
+    struct Case {
+        char below, feet;
+        int32_t state;
+        bool frozen;
+        int32_t requested;
+    };
+    for (const Case& c :
+         {Case{'.', '/', 0, false, 18}, Case{'.', '/', 5, false, 18}, Case{'.', '/', 7, false, -1},
+          Case{'.', '/', 18, false, -1}, Case{'.', '/', 0, true, -1}, Case{'S', '/', 0, false, -1},
+          Case{'.', '.', 0, false, -1}}) {
+        SCOPED_TRACE(testing::Message() << c.below << c.feet << " state " << c.state);
+        std::vector<std::string> rows(10, std::string(10, '.'));
+        rows[5][3] = c.feet;
+        rows[6][3] = c.below;
+        installMap(rows, 32);
+        cEntity* hero = makeHero(3 * 32 + 4, 5 * 32 + 10);
+        giveSprite(hero);
+        hero->triggerIndex = -1; // on no trigger platform
+        hero->state = c.state;
+        if (c.frozen) hero->setFlag(kFlagFrozen);
+        HeroFallCheck(hero);
+        EXPECT_EQ(hero->requestedState, c.requested);
+    }
+}
+
+// The registered type: the entity paint is the hero's, and the core's apply step sends the leave of
+// state 1 to the hero's own handler instead of the common hold.
+TEST_F(HeroFrameTest, InstalledTypeRoutesPaintAndLeaveThroughTheHero) {
+    HeroInstall();
+    cEntity* hero = recordedHero(1);
+    hero->drawnOnce = 0;
+    EntityDrawByType(hero);
+    EXPECT_EQ(hero->drawnOnce, 1);
+    hero->statusFlags = 0x10;
+    hero->requestState(0);
+    hero->applyPendingState();
+    EXPECT_EQ(messageTrace().log, (Log{"paint 1", "leave 1"}));
+    EXPECT_EQ(hero->statusFlags, 0x10);
+    EXPECT_EQ(hero->state, 0);
+}
+
+// The paint puts the player at the hero's pixel position in the view.
+TEST_F(HeroFrameTest, PaintPlacesThePlayerInTheView) {
+    cEntity* hero = recordedHero(0);
+    giveSprite(hero);
+    hero->x = (700 << 8) + 100;
+    hero->y = (600 << 8) + 200;
+    HeroDraw(hero);
+    EXPECT_EQ(hero->player->m_x, 700 - TileLayerViewX(3));
+    EXPECT_EQ(hero->player->m_y, 601 - TileLayerOrigin(3));
+    EXPECT_EQ(TileLayerViewX(3), 640);
 }
 
 } // namespace kelvra::test
