@@ -399,4 +399,39 @@ TEST_F(HeroFrameTest, PaintPlacesThePlayerInTheView) {
     EXPECT_EQ(TileLayerViewX(3), 640);
 }
 
+// The percent counter follows the game time over 3000 ms and stops at 100; a stopped one stays.
+TEST_F(HeroFrameTest, PercentCounterRunsOverThreeSeconds) {
+    struct Case {
+        int32_t before, start, now, after;
+    };
+    for (const Case& c : {Case{0, 1000, 2500, 50}, Case{0, 1000, 1029, 0}, Case{0, 1000, 4000, 100},
+                          Case{7, 1000, 90000, 100}, Case{100, 5000, 5300, 100}}) {
+        cEntity* hero = recordedHero(0);
+        heroStatics().specialPercent = c.before;
+        heroStatics().specialStart = c.start;
+        zrlib().elapsedTotal = c.now;
+        HeroUpdate(hero);
+        EXPECT_EQ(heroStatics().specialPercent, c.after) << c.now;
+    }
+}
+
+// Velocity moves the hero unless flag 7 holds it; the fall distance grows only while unsupported.
+TEST_F(HeroFrameTest, MotionAndFallDistance) {
+    struct Case {
+        bool supported, frozen;
+        int32_t dy, fallen;
+    };
+    for (const Case& c : {Case{false, false, 4, 4}, Case{true, false, 4, 0}, Case{false, true, 0, 0}}) {
+        cEntity* hero = recordedHero(0);
+        heroStatics().fallDistance = 0;
+        if (c.supported) hero->setFlag(kFlagOnGround);
+        if (c.frozen) hero->setFlag(kFlagFrozen);
+        hero->vy = 100 << 8;
+        const int32_t y0 = hero->y;
+        frame(hero, 40, false);
+        EXPECT_EQ(hero->y - y0, c.dy << 8) << c.supported << c.frozen;
+        EXPECT_EQ(heroStatics().fallDistance, c.fallen << 8) << c.supported << c.frozen;
+    }
+}
+
 } // namespace kelvra::test
