@@ -30,7 +30,10 @@ const GameValues& vgaGameValues() {
                               .contactDiagnostics = true,
                               .entityDrawDepth = true,
                               .meterBarWidth = 32,
-                              .meterBarHeight = 128};
+                              .meterBarHeight = 128,
+                              .creatureDistances = {.attackReach = 100,
+                                                    .patrolLookAhead = 300,
+                                                    .jumpAcrossOffset = 520}};
     return v;
 }
 
@@ -60,7 +63,10 @@ const GameValues& qvgaGameValues() {
                               .contactDiagnostics = false,
                               .entityDrawDepth = false,
                               .meterBarWidth = 16,
-                              .meterBarHeight = 64};
+                              .meterBarHeight = 64,
+                              .creatureDistances = {.attackReach = 50,
+                                                    .patrolLookAhead = 150,
+                                                    .jumpAcrossOffset = 260}};
     return v;
 }
 

@@ -27,7 +27,7 @@ struct LevelEventServices {
     void (*entityEffectSpawn)(cEntity* entity, int32_t a, int32_t b) = nullptr;
     void (*entityAssignEvent)(cEntity* entity, int32_t id, int32_t value, int32_t mode,
                               int32_t option) = nullptr;
-    void (*dataRecordMatch)(cEntity* entity, int32_t p, int32_t q) = nullptr;
+    void (*moverTriggerStart)(cEntity* mover, int32_t a, int32_t b) = nullptr;
     void (*heroBaseAnimApply)(cEntity* entity, int32_t value) = nullptr;
     void (*randomEffectsSpawn)(int32_t n) = nullptr;
 };
