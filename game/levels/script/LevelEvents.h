@@ -18,8 +18,9 @@ class cEntity;
 // Per level: the sequence id started when the level is entered from the main menu (-1 none).
 inline constexpr std::array<int32_t, 8> kLevelStartEvents = {-1, 7, 19, 19, 82, 140, -1, 24};
 
-// The calls the events and triggers make into the HUD and into entity and world code that is not built
-// yet. Tests install recording ones; LevelEventServicesReset puts the program's back.
+// The calls the events and triggers make into the HUD and into entity and world code (stand-ins where
+// that code is not built yet). Tests install recording ones; LevelEventServicesReset puts the program's
+// back.
 struct LevelEventServices {
     void (*hudPinAdd)(int32_t x, int32_t y, int32_t a, int32_t side, int32_t id) = nullptr;
     void (*hudPinRemove)(int32_t id) = nullptr;
