@@ -32,7 +32,10 @@ const GameValues& vgaGameValues() {
                               .meterBarWidth = 32,
                               .meterBarHeight = 128,
                               .heroZoneCameraMargin = 28,
-                              .heroZoneRestLeapMargin = 68};
+                              .heroZoneRestLeapMargin = 68,
+                              .creatureDistances = {.attackReach = 100,
+                                                    .patrolLookAhead = 300,
+                                                    .jumpAcrossOffset = 520}};
     return v;
 }
 
@@ -64,7 +67,10 @@ const GameValues& qvgaGameValues() {
                               .meterBarWidth = 16,
                               .meterBarHeight = 64,
                               .heroZoneCameraMargin = 14,
-                              .heroZoneRestLeapMargin = 34};
+                              .heroZoneRestLeapMargin = 34,
+                              .creatureDistances = {.attackReach = 50,
+                                                    .patrolLookAhead = 150,
+                                                    .jumpAcrossOffset = 260}};
     return v;
 }
 

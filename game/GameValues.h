@@ -53,6 +53,12 @@ struct GameValues {
     // near a side the resting hero may jump out (pixels).
     int32_t heroZoneCameraMargin;
     int32_t heroZoneRestLeapMargin;
+    // The creature helpers' distances to the hero, in pixels.
+    struct CreatureDistances {
+        int32_t attackReach;      // the hero within reach of a close attack
+        int32_t patrolLookAhead;  // the point ahead at which a patrol turns
+        int32_t jumpAcrossOffset; // the far side of the hero a creature jumps to
+    } creatureDistances;
 };
 
 const GameValues& vgaGameValues();

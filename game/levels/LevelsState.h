@@ -87,6 +87,10 @@ struct PlayState {
     // The next play update runs one more step of the menu transition (the question after an intro).
     int8_t transitionStepPending = 0;
     int8_t carriedItemFlag = 0; // the hero carries the level's item (hides an upgrade slot in level 1)
+    // heroBaseAnim kept while an event or a hero state sets it for a while.
+    int32_t savedHeroBaseAnim = 0;
+    // The play-mode-1 hero's action key was taken.
+    int8_t actionKeyLatch = 0;
 };
 
 struct LevelsStatics {

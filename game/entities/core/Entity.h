@@ -167,6 +167,8 @@ struct EntityTable {
     int8_t specialPlayMode = 0; // set by the menus: movers drop no mode-0 pickup
     // Set: the hero takes part in the contact pass even when not solid.
     int8_t heroContactForced = 0;
+    // Set by a type-75 mover that starts: the stopped movers after it start too, up to a type 85.
+    int8_t moverTrainStart = 0;
 };
 
 EntityTable& entityTable();

@@ -61,8 +61,4 @@ void HeroBaseAnimApply(cEntity*, int32_t) {}
 
 void EntityEffectSpawn(cEntity*, int32_t, int32_t) {}
 
-void EntityAssignEvent(cEntity*, int32_t, int32_t, int32_t, int32_t) {}
-
-void EntityDataRecordMatch(cEntity*, int32_t, int32_t) {}
-
 } // namespace kelvra

@@ -15,7 +15,5 @@ void HeroZoneLand(int32_t n);
 // Until the hero states land these do nothing.
 void HeroBaseAnimApply(cEntity* entity, int32_t value);
 void EntityEffectSpawn(cEntity* entity, int32_t a, int32_t b);
-void EntityAssignEvent(cEntity* entity, int32_t id, int32_t value, int32_t mode, int32_t option);
-void EntityDataRecordMatch(cEntity* entity, int32_t p, int32_t q);
 
 } // namespace kelvra

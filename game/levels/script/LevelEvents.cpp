@@ -2,6 +2,7 @@
 
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityStates.h"
+#include "game/entities/creatures/CreatureHelpers.h"
 #include "game/entities/standin/HeroZoneStandIn.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/menus/MenuList.h"
@@ -60,7 +61,7 @@ LevelEventServices programServices() {
             .hudSlotStart = HudSlotStart,
             .entityEffectSpawn = EntityEffectSpawn,
             .entityAssignEvent = EntityAssignEvent,
-            .dataRecordMatch = EntityDataRecordMatch,
+            .moverTriggerStart = MoverTriggerStart,
             .heroBaseAnimApply = HeroBaseAnimApply,
             .randomEffectsSpawn = RandomEffectsSpawn};
 }

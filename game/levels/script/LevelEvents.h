@@ -18,8 +18,9 @@ class cEntity;
 // Per level: the sequence id started when the level is entered from the main menu (-1 none).
 inline constexpr std::array<int32_t, 8> kLevelStartEvents = {-1, 7, 19, 19, 82, 140, -1, 24};
 
-// The calls the events and triggers make into the HUD and into entity and world code that is not built
-// yet. Tests install recording ones; LevelEventServicesReset puts the program's back.
+// The calls the events and triggers make into the HUD and into entity and world code (stand-ins where
+// that code is not built yet). Tests install recording ones; LevelEventServicesReset puts the program's
+// back.
 struct LevelEventServices {
     void (*hudPinAdd)(int32_t x, int32_t y, int32_t a, int32_t side, int32_t id) = nullptr;
     void (*hudPinRemove)(int32_t id) = nullptr;
@@ -27,7 +28,7 @@ struct LevelEventServices {
     void (*entityEffectSpawn)(cEntity* entity, int32_t a, int32_t b) = nullptr;
     void (*entityAssignEvent)(cEntity* entity, int32_t id, int32_t value, int32_t mode,
                               int32_t option) = nullptr;
-    void (*dataRecordMatch)(cEntity* entity, int32_t p, int32_t q) = nullptr;
+    void (*moverTriggerStart)(cEntity* mover, int32_t a, int32_t b) = nullptr;
     void (*heroBaseAnimApply)(cEntity* entity, int32_t value) = nullptr;
     void (*randomEffectsSpawn)(int32_t n) = nullptr;
 };

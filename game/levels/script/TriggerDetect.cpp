@@ -415,7 +415,7 @@ void TriggerMovingObjectsAct(int32_t n) {
     for (int32_t i = 0; i < kEntityTableSize; ++i) {
         cEntity* e = entityAt(i);
         if (e && (e->type == 46 || (e->type >= 75 && e->type <= 85)))
-            levelEventServices().dataRecordMatch(e, param, aux);
+            levelEventServices().moverTriggerStart(e, param, aux);
     }
 }
 

@@ -52,7 +52,7 @@ class ScriptFixture : public LevelLoadFixture {
         s.entityAssignEvent = [](cEntity* e, int32_t id, int32_t v, int32_t m, int32_t o) {
             recordCall("assign", {e->type, id, v, m, o});
         };
-        s.dataRecordMatch = [](cEntity* e, int32_t p, int32_t q) { recordCall("match", {e->type, p, q}); };
+        s.moverTriggerStart = [](cEntity* e, int32_t p, int32_t q) { recordCall("match", {e->type, p, q}); };
         s.heroBaseAnimApply = [](cEntity*, int32_t v) { recordCall("baseAnim", {v}); };
         s.randomEffectsSpawn = [](int32_t n) { recordCall("random", {n}); };
         installMap(std::vector<std::string>(40, std::string(80, '.')));
