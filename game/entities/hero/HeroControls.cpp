@@ -85,10 +85,8 @@ bool HeroTurnKeyHeld(cEntity* hero) {
     if (!hero) return false;
     const bool left = held(kKeyLeft) || held(kKeyLeft2);
     const bool right = held(kKeyRight) || held(kKeyRight2);
-    if (hero->facing == 0)
-        return (left || released(kKeyLeft) || released(kKeyLeft2)) && !right;
-    if (hero->facing == 1)
-        return (right || released(kKeyRight) || released(kKeyRight2)) && !left;
+    if (hero->facing == 0) return (left || released(kKeyLeft) || released(kKeyLeft2)) && !right;
+    if (hero->facing == 1) return (right || released(kKeyRight) || released(kKeyRight2)) && !left;
     return false;
 }
 

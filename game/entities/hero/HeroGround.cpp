@@ -28,12 +28,12 @@ namespace kelvra {
 
 namespace {
 
-constexpr int32_t kKeyDown = 2, kKeyLeft = 3, kKeyRight = 4, kKeyFire = 5, kKeyLeft2 = 10,
-                  kKeyFire2 = 11, kKeyRight2 = 12, kKeyDownLeft = 13, kKeyDown2 = 14, kKeyDownRight = 15;
-constexpr int32_t kStateStand = 0, kStateWalk = 5, kStateStop = 6, kStateJump = 7,
-                  kStateFall = 10, kStateLanding = 11, kStateWallHang = 12, kStateClimbOver = 14,
-                  kStateCrouch = 17, kStateHang = 19, kStateCrawl = 22, kStateLedgeBehind = 35,
-                  kStateBeamStand = 41, kStateBeamLand = 44, kStateHoldAction = 48;
+constexpr int32_t kKeyDown = 2, kKeyLeft = 3, kKeyRight = 4, kKeyFire = 5, kKeyLeft2 = 10, kKeyFire2 = 11,
+                  kKeyRight2 = 12, kKeyDownLeft = 13, kKeyDown2 = 14, kKeyDownRight = 15;
+constexpr int32_t kStateStand = 0, kStateWalk = 5, kStateStop = 6, kStateJump = 7, kStateFall = 10,
+                  kStateLanding = 11, kStateWallHang = 12, kStateClimbOver = 14, kStateCrouch = 17,
+                  kStateHang = 19, kStateCrawl = 22, kStateLedgeBehind = 35, kStateBeamStand = 41,
+                  kStateBeamLand = 44, kStateHoldAction = 48;
 // Beside the shared flags: the step up onto a ledge, and the hold action of key 5.
 constexpr int32_t kFlagStepUp = 8, kFlagHoldAction = 25;
 constexpr int32_t kAnimStop = 5, kAnimTurn = 6, kAnimWalk = 7, kAnimBrake = 8, kAnimFall = 29,
@@ -271,7 +271,8 @@ void HeroState0Body(cEntity* hero) {
         } else if (pressed(kKeyRight2) || pressed(kKeyRight)) {
             faceTo(hero, 0);
             hero->requestState(kStateCrawl);
-        } else if (BoxOnCodeC(hero) && hero->prevState != kStateLanding && hero->prevState != kStateBeamStand) {
+        } else if (BoxOnCodeC(hero) && hero->prevState != kStateLanding &&
+                   hero->prevState != kStateBeamStand) {
             hero->requestState(kStateBeamLand);
         } else {
             hero->requestState(kStateCrouch);
@@ -285,8 +286,9 @@ void HeroState0Body(cEntity* hero) {
     if ((rightNow && hero->facing == 1) || (leftNow && hero->facing == 0)) {
         // One frame of the opposite key turns on the spot.
         faceTo(hero, hero->facing ^ 1);
-    } else if (facingKeyHeld(hero) || frames(kKeyLeft) >= kWalkHeldFrames || frames(kKeyRight) >= kWalkHeldFrames ||
-               frames(kKeyLeft2) >= kWalkHeldFrames || frames(kKeyRight2) >= kWalkHeldFrames) {
+    } else if (facingKeyHeld(hero) || frames(kKeyLeft) >= kWalkHeldFrames ||
+               frames(kKeyRight) >= kWalkHeldFrames || frames(kKeyLeft2) >= kWalkHeldFrames ||
+               frames(kKeyRight2) >= kWalkHeldFrames) {
         hero->clearFlag(kFlagNoGravity);
         hero->requestState(kStateWalk);
         return;
@@ -365,7 +367,9 @@ void HeroState5Body(cEntity* hero) {
     }
     const bool running = s.heroWalkTime >= kRunTime;
     if (running) {
-        if (!facingKeyHeld(hero) && !facingKeyReleased(hero)) HeroPlayOnce(hero, kAnimBrake);
+        // A brake that has ended is not started again: the hero stands once it is over (below).
+        if (!facingKeyHeld(hero) && !facingKeyReleased(hero) && animationOf(hero) != kAnimBrake)
+            HeroPlayOnce(hero, kAnimBrake);
     } else if (!anyDirectionHeld()) {
         hero->requestState(kStateStand);
         return;

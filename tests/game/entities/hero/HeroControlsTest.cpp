@@ -184,15 +184,27 @@ TEST_F(HeroControlsTest, TheJumpInputSetsTheSideAndAsksForTheJump) {
     } cases[] = {
         {"up keeps the running velocity", 0, 7, kRun, {{1, kPressed}}, 1, kRun, 9},
         {"up with left", 0, 7, kRun, {{1, kPressed}, {3, kPressed}}, 1, -1, 9},
-        {"up with both sides: the right one wins", 0, 7, kRun, {{8, kPressed}, {10, kPressed}, {12, kPressed}}, 1,
-         1, 9},
+        {"up with both sides: the right one wins",
+         0,
+         7,
+         kRun,
+         {{8, kPressed}, {10, kPressed}, {12, kPressed}},
+         1,
+         1,
+         9},
         {"a held side is not a pressed one", 0, 7, kRun, {{1, kPressed}, {3, kHeld}}, 1, kRun, 9},
         {"the forward diagonal facing right", 0, 7, kRun, {{9, kPressed}}, 1, kRun, 9},
         {"the forward diagonal facing left", 1, 7, -kRun, {{7, kPressed}}, 1, -kRun, 9},
         {"out of the brake straight up", 0, 8, kRun, {{1, kPressed}}, 1, 0, 7},
         {"out of the brake forward right", 0, 8, kRun, {{9, kPressed}}, 1, 1, 7},
         {"out of the brake forward left", 1, 8, -kRun, {{7, kPressed}}, 1, -1, 7},
-        {"out of the brake the second up key goes straight up", 0, 8, kRun, {{8, kPressed}, {9, kPressed}}, 1, 0,
+        {"out of the brake the second up key goes straight up",
+         0,
+         8,
+         kRun,
+         {{8, kPressed}, {9, kPressed}},
+         1,
+         0,
          7},
         {"the backward diagonal turns a running velocity round", 0, 7, kRun, {{7, kPressed}}, 1, -kRun, 9},
         {"the backward diagonal facing left", 1, 7, -kRun, {{9, kPressed}}, 1, kRun, 9},
@@ -221,9 +233,10 @@ TEST_F(HeroControlsTest, TheStoredKeyJumpsWithTheHeldDirection) {
         bool jumps;
         int32_t vx;
     } cases[] = {
-        {1, {}, true, 0},    {1, {3}, true, -1},  {1, {3, 4}, true, 1}, {8, {10}, true, -1}, {8, {12}, true, 1},
-        {8, {3}, true, 0},   {1, {10}, true, 0},  {7, {4}, true, -1},   {9, {}, true, 1},    {9, {3}, true, 1},
-        {5, {3}, false, 77}, {-1, {}, false, 77}, {3, {}, false, 77},
+        {1, {}, true, 0},   {1, {3}, true, -1}, {1, {3, 4}, true, 1}, {8, {10}, true, -1},
+        {8, {12}, true, 1}, {8, {3}, true, 0},  {1, {10}, true, 0},   {7, {4}, true, -1},
+        {9, {}, true, 1},   {9, {3}, true, 1},  {5, {3}, false, 77},  {-1, {}, false, 77},
+        {3, {}, false, 77},
     };
     for (const Case& c : cases) {
         reset(0);
