@@ -43,8 +43,8 @@ constexpr int32_t kHangKind = 1, kCarriedKind = 10, kTargetType = 26, kFormWithT
 constexpr int32_t kRunTime = 400;
 // Any direction key held this many frames starts the walk, whatever the facing.
 constexpr int32_t kWalkHeldFrames = 3;
-// A camera kept still this long (ms) after the hero comes to a stand; at once after a landing or climb.
-constexpr int32_t kStandCameraDelay = 2000;
+// The second value the stand hands the camera preset: 0 right after a landing or a climb over.
+constexpr int32_t kStandCameraExtra = 2000;
 
 bool pressed(int32_t k) {
     return ZRLib::isKeyPressed(k) != 0;
@@ -204,7 +204,7 @@ void state0Enter(cEntity* hero) {
         objectInTable(hero->heldObject) && objectWord(hero->heldObject, lobj::kKind) != kCarriedKind)
         hero->onLevelObject = 1;
     const bool quick = hero->prevState == kStateLanding || hero->prevState == kStateClimbOver;
-    groundCamera(hero, quick ? 0 : kStandCameraDelay, 0);
+    groundCamera(hero, quick ? 0 : kStandCameraExtra, 0);
     HeroPlayLooping(hero, levels().play.heroBaseAnim);
     hero->vx = hero->vy = 0;
     if (HeroOnLevelObject(hero))

@@ -13,7 +13,10 @@
 #include "game/entities/core/EntityTileContact.h"
 #include "game/entities/hero/Hero.h"
 #include "game/entities/hero/HeroStatics.h"
+#include "game/world/camera/Camera.h"
 #include "game/world/camera/CameraState.h"
+#include "game/world/features/FeatureTables.h"
+#include "game/world/features/Pendulums.h"
 #include "gamelib/sprite/ASprite.h"
 #include "gamelib/sprite/AnimationPlayer.h"
 #include "tests/game/world/objects/ObjectsFixture.h"
@@ -91,6 +94,7 @@ class HeroGroundTest : public ObjectsFixture {
         HeroStaticsReset();
         zrlib().frameKeys = zrlib().liveKeys = nullptr;
         zrlib().trigTable = nullptr;
+        FeatureTablesReset();
         ObjectsFixture::TearDown();
     }
 
@@ -217,6 +221,106 @@ TEST_F(HeroGroundTest, ItStandsStillFacingItsWayAndSetsTheStandingCamera) {
     EXPECT_EQ(camera().cameraModeX, 7) << "facing right";
     EXPECT_EQ(camera().cameraModeY, 1);
     EXPECT_TRUE(otherStates().empty());
+}
+
+// Each state's camera as it is entered: the preset, its second value and the axis modes; a pendulum
+// rider's follow mode instead.
+TEST_F(HeroGroundTest, EachGroundStateSetsItsCameraAsItIsEntered) {
+    useMap(floorMap());
+    features().pendulumTable = newShortArray(kPendulumWords);
+    (*features().pendulumTable)[pendulum::kCameraSide] = 1;
+    struct Case {
+        const char* what;
+        int32_t state, prevState;
+        bool pendulum;
+        int32_t preset, extra, modeX, modeY;
+    } cases[] = {
+        {"standing", 0, 10, false, 0, 2000, 0, 1},
+        {"standing after a landing", 0, 11, false, 0, 0, 0, 1},
+        {"standing after a climb over", 0, 14, false, 0, 0, 0, 1},
+        {"walking", 5, 0, false, 0, 0, 2, 1},
+        {"stopping", 6, 5, false, 0, 0, 1, 1},
+        {"standing on a pendulum", 0, 10, true, 8, 0, 7, 1},
+        {"walking on a pendulum", 5, 0, true, 8, 0, 7, 1},
+        {"stopping on a pendulum", 6, 5, true, 8, 0, 7, 1},
+    };
+    for (const Case& c : cases) {
+        cEntity* h = heroAt(200, kFloorY, c.state);
+        h->prevState = c.prevState;
+        if (c.pendulum) {
+            h->setFlag(kFlagOnPendulum);
+            h->pathIndex = 0;
+        }
+        CameraSetMode(5, 5, 5, 5);
+        EntityStateEnterByType(h);
+        const CameraState& cam = camera();
+        EXPECT_EQ(cam.deferredPresetFrame, c.preset) << c.what;
+        EXPECT_EQ(cam.deferredPresetExtra, c.extra) << c.what;
+        EXPECT_EQ(cam.cameraModeX, c.modeX) << c.what;
+        EXPECT_EQ(cam.cameraModeY, c.modeY) << c.what;
+    }
+}
+
+// The stand's other inputs: the stored-key jump, the hold action and the aim at a targeted creature.
+TEST_F(HeroGroundTest, StandingItJumpsHoldsTheActionAndAimsAtItsTarget) {
+    useMap(floorMap());
+    cEntity* target = entityWithBox(1, 500, 250, 540, 310);
+    target->type = 26;
+    target->x = 520 << 8;
+    struct Case {
+        const char* what;
+        std::vector<int32_t> held, pressed;
+        bool holdFlag;
+        int32_t form;
+        int32_t request, vx;
+        bool aims;
+    } cases[] = {
+        {"up jumps", {}, {1}, false, kIdleForm, 7, 0, false},
+        {"up with right held jumps right", {4}, {1}, false, kIdleForm, 7, 1, false},
+        {"up-left jumps left", {}, {7}, false, kIdleForm, 7, -1, false},
+        {"fire with the hold flag", {}, {5}, true, kIdleForm, 48, 0, false},
+        {"the second fire key with the hold flag", {}, {11}, true, kIdleForm, 48, 0, false},
+        {"fire without it", {}, {5}, false, kIdleForm, -1, 0, false},
+        {"in form 2 it aims at a type-26 target", {}, {}, false, 2, -1, 0, true},
+    };
+    for (const Case& c : cases) {
+        useMap(floorMap());
+        (*entityTable().entities)[1] = target;
+        camera().heldTarget = target;
+        levels().play.heroBaseAnim = c.form;
+        cEntity* h = heroAt(200, kFloorY);
+        h->stateJustEntered = 0;
+        if (c.holdFlag) h->setFlag(25);
+        for (int32_t k : c.held)
+            (*zrlib().liveKeys)[k] = 5;
+        for (int32_t k : c.pressed)
+            (*zrlib().liveKeys)[k] = 1;
+        ZRLib::updateKeys();
+        HeroState0(h, kMsgUpdate);
+        EXPECT_EQ(requested(h), c.request) << c.what;
+        EXPECT_EQ(h->vx, c.vx) << c.what;
+        EXPECT_EQ(heroStatics().aimX, c.aims ? 520 << 8 : -1) << c.what;
+        EXPECT_EQ(heroStatics().aimY, c.aims ? 280 << 8 : -1) << c.what;
+    }
+    levels().play.heroBaseAnim = kIdleForm;
+}
+
+// Let go of a chain onto an object below it, the hero stands on that object unless it is carried.
+TEST_F(HeroGroundTest, StandingUpFromAChainItStandsOnTheObjectUnlessItIsCarried) {
+    useMap(floorMap());
+    for (int32_t kind : {2, 10}) {
+        const int32_t object = LevelObjectCreateDefault(kind, 100, 200, 3, 16);
+        ASSERT_GE(object, 0);
+        const int32_t p = ChainPointAlloc(object, chain(object)[1], 120 << 8, 200 << 8, 0);
+        cEntity* h = heroAt(120, 198);
+        h->prevState = 19;
+        h->heldObject = object;
+        h->heldSegment = p;
+        EntityStateEnterByType(h);
+        EXPECT_EQ(h->onLevelObject, kind != 10 ? 1 : 0) << kind;
+        EXPECT_EQ(h->hasFlag(kFlagFrozen), kind != 10) << kind;
+        EXPECT_TRUE(h->hasFlag(kFlagOnGround)) << kind;
+    }
 }
 
 TEST_F(HeroGroundTest, OneFrameOfTheOppositeKeyTurnsOnTheSpotAndThreeFramesWalk) {
