@@ -713,6 +713,35 @@ TEST_F(HeroOnChainTest, AwayFromTheEndsTheWalkWeighsThePointDownAndGoesOn) {
     ChainPointFree(p);
 }
 
+// Down on an object: below a kind-1 object the hero hangs from it (the keys start afresh), on another
+// kind nothing happens while standing and the walk crawls.
+TEST_F(HeroOnChainTest, DownOnAnObjectHangsBelowKindOneOnly) {
+    struct Case {
+        const char* what;
+        int32_t kind, state, request;
+    } cases[] = {
+        {"standing on kind 1", 1, 0, 19},
+        {"standing on kind 2", 2, 0, -1},
+        {"walking on kind 1", 1, 5, 19},
+        {"walking on kind 2", 2, 5, 22},
+    };
+    for (const Case& c : cases) {
+        objects()[object + lobj::kKind] = static_cast<int16_t>(c.kind);
+        const int32_t p = holdPoint(links[2]);
+        pt(p, cpt::kSegmentLength) = 8 << 8;
+        cEntity* h = heroOn(p, c.state, kWalk);
+        for (int32_t k = 0; k < kGameKeyCount; ++k)
+            (*zrlib().liveKeys)[k] = 0;
+        hold(2);
+        hold(4);
+        ZRLib::updateKeys();
+        EntityStateMessage(h, kMsgUpdate);
+        EXPECT_EQ(requested(h), c.request) << c.what;
+        EXPECT_EQ(ZRLib::isKeyHeld(2) != 0, c.request != 19) << c.what << ": the keys are reset for the hang";
+        ChainPointFree(p);
+    }
+}
+
 // Standing on an object with a held point that is -1 or was freed: the hero stands on nothing, with one
 // diagnostic, and neither the point table nor its free list is touched.
 TEST_F(HeroOnChainTest, AStaleHeldPointCountsAsStandingOnNothing) {
