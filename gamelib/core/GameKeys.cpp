@@ -162,6 +162,10 @@ int32_t ZRLib::isKeyReleased(int32_t k) {
     return frameState(k) < 0;
 }
 
+int32_t ZRLib::getKeyState(int32_t k) {
+    return frameState(k);
+}
+
 int32_t ZRLib::getFirstKeyPressed() {
     ByteArray* keys = zrlib().frameKeys;
     if (!keys) return -1;

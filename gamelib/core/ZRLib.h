@@ -176,6 +176,8 @@ class ZRLib : public javax_microedition_lcdui_Canvas, public java_lang_Runnable 
     static int32_t isKeyReleased(int32_t k);
     static int32_t getFirstKeyPressed();
     static int32_t getFirstKeyReleased();
+    // The key's state this frame: 0 up, 1 pressed, n held for n frames (up to 126), negative released.
+    static int32_t getKeyState(int32_t k);
 
     // ---- Fixed point and geometry (FixedMath.cpp, Geometry.cpp) ----
     static int32_t fixedToInt(int32_t v);

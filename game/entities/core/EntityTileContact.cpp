@@ -32,10 +32,8 @@ constexpr int32_t kHeroFlagLedgeGrab = 9, kHeroFlagNoSlopeFollow = 26;
 constexpr int32_t kHeroStateJump = 7, kHeroStateClimb = 14;
 constexpr int32_t kLandingObjectKind = 10;
 
-// kelvra_qvga's entity code keeps its own tile size in both play modes.
 int32_t tileSize() {
-    const int32_t fixed = gameValues().entityTileSize;
-    return fixed > 0 ? fixed : PlayMapTileSize();
+    return EntityTileSize();
 }
 
 // The code as stored: the table reads sign-extended.
@@ -151,6 +149,12 @@ bool heldPointCrossing(cEntity* e) {
 }
 
 } // namespace
+
+// kelvra_qvga's entity code keeps its own tile size in both play modes.
+int32_t EntityTileSize() {
+    const int32_t fixed = gameValues().entityTileSize;
+    return fixed > 0 ? fixed : PlayMapTileSize();
+}
 
 SupportFeatures& supportFeatures() {
     static SupportFeatures f;

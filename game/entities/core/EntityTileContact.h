@@ -33,6 +33,8 @@ bool EntityOnSlopeProbe(cEntity* entity);
 bool EntitySlopeKindProbe(cEntity* entity);
 bool HeroStepUpProbe(cEntity* entity);
 bool HeroLedgeSnapProbe(cEntity* entity);
+// The tile size the entity code measures in: kelvra_qvga keeps its own, else the play map's.
+int32_t EntityTileSize();
 
 // What the features (pendulums, attach zones) tell the support probe, until they land: null asks
 // nothing. pendulumBob writes the bob rectangle (left, top, right, bottom) of a pendulum record.

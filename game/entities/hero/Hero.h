@@ -50,6 +50,9 @@ void HeroState5(cEntity* hero, int32_t message);
 void HeroState6(cEntity* hero, int32_t message);
 // 0 when it requested the fall (the caller stops), 1 to go on.
 int32_t HeroStepOffObject(cEntity* hero);
+// Whether the hero stands on a live chain point. With onLevelObject set and heldSegment -1 or a point
+// freed since, onLevelObject and flag 7 are cleared with a diagnostic and the answer is false.
+bool HeroOnLevelObject(cEntity* hero);
 
 // ---- Bounds-zone states and the zone overlay (HeroZone.cpp) ----
 void HeroZoneCamera(cEntity* hero);

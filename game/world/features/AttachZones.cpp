@@ -6,7 +6,8 @@
 #include "classlib/vm/StaticClass.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
-#include "game/entities/standin/HeroControlsStandIn.h"
+#include "game/entities/hero/Hero.h"
+#include "game/entities/hero/HeroStatics.h"
 #include "game/levels/LevelsState.h"
 #include "game/world/WorldState.h"
 #include "game/world/camera/Camera.h"
@@ -250,7 +251,7 @@ void HeroZoneInteraction(int32_t found) {
             setWord(found, kFlags, kSleepsAtStart);
             setWord(found, kTimer, 0);
         }
-        heroControls().heroKeyPressed = ZRLib::getFirstKeyPressed();
+        heroStatics().heroKeyPressed = ZRLib::getFirstKeyPressed();
         if (HeroJumpByStoredKey(hero)) return;
         hero->vy = 0;
         EntitySetFlag(hero, kLandedFlag);

@@ -16,10 +16,10 @@ class GameKeysTest : public LibraryFixture {
         zrlib().liveKeys = newByteArray(kGameKeyCount);
         KeyMapInit();
     }
-    // One frame: the snapshot of game key k afterwards.
+    // One frame: the state of game key k afterwards, as the game reads it.
     int32_t frame(int32_t k) {
         ZRLib::updateKeys();
-        return (*zrlib().frameKeys)[k];
+        return ZRLib::getKeyState(k);
     }
 };
 
@@ -103,6 +103,8 @@ TEST_F(GameKeysTest, GameKeysOutsideTheArraysAreIgnored) {
     KeyPressedHandler(-2);
     ZRLib::updateKeys();
     EXPECT_EQ(ZRLib::getFirstKeyPressed(), -1);
+    EXPECT_EQ(ZRLib::getKeyState(25), 0);
+    EXPECT_EQ(ZRLib::getKeyState(-3), 0);
 }
 
 // Key events on another thread while frames run: a frame's update never overwrites a newer GUI state,

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/entities/standin/HeroControlsStandIn.h"
+#include "game/entities/hero/Hero.h"
+#include "game/entities/hero/HeroStatics.h"
 #include "game/world/camera/CameraState.h"
 #include "game/world/features/FeatureTables.h"
 #include "game/world/map/SpatialGrid.h"
@@ -33,12 +34,12 @@ class AttachZonesTest : public EntityFixture {
     void SetUp() override {
         EntityFixture::SetUp();
         levels().play.currentLevel = 1; // a level with attach zones
-        HeroControlsReset();
+        HeroStaticsReset();
         zrlib().frameDelta = 40;
     }
     void TearDown() override {
         FeatureTablesReset();
-        HeroControlsReset();
+        HeroStaticsReset();
         zrlib().frameKeys = nullptr;
         zrlib().currentGraphics = zrlib().drawGraphics = nullptr;
         EntityFixture::TearDown();
@@ -288,7 +289,7 @@ TEST_F(AttachZonesTest, ALandingNeedsAFallInAnAirborneState) {
         {"nothing found", 9, 256, -1, -1, false, {}},
         {"found -2", 9, 256, -2, -1, false, {}},
         {"state 34", 34, 256, 0, -1, false, {}},
-        {"the up key jumps on at once", 9, 256, 0, 1, true, {"state 7"}},
+        {"the up key jumps on at once", 9, 256, 0, 1, true, {}},
         {"another key lands", 9, 256, 0, 5, true, {"flag 1", "state 11"}},
     };
     for (const Case& c : cases) {
@@ -301,8 +302,10 @@ TEST_F(AttachZonesTest, ALandingNeedsAFallInAnAirborneState) {
         EXPECT_EQ(features().currentAttachZone, c.attached ? 0 : -1) << c.what;
         EXPECT_EQ(heroLog().calls, c.calls) << c.what;
         EXPECT_EQ(h->vy, c.attached && c.key != 1 ? 0 : c.vy) << c.what;
+        // The jump is the hero's own request, not one through the entity seam.
+        EXPECT_EQ(h->stateChangeRequested != 0 && h->requestedState == 7, c.key == 1) << c.what;
     }
-    EXPECT_EQ(heroControls().heroKeyPressed, 5);
+    EXPECT_EQ(heroStatics().heroKeyPressed, 5);
 }
 
 TEST_F(AttachZonesTest, TheRiderIsCarriedAndTheCameraFollowsHorizontalMotionOnly) {
