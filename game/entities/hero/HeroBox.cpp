@@ -43,16 +43,17 @@ int32_t ownerOf(int32_t point) {
                : -1;
 }
 
-// A freed point keeps its owner word but is no longer reached from its neighbour (or from the owner's
-// first-point word): the free list reuses its next word.
+// A freed point keeps its owner word and its old links (a neighbour freed after it may even point back
+// at it through the free list), so only a walk of the owner's chain tells that it is still there.
 bool pointLinked(int32_t point) {
     if (!pointInTable(point)) return false;
     const int32_t owner = ownerOf(point);
     if (owner < 0) return false;
     const IntArray& c = *levelObjectState().chainPoints;
-    const int32_t prev = c[point + cpt::kPrev];
-    if (prev == -1) return (*levelObjectState().levelObjects)[owner + lobj::kFirstPoint] == point;
-    return pointInTable(prev) && c[prev + cpt::kNext] == point;
+    int32_t p = (*levelObjectState().levelObjects)[owner + lobj::kFirstPoint];
+    for (int32_t n = 0; n < kChainPointCount && pointInTable(p); ++n, p = c[p + cpt::kNext])
+        if (p == point) return true;
+    return false;
 }
 
 } // namespace

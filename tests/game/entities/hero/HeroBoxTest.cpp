@@ -166,6 +166,16 @@ TEST_F(HeroFollowTest, APointThatIsGoneTakesTheHeroOffTheObjectWithOneDiagnostic
         // Once off the object, the next frame is quiet.
         EXPECT_EQ(follow(), "") << c.what;
     }
+    // Freed before its predecessor: the predecessor's free-list link names it again.
+    hero->heldSegment = links[3];
+    hero->onLevelObject = 1;
+    ChainPointFree(links[3]);
+    ChainPointFree(links[2]);
+    ASSERT_EQ(pt(links[2], cpt::kNext), links[3]);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(HeroHeldPointCheck(hero));
+    EXPECT_NE(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(hero->onLevelObject, 0);
     // The chain's first point freed: its owner no longer starts with it.
     hero->heldSegment = links[0];
     hero->onLevelObject = 1;
