@@ -93,6 +93,10 @@ bool SpriteHasFrame(const ASprite* s, int32_t frame) {
     return s && frame >= 0 && frame < s->getFrameCount();
 }
 
+void EntityFrameBoundsAt(cEntity* e, int32_t frame) {
+    frameBoundsAt(e, frame);
+}
+
 void SpriteFrameRectAt(cEntity* e, int32_t aframe, int32_t animation) {
     setRect(-1, -1, -1, -1);
     if (!SpriteHasAFrame(e->sprite, animation, aframe)) return;

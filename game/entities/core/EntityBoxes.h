@@ -32,5 +32,8 @@ void EntityStunEffectDraw(cEntity* entity);
 // Whether the sprite has that animation and aframe, or that frame.
 bool SpriteHasAFrame(const ASprite* sprite, int32_t animation, int32_t aframe);
 bool SpriteHasFrame(const ASprite* sprite, int32_t frame);
+// The bounds of one frame of the entity's sprite at its pixel position, mirrored with its player, in
+// corner form; an empty box at the position when the sprite lacks the frame.
+void EntityFrameBoundsAt(cEntity* entity, int32_t frame);
 
 } // namespace kelvra

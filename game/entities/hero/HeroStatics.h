@@ -38,6 +38,9 @@ struct HeroStatics {
     int8_t heroSkill51Block = 0;
     int32_t aimX = -1, aimY = -1; // the point the hero aims at (24.8), -1 none
     int32_t jumpCharge = 0;
+    // The rope of states 20 and 21: shown, and its tip in map pixels.
+    int8_t ropeVisible = 0;
+    int32_t ropeTipX = 0, ropeTipY = 0;
 };
 
 HeroStatics& heroStatics();

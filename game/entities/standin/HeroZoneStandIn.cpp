@@ -3,6 +3,7 @@
 
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityStates.h"
+#include "game/entities/hero/Hero.h"
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/levels/script/TriggerDetect.h"
 
@@ -57,7 +58,10 @@ void HeroZoneLand(int32_t n) {
     standOn(hero);
 }
 
-void HeroBaseAnimApply(cEntity*, int32_t) {}
+// The base-animation trigger passes a value the operation does not take.
+void HeroBaseAnimApply(cEntity* entity, int32_t) {
+    HeroBaseAnimApply(entity);
+}
 
 void EntityEffectSpawn(cEntity*, int32_t, int32_t) {}
 

@@ -12,8 +12,9 @@ class cEntity;
 void HeroZoneEnter(int32_t n);
 // The hero lands on falling platform n and arms it when it was idle.
 void HeroZoneLand(int32_t n);
-// Until the hero states land these do nothing.
+// The hero's HeroBaseAnimApply (the value is ignored).
 void HeroBaseAnimApply(cEntity* entity, int32_t value);
+// Until the entity states land these do nothing.
 void EntityEffectSpawn(cEntity* entity, int32_t a, int32_t b);
 
 } // namespace kelvra
