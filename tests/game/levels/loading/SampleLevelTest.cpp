@@ -1,8 +1,9 @@
 // The play-mode-0 loads on the sample data set's level 1 (its packs built by the data builder and
 // served from memory): what the 83 steps of kind 3 leave, the release of kind 4, the restart of kind 7,
 // a section reload of the entity layer, a data set without the level's trigger entry, box moves over the
-// level's collision entry, its chains made by the section start and ticked, and its sequences run
-// through the interpreter with their dialogue paged by the fire key.
+// level's collision entry, its chains made by the section start and ticked, the sprites its hero, imp and
+// wheel play and its exit's water basin, and its sequences run through the interpreter with their
+// dialogue paged by the fire key.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
