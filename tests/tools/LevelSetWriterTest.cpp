@@ -110,9 +110,13 @@ TEST_F(SampleLevelOneTest, EveryPackHoldsTheEntriesUpToItsHighestUsedOne) {
                 EXPECT_EQ(*entries[e].method, 0) << name << " entry " << e << " is stored";
             }
     }
-    for (const char* empty : {"/zones", "/anchors", "/launchers", "/attachzones"})
+    for (const char* empty : {"/anchors", "/launchers", "/attachzones"})
         EXPECT_TRUE(packs_->at(empty)[1].data.empty() && !packs_->at(empty)[1].method) << empty;
     EXPECT_EQ(packs_->at("/objects")[1].data.size(), 5u * 14) << "five chain records";
+    // The basin's bounds zone, then its water: code 13 with kind 2 in the byte the loader shifts up.
+    const Bytes& zones = packs_->at("/zones")[1].data;
+    ASSERT_EQ(zones.size(), 2u * 12) << "two zone records";
+    EXPECT_EQ((std::array<int, 3>{zones[0], zones[12], zones[22]}), (std::array<int, 3>{11, 13, 2}));
 }
 
 TEST_F(SampleLevelOneTest, EachProgramGetsThePresetOfItsPicture) {
@@ -170,7 +174,8 @@ TEST_F(SampleLevelOneTest, MasksGiveLevelOneItsSlots) {
     const Bytes& features = entry("/sprites", 0);
     ASSERT_EQ(features[0] & 0x0F, 1) << "short[]";
     ASSERT_EQ(features[1], kFeatureSlotCount);
-    const std::set<int> drawn = {0, 1, 3, 4, 6, 10, 12, 20, 22, 23, 24, 25, 28, 29, 30, 32, 33, 34, 36, 40};
+    const std::set<int> drawn = {0,  1,  3,  4,  6,  10, 12, 13, 20, 22, 23, 24,
+                                 25, 28, 29, 30, 32, 33, 34, 36, 37, 38, 40};
     const int elementBytes = (features[0] >> 4) == 0 ? 1 : 2;
     for (int slot = 0; slot < kFeatureSlotCount; ++slot) {
         const int v =
@@ -217,14 +222,14 @@ TEST_F(SampleLevelOneTest, TriggersNameRecordsOfTheirKind) {
             EXPECT_EQ((std::array<int, 2>{param, extra}), (std::array<int, 2>{-1, -1})) << "defaults";
         }
     }
-    EXPECT_EQ(kinds, (std::multiset<int>{1, 2, 3, 3, 4, 5, 6, 6, 8, 9, 11, 15, 15, 17, 17, 17, 17, 21}));
-    EXPECT_EQ(started, (std::vector<int>{20, 8})) << "the end, then the gate";
+    EXPECT_EQ(kinds, (std::multiset<int>{1, 2, 3, 3, 3, 4, 5, 6, 6, 8, 9, 11, 15, 15, 17, 17, 17, 17, 21}));
+    EXPECT_EQ(started, (std::vector<int>{20, 8, 9})) << "the end, the gate, the imp";
 }
 
 TEST_F(SampleLevelOneTest, EventsAndEntitiesWalkToTheirEnds) {
     const Bytes& chunk = entry("/events", 1);
     ASSERT_FALSE(chunk.empty());
-    EXPECT_EQ(chunk[0], 4);
+    EXPECT_EQ(chunk[0], 5);
     size_t p = 1;
     std::vector<int> ids, headers;
     for (int s = 0; s < chunk[0]; ++s) {
@@ -247,15 +252,16 @@ TEST_F(SampleLevelOneTest, EventsAndEntitiesWalkToTheirEnds) {
         }
     }
     EXPECT_EQ(p, chunk.size());
-    EXPECT_EQ(ids, (std::vector<int>{7, 8, 20, 145}));
-    EXPECT_EQ(headers, (std::vector<int>{4, 4, 6, 4, 4, 4, 4, 4})) << "the intro's bird track is of type 3";
+    EXPECT_EQ(ids, (std::vector<int>{7, 8, 20, 145, 9}));
+    EXPECT_EQ(headers, (std::vector<int>{4, 4, 6, 4, 4, 4, 4, 4, 6}))
+        << "the intro's bird track is of type 3, the imp's of type 2";
 
     const Bytes& layer = entry("/entities", 1);
-    const std::map<int, size_t> lengths = {{7, 7}, {26, 10}, {40, 10}, {30, 6}};
+    const std::map<int, size_t> lengths = {{7, 7}, {26, 10}, {40, 10}, {30, 6}, {91, 7}};
     std::vector<int> types;
     for (size_t at = 0; at < layer.size(); at += lengths.at(layer[at]))
         types.push_back(layer.at(at));
-    EXPECT_EQ(types, (std::vector<int>{7, 26, 40, 30, 30, 30}));
+    EXPECT_EQ(types, (std::vector<int>{7, 26, 40, 30, 30, 30, 91, 26}));
     EXPECT_EQ((Bytes(layer.begin(), layer.begin() + 7)), (Bytes{7, 0, 0, 64, 0, 160, 1})) << "the hero, id 0";
 }
 
@@ -295,6 +301,24 @@ TEST_F(LevelSetFixture, StepTimesTrackTargetsAndWordOperandsAreWrittenLittleEndi
     EXPECT_EQ(build().at("/events")[1].data,
               (Bytes{1, 8, 0, 1, 0, 0, 2, 0, 0x2C, 1, 1, 0, 1, 2, 3, 11, 0x40, 7, 0xFE, 0xFF, 110, 1, 101, 5, 2, 1,
                      6}));
+}
+
+TEST_F(LevelSetFixture, AnEntityTrackNamesItsEntityByTheIdOfItsRecord) {
+    // Pick-ups take no number; ids count the other records in order, id-less ones not at all.
+    write("entities.json", R"([ { "type": 7, "id": "hero" }, { "type": 30, "kind": 1 }, { "type": 91 },
+        { "type": 91, "id": "wheel" } ])");
+    const auto events = [this](const char* track) {
+        write("events.json", std::string(R"({ "sequences": [ { "id": 9, "tracks": [ )") + track + " ] } ] }");
+        level(R"("events": "events.json", "entities": "entities.json", "featureSlots": [38])");
+    };
+    events(
+        R"({ "type": 2, "target": "wheel", "steps": [ { "time": 1, "commands": [ { "code": 109 } ] } ] })");
+    EXPECT_EQ(build().at("/events")[1].data, (Bytes{1, 9, 0, 1, 0, 0, 2, 0, 1, 0, 1, 0, 1, 0, 1, 109}));
+    for (const char* refused : {R"({ "type": 2, "target": "crate", "steps": [] })",
+                                R"({ "type": 3, "target": "wheel", "steps": [] })"}) {
+        events(refused);
+        EXPECT_THROW(build(), LevelSetError) << refused;
+    }
 }
 
 TEST(LevelRecordsTest, FeatureRecordsTakeTheLoadersLayouts) {

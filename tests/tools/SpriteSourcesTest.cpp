@@ -52,6 +52,46 @@ TEST(SpriteSourcesTest, DescriptionsBecomeTheSourceTheWriterTakes) {
         0u);
 }
 
+TEST(SpriteSourcesTest, NumberedAnimationsFillTheirGapsUpToTheCount) {
+    const auto parse = [](const char* text) {
+        return parseSpriteDescription(nlohmann::json::parse(text, nullptr, true, true), "d");
+    };
+    const SpriteSource s = parse(R"({ "frames": [ {}, {}, {} ],
+        "animationCount": 6, "otherAnimations": [ { "frame": 0, "time": 9 } ],
+        "animations": { "4": [ { "frame": 2 }, { "frame": 1 } ], "1": [ { "frame": 1, "time": 3 } ] } })");
+    // Numbers 0, 2, 3 and 5 are the others' aframe each; 1 and 4 their own, in number order.
+    std::vector<std::vector<int>> shown;
+    for (const SpriteAnim& a : s.anims) {
+        std::vector<int> frames;
+        for (int k = 0; k < a.count; ++k)
+            frames.push_back(s.aframes[size_t(a.first + k)].frame);
+        shown.push_back(frames);
+    }
+    EXPECT_EQ(shown, (std::vector<std::vector<int>>{{0}, {1}, {0}, {0}, {2, 1}, {0}}));
+    EXPECT_EQ(s.aframes[0].time, 9);
+    EXPECT_EQ(s.aframes[1].time, 3);
+    EXPECT_EQ(parse(R"({ "frames": [ {} ], "animations": { "2": [ { "frame": 0 } ] },
+                         "otherAnimations": [] })")
+                  .anims.size(),
+              3u)
+        << "the count defaults past the highest";
+
+    const struct {
+        const char* why;
+        const char* text;
+    } refusals[] = {
+        {"animation 0 has nothing", R"({ "frames": [ {} ], "animations": { "1": [ { "frame": 0 } ] } })"},
+        {"a key is not a number", R"({ "frames": [ {} ], "animations": { "x": [ { "frame": 0 } ] } })"},
+        {"the count is below a number",
+         R"({ "frames": [ {} ], "animationCount": 1, "animations": { "1": [ { "frame": 0 } ] } })"},
+        {"a count without numbers",
+         R"({ "frames": [ {} ], "animationCount": 2, "animations": [ [ { "frame": 0 } ] ] })"},
+        {"neither form", R"({ "frames": [ {} ], "animations": 3 })"},
+    };
+    for (const auto& r : refusals)
+        EXPECT_THROW(parse(r.text), SpriteError) << r.why;
+}
+
 TEST(SpriteSourcesTest, PngSheetsKeepTheirPixelsAndRefuseOtherBytes) {
     const SheetImage sheet{
         3, 2, {0xFF102030u, 0x80FFFFFFu, 0x00000000u, 0xFF000000u, 0xFFFFFFFFu, 0x7F010203u}};

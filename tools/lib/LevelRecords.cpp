@@ -68,11 +68,12 @@ void putPassedBytes(std::vector<uint8_t>& out, RecordFields& fields, size_t coun
 
 // A word that may stand in for passed-over bytes (a step's key tick, the target word of a track of type
 // 2 or 3): written after `lead` zero bytes when given, else the "bytes" are.
-void putWordOrBytes(std::vector<uint8_t>& out, RecordFields& fields, const char* key, size_t lead) {
+void putWordOrBytes(std::vector<uint8_t>& out, RecordFields& fields, const char* key, size_t lead,
+                    const RecordFields::Resolver& resolve = {}) {
     if (fields.raw(key)) {
         if (fields.raw("bytes")) fields.fail("give \"" + std::string(key) + "\" or \"bytes\", not both");
         out.insert(out.end(), lead, 0);
-        put16(out, fields.value(key, S16, std::nullopt));
+        put16(out, fields.value(key, S16, std::nullopt, resolve));
         return;
     }
     putPassedBytes(out, fields, lead + 2);
@@ -441,7 +442,7 @@ int commandOperandCount(int code) {
 }
 
 std::vector<uint8_t> eventChunkBytes(const Json& events, const std::string& file,
-                                     const IdTable& triggerRecords) {
+                                     const IdTable& triggerRecords, const IdTable* entities) {
     sequenceIds(events, file); // refuses repeated ids and names
     const Json& list = recordList(member(events, "sequences"), file);
     if (list.size() > 127) throw LevelSetError(file + ": more than 127 sequences");
@@ -461,8 +462,14 @@ std::vector<uint8_t> eventChunkBytes(const Json& events, const std::string& file
             RecordFields track(tracks[t], trackWhere);
             const int type = track.value("type", S8, std::nullopt);
             out.push_back(static_cast<uint8_t>(type & 0xFF));
+            // An entity track may name its entity by the id of its record in the entity layer.
+            const RecordFields::Resolver entity = [&](const std::string&,
+                                                      const std::string& id) -> std::optional<int> {
+                if (type != 2 || !entities) return std::nullopt;
+                return entities->find(id, {"entity"}, trackWhere);
+            };
             if (type == 2 || type == 3)
-                putWordOrBytes(out, track, "target", 1);
+                putWordOrBytes(out, track, "target", 1, entity);
             else
                 putPassedBytes(out, track, 1);
             const Json& steps = recordList(track.raw("steps"), trackWhere + ": \"steps\"");
@@ -520,6 +527,20 @@ std::vector<uint8_t> eventChunkBytes(const Json& events, const std::string& file
         }
     }
     return out;
+}
+
+IdTable entityRecordIds(const Json& records, const std::string& file) {
+    IdTable table;
+    int next = 0;
+    const Json& list = recordList(records, file);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Json* id = member(list[i], "id");
+        // Pick-ups take no id; entityLayerBytes refuses one there, and a malformed id, itself.
+        if (!id || !id->is_string() || member(list[i], "type") == nullptr || *member(list[i], "type") == 30)
+            continue;
+        table.add(id->get<std::string>(), next++, "entity", recordName(file, i, list[i]));
+    }
+    return table;
 }
 
 int entitySpriteSlot(int type, int subKind, int spriteField) {

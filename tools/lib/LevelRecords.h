@@ -88,10 +88,11 @@ std::vector<uint8_t> triggerDataBytes(const nlohmann::json& records, const std::
 //     { "code": 101, "operands": [1, 2, 3, 4] } ] } ] } ] } ] }
 // "bytes" are the bytes the loader passes over (a sequence's 2, a track's 1, or 3 for types 2 and 3, a
 // step's 2). A step may give its key tick as "time" and a track of type 2 or 3 its target word as
-// "target" in place of them. An operand is a byte, a trigger record id stored as one byte, or
-// { "word": n }, two bytes little-endian. Refuses a command whose operand bytes are not its code's count.
+// "target" in place of them; with `entities`, a type-2 track's "target" may be an entity id. An operand is a
+// byte, a trigger record id stored as one byte, or { "word": n }, two bytes little-endian. Refuses a command
+// whose operand bytes are not its code's count.
 std::vector<uint8_t> eventChunkBytes(const nlohmann::json& events, const std::string& file,
-                                     const IdTable& triggerRecords);
+                                     const IdTable& triggerRecords, const IdTable* entities = nullptr);
 // The operand bytes of a command code.
 int commandOperandCount(int code);
 
@@ -100,6 +101,8 @@ int commandOperandCount(int code);
 // drawn from a feature sprite slot the level does not load is refused.
 std::vector<uint8_t> entityLayerBytes(const nlohmann::json& records, const std::string& file,
                                       const IdTable& sequences, const std::set<int>* loadedSlots = nullptr);
+// The entity ids of an entity layer source and the numbers entityLayerBytes stores them as.
+IdTable entityRecordIds(const nlohmann::json& records, const std::string& file);
 // The feature sprite slot an entity record of a type draws with (type 8 by its sub-kind, types 46, 48
 // and 57 by their "sprite" field); -1 for a type without one.
 int entitySpriteSlot(int type, int subKind, int spriteField);

@@ -466,8 +466,9 @@ class LevelWriter {
                                     ", which the level's \"featureSlots\" do not load");
         packs_.put(kPoolTriggers, kTriggerEntries[size_t(level_)],
                    triggerDataBytes(triggers, triggerFile, sequences), triggerFile);
-        packs_.put(kPoolEvents, kChunkEntries[size_t(level_)], eventChunkBytes(events, eventFile, records),
-                   eventFile);
+        const IdTable entityIds = entityRecordIds(entities, entityFile);
+        packs_.put(kPoolEvents, kChunkEntries[size_t(level_)],
+                   eventChunkBytes(events, eventFile, records, &entityIds), eventFile);
         packs_.put(kPoolEntities, kEntityEntries[size_t(level_)],
                    entityLayerBytes(entities, entityFile, sequences, &loaded), entityFile);
     }

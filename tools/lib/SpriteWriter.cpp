@@ -560,11 +560,15 @@ void setFontPalettes(SpriteSource& font, const std::vector<uint32_t>& colours) {
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace kelvra::tools {
 namespace {
 
 using Json = nlohmann::json;
+
+constexpr int kMaxOffset = 32767;
+constexpr int kMaxIndex = 1023;
 
 int intField(const Json& object, const char* key, int fallback, int low, int high, const std::string& where) {
     const auto it = object.find(key);
@@ -589,6 +593,46 @@ void requireObject(const Json& value, const std::string& where) {
     if (!value.is_object()) throw SpriteError(where + " must be a JSON object");
 }
 
+// The animations in number order: the array as given, or an object keyed by animation number whose
+// gaps below "animationCount" (default: one past the highest number) take "otherAnimations". The game
+// indexes animations unchecked, so a sprite whose states play high numbers needs every number below.
+std::vector<const Json*> animationList(const Json& d, const std::string& where) {
+    std::vector<const Json*> out;
+    const auto it = d.find("animations");
+    if (it == d.end() || it->is_array()) {
+        for (const Json& a : arrayField(d, "animations", where))
+            out.push_back(&a);
+        if (d.contains("animationCount") || d.contains("otherAnimations"))
+            throw SpriteError(where + ": \"animationCount\" and \"otherAnimations\" go with numbered "
+                                      "\"animations\"");
+        return out;
+    }
+    if (!it->is_object())
+        throw SpriteError(where + ": \"animations\" is an array, or an object keyed by animation number");
+    std::map<int, const Json*> named;
+    for (const auto& [key, value] : it->items()) {
+        const bool digits =
+            !key.empty() && key.size() <= 4 && key.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits) throw SpriteError(where + ": animation key \"" + key + "\" is not a number");
+        named[std::stoi(key)] = &value;
+    }
+    const int highest = named.empty() ? -1 : named.rbegin()->first;
+    const int count = intField(d, "animationCount", highest + 1, highest + 1, kMaxIndex + 1, where);
+    const auto others = d.find("otherAnimations");
+    for (int n = 0; n < count; ++n) {
+        const auto found = named.find(n);
+        if (found != named.end()) {
+            out.push_back(found->second);
+        } else if (others != d.end()) {
+            out.push_back(&*others);
+        } else {
+            throw SpriteError(where + ": animation " + std::to_string(n) +
+                              " is not given and there are no \"otherAnimations\"");
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 uint32_t colourField(const Json& object, const std::string& where) {
@@ -611,13 +655,6 @@ uint32_t colourField(const Json& object, const std::string& where) {
     }
     throw SpriteError(where + ": \"colour\" must be 0xAARRGGBB, as a number or a hexadecimal string");
 }
-
-namespace {
-
-constexpr int kMaxOffset = 32767;
-constexpr int kMaxIndex = 1023;
-
-} // namespace
 
 SpriteSource parseSpriteDescription(const Json& d, const std::string& where) {
     requireObject(d, where);
@@ -704,21 +741,22 @@ SpriteSource parseSpriteDescription(const Json& d, const std::string& where) {
     if (!anyRect) s.flags |= 0x1000;
     if (!s.rectTable.empty()) s.flags |= 0x8000;
 
-    const Json& anims = arrayField(d, "animations", where);
+    const std::vector<const Json*> anims = animationList(d, where);
     for (size_t i = 0; i < anims.size(); ++i) {
         const std::string at = where + ": animation " + std::to_string(i);
-        if (!anims[i].is_array()) throw SpriteError(at + " must be an array of animation frames");
-        SpriteAnim a{int(anims[i].size()), int(s.aframes.size())};
-        for (size_t k = 0; k < anims[i].size(); ++k) {
+        const Json& list = *anims[i];
+        if (!list.is_array()) throw SpriteError(at + " must be an array of animation frames");
+        SpriteAnim a{int(list.size()), int(s.aframes.size())};
+        for (size_t k = 0; k < list.size(); ++k) {
             const std::string aat = at + ", frame " + std::to_string(k);
-            requireObject(anims[i][k], aat);
-            if (!anims[i][k].contains("frame")) throw SpriteError(aat + ": \"frame\" is missing");
+            requireObject(list[k], aat);
+            if (!list[k].contains("frame")) throw SpriteError(aat + ": \"frame\" is missing");
             SpriteAFrame af;
-            af.frame = intField(anims[i][k], "frame", 0, 0, int(frames.size()) - 1, aat);
-            af.time = intField(anims[i][k], "time", 1, 0, 255, aat);
-            af.x = intField(anims[i][k], "x", 0, -kMaxOffset - 1, kMaxOffset, aat);
-            af.y = intField(anims[i][k], "y", 0, -kMaxOffset - 1, kMaxOffset, aat);
-            af.flags = intField(anims[i][k], "flags", 0, 0, 0x0F, aat);
+            af.frame = intField(list[k], "frame", 0, 0, int(frames.size()) - 1, aat);
+            af.time = intField(list[k], "time", 1, 0, 255, aat);
+            af.x = intField(list[k], "x", 0, -kMaxOffset - 1, kMaxOffset, aat);
+            af.y = intField(list[k], "y", 0, -kMaxOffset - 1, kMaxOffset, aat);
+            af.flags = intField(list[k], "flags", 0, 0, 0x0F, aat);
             s.aframes.push_back(af);
         }
         s.anims.push_back(a);

@@ -154,6 +154,8 @@ void setFontPalettes(SpriteSource& font, const std::vector<uint32_t>& colours);
 //                   "rect": [0, 0, 16, 16],
 //                   "rects": [ [0, 0, 8, 8], [4, 4, 8, 8] ] } ],  (the frame's rectangles in the rect table)
 //     "animations": [ [ { "frame": 0, "time": 2, "x": 0, "y": 0, "flags": 0 } ] ],
+//                   (or numbered: { "7": [ ... ], "29": [ ... ] } with "otherAnimations": [ ... ] for
+//                    every number left out below "animationCount", default one past the highest)
 //     "palettes": [ { "0xFFFFFFFF": "0xFF8080FF" },     (further palettes: the sheet's with colours replaced,
 //                   [ "0xFF808080" ] ] }                  or colours by index, the last filling the rest)
 // When no frame gives "rect" the rectangles are left to the loader (flag 0x1000); otherwise a frame

@@ -1,13 +1,16 @@
 // The play-mode-0 loads on the sample data set's level 1 (its packs built by the data builder and
 // served from memory): what the 83 steps of kind 3 leave, the release of kind 4, the restart of kind 7,
 // a section reload of the entity layer, a data set without the level's trigger entry, box moves over the
-// level's collision entry, its chains made by the section start and ticked, and its sequences run
-// through the interpreter with their dialogue paged by the fire key.
+// level's collision entry, its chains made by the section start and ticked, the sprites its hero, imp and
+// wheel play and its exit's water basin, and its sequences run through the interpreter with their
+// dialogue paged by the fire key.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -23,6 +26,8 @@
 #include "game/levels/script/LevelEvents.h"
 #include "game/levels/script/Sequences.h"
 #include "game/world/camera/CameraState.h"
+#include "game/world/features/FeatureTables.h"
+#include "game/world/features/LevelZones.h"
 #include "game/world/map/PlayMap.h"
 #include "game/world/map/TileCollision.h"
 #include "game/world/objects/LevelObjects.h"
@@ -31,9 +36,9 @@
 #include "gamelib/data/Pack.h"
 #include "gamelib/data/TextPack.h"
 #include "gamelib/sprite/ASprite.h"
-#include "runtime/lang/String.h"
 #include "gamelib/tile/TileLayers.h"
 #include "host/Files.h"
+#include "runtime/lang/String.h"
 #include "tests/game/levels/loading/LevelLoadFixture.h"
 #include "tests/game/levels/loading/SampleLevelFixture.h"
 #include "tests/tools/support/TempFolder.h"
@@ -72,7 +77,7 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
     }
 
     // The triggers in record order, after resolution and the spawner set-up.
-    ASSERT_EQ(levelLoad().triggers.triggerTable->length(), 18 * 10);
+    ASSERT_EQ(levelLoad().triggers.triggerTable->length(), 19 * 10);
     struct Case {
         const char* what;
         int kind, param, aux;
@@ -95,8 +100,9 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
         {"the checkpoint's ring names the third", 17, 12, 0},
         {"the gate's sign names the fourth", 17, 18, 0},
         {"the gate's sequence", 3, 8, 0},
+        {"the imp's sequence", 3, 9, 0},
     };
-    for (int n = 0; n < 18; ++n) {
+    for (int n = 0; n < 19; ++n) {
         EXPECT_EQ(trig(n, 7), cases[n].kind) << cases[n].what;
         EXPECT_EQ(trig(n, 8), cases[n].param) << cases[n].what;
         EXPECT_EQ(trig(n, 9), cases[n].aux) << cases[n].what;
@@ -116,15 +122,15 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
     EXPECT_EQ(at(camera().cameraBoundsTable, 0), 1280);
     EXPECT_EQ(t.scriptedEventTable->length(), 4 * 6);
 
-    // The event tables: sequences 7, 8, 20 and 145, header lengths 4 and 6 (the intro's bird track, of
-    // type 3) at the end of each track.
+    // The event tables: sequences 7, 8, 20, 145 and 9, header lengths 4 and 6 (the intro's bird track, of
+    // type 3, and the imp's track, of type 2) at the end of each track.
     EventTables& e = levelLoad().events;
-    ASSERT_EQ(e.eventIds->length(), 4);
-    const std::vector<int> ids{7, 8, 20, 145};
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(e.eventIds->length(), 5);
+    const std::vector<int> ids{7, 8, 20, 145, 9};
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(at(e.eventIds, i), ids[size_t(i)]);
-    const std::vector<std::vector<int>> headers{{4, 4, 6}, {4, 4}, {4, 4}, {4}};
-    for (int i = 0; i < 4; ++i) {
+    const std::vector<std::vector<int>> headers{{4, 4, 6}, {4, 4}, {4, 4}, {4}, {6}};
+    for (int i = 0; i < 5; ++i) {
         auto* tracks = static_cast<ObjectArray*>((*e.eventTracks)[i]);
         auto* positions = static_cast<IntArray*>((*e.eventTrackPositions)[i]);
         ASSERT_EQ(tracks->length(), static_cast<int>(headers[size_t(i)].size()));
@@ -138,15 +144,18 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
         }
     }
 
-    // The hero at the left, the walker and the crawler, then the spawner's two creatures.
+    // The hero at the left, the walker, the crawler, the wheel and the imp, then the spawner's two
+    // creatures.
     EntityTable& pool = entityTable();
-    ASSERT_EQ(pool.entityCount, 5);
+    ASSERT_EQ(pool.entityCount, 7);
     EXPECT_EQ(pool.hero, entityAt(0));
     EXPECT_EQ(pool.hero->x, 64 << 8);
     EXPECT_EQ(pool.hero->y, 416 << 8);
     EXPECT_EQ(entityAt(1)->type, 26);
     EXPECT_EQ(entityAt(2)->type, 40);
-    for (int i : {3, 4}) {
+    EXPECT_EQ(entityAt(3)->type, 91);
+    EXPECT_EQ(entityAt(4)->type, 26);
+    for (int i : {5, 6}) {
         EXPECT_EQ(entityAt(i)->type, 90);
         EXPECT_EQ(EntityRecordWord(entityAt(i), 0), 20) << "the spawner's entry";
         EXPECT_EQ(entityAt(i)->x, 768 << 8);
@@ -228,8 +237,8 @@ TEST_F(SampleLevelTest, ASectionReloadSkipsAKilledCreatureAndReinitialisesALivin
     EXPECT_EQ(walker->x, 5 << 8) << "a dead creature's record is skipped";
     EXPECT_EQ(crawler->x, 1280 << 8);
     EXPECT_EQ(crawler->health, 39);
-    EXPECT_EQ(entityTable().entityCount, 3) << "the spawners' creatures are not read again";
-    EXPECT_EQ(entityAt(3)->type, 90);
+    EXPECT_EQ(entityTable().entityCount, 5) << "the spawners' creatures are not read again";
+    EXPECT_EQ(entityAt(5)->type, 90);
 }
 
 TEST_F(SampleLevelTest, WithoutTheTriggerEntryTheLoadStopsAtStep69AndNeverReportsDone) {
@@ -372,6 +381,177 @@ TEST_F(SampleLevelTest, TheSectionStartMakesLevel1sChainsAndTickingMovesThem) {
     EXPECT_EQ(pendingException(), nullptr);
 }
 
+// A frame's bounds placed at (0, 0), as the boxes measure it: left, top, right, bottom.
+std::array<int, 4> frameBounds(ASprite* sprite, int frame) {
+    IntArray* r = newIntArray(4);
+    SpriteFrameBounds(sprite, r, frame, 0, 0, 0);
+    return {(*r)[0], (*r)[1], (*r)[2], (*r)[3]};
+}
+
+// Every module of the frame is a marker: measured, never painted.
+bool markersOnly(ASprite* sprite, int frame) {
+    const int n = sprite->getFModuleCount(frame);
+    for (int i = 0; i < n; ++i)
+        if (sprite->getModuleKind(sprite->getFModuleModule(frame, i)) != sprite::kMarker) return false;
+    return n > 0;
+}
+
+// The sum of an opaque colour's channels; the palest of two colours has the larger.
+int lightness(int32_t argb) {
+    return (argb >> 16 & 0xFF) + (argb >> 8 & 0xFF) + (argb & 0xFF);
+}
+
+TEST_F(SampleLevelTest, TheHeroCreatureAndWheelSpritesHoldWhatTheirEntitiesPlay) {
+    loadLevel();
+    struct Case {
+        const char* what;
+        int slot;
+        std::map<int, int> aframes; // animation: its aframes
+    } cases[] = {
+        {"the hero: idle forms, stop, turn, walk, brake, fall, water, crouch",
+         0,
+         {{2, 1},
+          {4, 2},
+          {5, 1},
+          {6, 1},
+          {7, 6},
+          {8, 1},
+          {29, 1},
+          {33, 2},
+          {34, 1},
+          {35, 2},
+          {46, 2},
+          {47, 2}}},
+        {"the imp: idle, hit flashes, falling back, lying, getting up",
+         3,
+         {{0, 2}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {9, 3}, {10, 3}, {25, 4}}},
+        {"the rope hook", 13, {{0, 1}}},
+        {"the wheel turning", 38, {{2, 4}}},
+    };
+    for (const Case& c : cases) {
+        ASprite* sprite = levelSprite(c.slot);
+        ASSERT_NE(sprite, nullptr) << c.what;
+        for (const auto& [anim, count] : c.aframes) {
+            ASSERT_LT(anim, sprite->m_animCount) << c.what;
+            EXPECT_EQ(sprite->getAFrameCount(anim), count) << c.what << ": animation " << anim;
+            for (int k = 0; k < count; ++k)
+                EXPECT_FALSE(markersOnly(sprite, sprite->getAFrameFrame(anim, k)))
+                    << c.what << ": animation " << anim << " shows a picture";
+        }
+    }
+    ASprite* hero = levelSprite(0);
+    EXPECT_GE(hero->m_animCount, 193) << "the hold's animation 192 exists";
+    std::set<int> walkFrames;
+    for (int k = 0; k < 6; ++k)
+        walkFrames.insert(hero->getAFrameFrame(7, k));
+    EXPECT_EQ(walkFrames.size(), 6u) << "six different steps";
+
+    // The boxes, bottom-centred on the feet: standing, rising (legs tucked: same top, higher bottom),
+    // crouching (lower top) and on a beam (narrower).
+    for (int frame : {0, 1, 2, 3})
+        EXPECT_TRUE(markersOnly(hero, frame)) << "hero frame " << frame;
+    const auto standing = frameBounds(hero, 1), rising = frameBounds(hero, 0),
+               crouching = frameBounds(hero, 2), beam = frameBounds(hero, 3);
+    EXPECT_EQ(standing, (std::array<int, 4>{-8, -42, 8, 0}));
+    EXPECT_EQ(rising[1], standing[1]);
+    EXPECT_LT(rising[3], 0);
+    EXPECT_GT(crouching[1], standing[1]);
+    EXPECT_EQ(crouching[3], 0);
+    EXPECT_LT(beam[2] - beam[0], standing[2] - standing[0]);
+    ASprite* imp = levelSprite(3);
+    EXPECT_TRUE(markersOnly(imp, 1) && markersOnly(imp, 6));
+    EXPECT_EQ(frameBounds(imp, 1), (std::array<int, 4>{-10, -28, 10, 0}));
+    EXPECT_EQ(frameBounds(imp, 6), (std::array<int, 4>{-13, -16, 13, 0}));
+    EXPECT_FALSE(markersOnly(imp, 0)) << "the stand-in painters show frame 0";
+
+    // The hero's five palettes as the load leaves them: 3 and 4 paler, see-through after-images; the
+    // imp's palette 1 is lighter than palette 0 in every colour it paints.
+    ASSERT_EQ(hero->m_paletteCount, 5);
+    IntArray* plain = hero->getPalette(0);
+    for (int p : {3, 4}) {
+        IntArray* tint = hero->getPalette(p);
+        ASSERT_NE(tint, nullptr);
+        for (int i = 0; i < plain->length(); ++i) {
+            if (uint32_t(at(plain, i)) >> 24 != 0xFF) continue;
+            EXPECT_LT(uint32_t(at(tint, i)) >> 24, 0xFFu) << "palette " << p << " colour " << i;
+            EXPECT_GT(lightness(at(tint, i)), lightness(at(plain, i)) - 1)
+                << "palette " << p << " colour " << i;
+        }
+    }
+    ASSERT_GE(imp->m_paletteCount, 2);
+    IntArray *impPlain = imp->getPalette(0), *flash = imp->getPalette(1);
+    for (int i = 0; i < impPlain->length(); ++i) {
+        if (uint32_t(at(impPlain, i)) >> 24 == 0xFF && lightness(at(impPlain, i)) < 3 * 248) {
+            EXPECT_GT(lightness(at(flash, i)), lightness(at(impPlain, i))) << "imp colour " << i;
+        }
+    }
+
+    // The wheel near the start and the imp a screen further, on the flat ground between the pit and the
+    // gap, drawn from their slots.
+    cEntity* wheel = entityAt(3);
+    cEntity* impEntity = entityAt(4);
+    EXPECT_EQ(wheel->sprite, levelSprite(38));
+    EXPECT_EQ(impEntity->sprite, imp);
+    EXPECT_GE((impEntity->x - wheel->x) >> 8, 480);
+    const int32_t column = (impEntity->x >> 8) / 32, row = (impEntity->y >> 8) / 32;
+    for (int c = column - 1; c <= column + 1; ++c) {
+        EXPECT_EQ(TileCodeAt(c, row), kCodeSolid) << "ground under column " << c;
+        EXPECT_EQ(TileCodeAt(c, row - 1), kCodeEmpty) << "nothing beside the imp at column " << c;
+    }
+    EXPECT_EQ(EntityRecordWord(impEntity, 0), 816);
+    EXPECT_EQ(EntityRecordWord(impEntity, 2), 848);
+}
+
+TEST_F(SampleLevelTest, TheExitsBasinHoldsABoundsZoneUnderItsRimAndWaterOverIt) {
+    loadLevel();
+    ShortArray* zones = features().zoneTable;
+    ASSERT_NE(zones, nullptr);
+    ASSERT_EQ(zones->length(), 2 * kZoneWords);
+    const auto zoneAt = [&](int z) {
+        std::vector<int> w;
+        for (int i : {zone::kX, zone::kY, zone::kWidth, zone::kHeight, zone::kCode})
+            w.push_back(at(zones, z * kZoneWords + i));
+        return w;
+    };
+    const std::vector<int> bounds = zoneAt(0), water = zoneAt(1);
+    EXPECT_EQ(bounds[4], zone::kBounds);
+    EXPECT_EQ(water[4], zone::kFeature | 0x200) << "code 13 with the overlay's 0x200";
+    // The bounds zone fills the basin: its top is the rim the hero walks off, its sides the basin's walls,
+    // its bottom the floor; the water lies inside it.
+    const int left = bounds[0] / 32, right = (bounds[0] + bounds[2]) / 32, top = bounds[1] / 32,
+              floor = (bounds[1] + bounds[3]) / 32;
+    EXPECT_EQ(TileCodeAt(left - 1, top), kCodeSolid) << "the rim";
+    EXPECT_EQ(TileCodeAt(right, top), kCodeSolid) << "the far rim";
+    EXPECT_EQ(TileCodeAt(left - 1, top - 1), kCodeEmpty) << "open above the rim";
+    for (int c = left; c < right; ++c) {
+        for (int r = top; r < floor; ++r)
+            EXPECT_EQ(TileCodeAt(c, r), kCodeEmpty) << "the basin at " << c << ", " << r;
+        EXPECT_EQ(TileCodeAt(c, floor), kCodeSolid) << "the floor at " << c;
+    }
+    EXPECT_GT(floor * 32 - bounds[1], 128 + 32) << "deep enough to be taken 128 pixels under the rim";
+    EXPECT_GE(water[0], bounds[0]);
+    EXPECT_GT(water[1], bounds[1]);
+    EXPECT_LE(water[0] + water[2], bounds[0] + bounds[2]);
+    EXPECT_LE(water[1] + water[3], bounds[1] + bounds[3]);
+    EXPECT_NE(levelSprite(kZoneFeatureSpriteSlot), nullptr) << "the water's tiles";
+
+    // The zone check takes the hero falling from the rim once it is 128 pixels in.
+    cEntity* hero = entityTable().hero;
+    const auto fallTo = [&](int y) {
+        hero->x = (bounds[0] + 40) << 8;
+        hero->y = y << 8;
+        hero->boxLeft = bounds[0] + 32;
+        hero->boxRight = bounds[0] + 48;
+        hero->boxTop = y - 42;
+        hero->boxBottom = y;
+        HeroZoneChecks();
+        return (hero->flags >> 12) & 1;
+    };
+    EXPECT_EQ(fallTo(bounds[1] + 100), 0);
+    EXPECT_EQ(fallTo(bounds[1] + 128), 1);
+    EXPECT_EQ(features().zoneBoundsLeft, bounds[0]);
+    EXPECT_EQ(features().zoneBoundsTop, bounds[1]);
+}
 
 // Level 1's sequences, each started as the game starts it and run one frame at a time, the fire key
 // pressed in every frame in which the dialogue box waits.
@@ -478,6 +658,19 @@ TEST_F(SampleSequenceTest, TheIntroShowsTheExitWithABirdThenTwoBoxesOfAPageEach)
     EXPECT_EQ(cameraRightmost, 1280) << "the view reaches the map's right edge";
     EXPECT_EQ(camera().cameraTargetX >> 8, 0) << "and comes back to the start";
     EXPECT_EQ(flow().machine.stateSwitchRequested, 0);
+}
+
+TEST_F(SampleSequenceTest, TheImpsSequenceFellsTheImpAndNoOneElse) {
+    loadLevel();
+    cEntity* imp = entityAt(4);
+    ASSERT_EQ(imp->type, 26);
+    const Run r = run(9);
+    ASSERT_TRUE(r.ended);
+    EXPECT_TRUE(r.boxes.empty());
+    EXPECT_EQ(imp->health, 0) << "event 109 on the track's entity";
+    EXPECT_EQ(imp->requestedState, 4);
+    for (int i : {0, 1, 2})
+        EXPECT_GT(entityAt(i)->health, 0) << "entity " << i;
 }
 
 TEST_F(SampleSequenceTest, TheGateSequenceLiftsTheBarrierAndTheEndingsLeaveTheLevel) {
