@@ -35,9 +35,6 @@ void HeroActionInput(cEntity* hero);
 void HeroTargetedAction(cEntity* hero, int32_t range);
 void HeroBaseAnimApply(cEntity* hero);
 void HeroTrailRecord(cEntity* hero);
-// For a hero on a level object: true while heldSegment names a point still linked in its chain. A -1 or
-// freed point clears onLevelObject (with a diagnostic) and answers false; off an object, true.
-bool HeroHeldPointCheck(cEntity* hero);
 
 // ---- Controls and ground states (HeroControls.cpp, HeroGround.cpp) ----
 void doubleTapDetect();

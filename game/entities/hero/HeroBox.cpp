@@ -43,19 +43,6 @@ int32_t ownerOf(int32_t point) {
                : -1;
 }
 
-// A freed point keeps its owner word and its old links (a neighbour freed after it may even point back
-// at it through the free list), so only a walk of the owner's chain tells that it is still there.
-bool pointLinked(int32_t point) {
-    if (!pointInTable(point)) return false;
-    const int32_t owner = ownerOf(point);
-    if (owner < 0) return false;
-    const IntArray& c = *levelObjectState().chainPoints;
-    int32_t p = (*levelObjectState().levelObjects)[owner + lobj::kFirstPoint];
-    for (int32_t n = 0; n < kChainPointCount && pointInTable(p); ++n, p = c[p + cpt::kNext])
-        if (p == point) return true;
-    return false;
-}
-
 } // namespace
 
 void HeroRect(cEntity* hero) {
@@ -80,17 +67,9 @@ void HeroRect(cEntity* hero) {
     if (r[2] > right) r[2] = right;
 }
 
-bool HeroHeldPointCheck(cEntity* hero) {
-    if (!hero || !hero->onLevelObject) return true;
-    if (pointLinked(hero->heldSegment)) return true;
-    DebugPrintf("hero: held point %d is not in a chain; the hero is taken off the object\n",
-                hero->heldSegment);
-    hero->onLevelObject = 0;
-    return false;
-}
-
 void HeroFollowHeldPoint(cEntity* hero) {
-    if (!hero || !HeroHeldPointCheck(hero) || hero->heldSegment == -1) return;
+    // A lost point takes the hero off the object (HeroOnLevelObject says so once).
+    if (!hero || (hero->onLevelObject && !HeroOnLevelObject(hero)) || hero->heldSegment == -1) return;
     const int32_t point = hero->heldSegment;
     if (!pointInTable(point)) return;
     const int32_t owner = ownerOf(point);

@@ -173,7 +173,7 @@ TEST_F(HeroFollowTest, APointThatIsGoneTakesTheHeroOffTheObjectWithOneDiagnostic
     ChainPointFree(links[2]);
     ASSERT_EQ(pt(links[2], cpt::kNext), links[3]);
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(HeroHeldPointCheck(hero));
+    EXPECT_FALSE(HeroOnLevelObject(hero));
     EXPECT_NE(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(hero->onLevelObject, 0);
     // The chain's first point freed: its owner no longer starts with it.
@@ -181,7 +181,7 @@ TEST_F(HeroFollowTest, APointThatIsGoneTakesTheHeroOffTheObjectWithOneDiagnostic
     hero->onLevelObject = 1;
     ChainPointFree(links[0]);
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(HeroHeldPointCheck(hero));
+    EXPECT_FALSE(HeroOnLevelObject(hero));
     EXPECT_NE(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(hero->onLevelObject, 0);
 }
