@@ -62,6 +62,10 @@ void HeroState16(cEntity* hero, int32_t message);
 void HeroState16Body(cEntity* hero);
 void HeroZoneOverlayDraw(cEntity* entity);
 
+// ---- Jumps, falls, crouching, crawling and sliding (HeroJump.cpp, HeroFall.cpp) ----
+// The landing state's update after a jump or a bounce.
+void HeroState11Step(cEntity* hero);
+
 // ---- Stand-ins until the later hero states and the world painters land (HeroStandIns.cpp) ----
 // 0: no target (and heldTarget left as it is).
 int32_t FindNearestTarget(cEntity* hero);
