@@ -82,7 +82,11 @@ void Mode1HeroUpdate(cEntity* hero) {
     int32_t& immunity = entityTable().invulnerableTime;
     const int32_t ms = zrlib().frameDelta;
     immunity = std::max(0, immunity - ms);
-    if (hero->health <= 0) heartLost(hero);
+    // Hits while immune cost nothing: the walls touch the hero in every frame it stays in them.
+    if (hero->health <= 0 && immunity > 0)
+        hero->health = 1;
+    else if (hero->health <= 0)
+        heartLost(hero);
     hero->prevX = hero->x;
     hero->prevY = hero->y;
     hero->vx = axis(held(3, 10), held(4, 12));

@@ -2,8 +2,8 @@
 // Stand-in until the entity subsystem lands: the play-mode-1 hero (type 47). Its record initialiser sets
 // up what the level load gives it; the hero then moves inside the screen with the arrows (or the pad's
 // keys), its position and box in screen coordinates, and is painted with the sample hero sprite. A hit
-// that takes its health costs one heart and a short immunity; with the last heart gone the section
-// restarts with three. The real entity code replaces this file.
+// that takes its health costs one heart and a short immunity, during which hits cost nothing; with the last
+// heart gone the section restarts with three. The real entity code replaces this file.
 #include <cstdint>
 
 #include "runtime/vm/Array.h"
