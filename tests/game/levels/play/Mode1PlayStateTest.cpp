@@ -364,20 +364,34 @@ TEST_F(Mode1PlayTest, TheFlashFadesInOverTwentySixPaintsAndItsLastCostsAHeart) {
     hudStatics().mode1HeroHealth = 3;
     playStatics().flashActive = 1;
     int32_t paints = 0, pathPasses = 0;
+    std::vector<uint32_t> alphas;
     while (playStatics().flashActive && paints < 100) {
         const Calls calls = paint();
         ++paints;
+        alphas.push_back(uint32_t(zrlib().fillColour) >> 24);
+        EXPECT_EQ(zrlib().fillColour & 0xFFFFFF, 0xFFFFFF) << "white";
         pathPasses += int32_t(std::count(calls.begin(), calls.end(), "movingEntityPathsDraw"));
         if (playStatics().flashActive) {
             EXPECT_EQ(hudStatics().mode1HeroHealth, 3) << paints;
         }
     }
+    ASSERT_EQ(alphas.size(), size_t(kFlashLength + 1));
+    EXPECT_EQ((std::vector<uint32_t>{alphas[0], alphas[12], alphas[25]}),
+              (std::vector<uint32_t>{0, 122, 255}));
     EXPECT_EQ(paints, kFlashLength + 1);
     EXPECT_EQ(pathPasses, 1);
     EXPECT_EQ(hudStatics().mode1HeroHealth, 2);
     EXPECT_EQ(playStatics().flashFrame, 0);
     for (int32_t r = 0; r < kPoolRecordCount; ++r)
         ASSERT_EQ(poolField(r * kPoolRecordInts, poolrec::kKind), poolrec::kFree) << r;
+
+    // A flash of no length is white at once and ends on its first paint instead of dividing by zero.
+    playStatics().flashLength = 0;
+    playStatics().flashActive = 1;
+    paint();
+    EXPECT_EQ(uint32_t(zrlib().fillColour) >> 24, 255u);
+    EXPECT_EQ(playStatics().flashActive, 0);
+    EXPECT_EQ(hudStatics().mode1HeroHealth, 1);
 }
 
 TEST_F(Mode1PlayTest, TheLayersTakeTheEntitiesByDrawScale) {
