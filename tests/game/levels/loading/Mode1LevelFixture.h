@@ -33,15 +33,15 @@ inline constexpr int kMapColumns = 4, kBackColumns = 3, kBackRows = 2;
 inline constexpr int kMode1Tile = 20, kStartTile = 32;
 inline constexpr int kBackSlot = 0, kMapSlot = 1;
 
-struct ChunkSpec {
+struct ChunkShape {
     int rows = 2; // rows of map layer 3
     Bytes objects;
     // Bytes dropped from the end of the collision codes (sizes that do not add up).
     int codesShort = 0;
 };
 
-inline ChunkSpec chunk(int rows, Bytes objects = {}, int codesShort = 0) {
-    ChunkSpec c;
+inline ChunkShape chunk(int rows, Bytes objects = {}, int codesShort = 0) {
+    ChunkShape c;
     c.rows = rows;
     c.objects = std::move(objects);
     c.codesShort = codesShort;
@@ -58,13 +58,13 @@ inline Bytes cells(int chunk, int element, int count) {
 inline Bytes header(int columns, int rows) {
     return record({{columns}, {rows}});
 }
-inline Bytes codesOf(int k, const ChunkSpec& c) {
+inline Bytes codesOf(int k, const ChunkShape& c) {
     return cells(k, kChunkCodes, kMapColumns * c.rows);
 }
-inline Bytes mapOf(int k, const ChunkSpec& c) {
+inline Bytes mapOf(int k, const ChunkShape& c) {
     return cells(k, kChunkMapCells, 2 * kMapColumns * c.rows);
 }
-inline Bytes mapFlagsOf(int k, const ChunkSpec& c) {
+inline Bytes mapFlagsOf(int k, const ChunkShape& c) {
     return cells(k, kChunkMapFlags, kMapColumns * c.rows);
 }
 inline Bytes backMap() {
@@ -139,7 +139,7 @@ class Mode1LevelFixture : public SampleLevelFixture {
 
     // The packs of a level of these chunks and sections, under the names of pack index `index`; the
     // sprites and aim tables every play-mode-1 load reads.
-    void serveLevel(const std::vector<ChunkSpec>& chunks, const std::vector<int>& sections, int index = 0) {
+    void serveLevel(const std::vector<ChunkShape>& chunks, const std::vector<int>& sections, int index = 0) {
         std::vector<int64_t> h{2, int64_t(chunks.size()), 0, kBackSlot, kMapSlot, 0};
         for (int s : sections)
             h.push_back(s);
@@ -147,7 +147,7 @@ class Mode1LevelFixture : public SampleLevelFixture {
             {0, typedBytes(h)}, {2, header(kBackColumns, kBackRows)}, {3, backMap()}, {4, backFlags()}};
         std::map<int, Bytes> objectPack{{0, {0}}};
         for (int k = 0; k < int(chunks.size()); ++k) {
-            const ChunkSpec& c = chunks[size_t(k)];
+            const ChunkShape& c = chunks[size_t(k)];
             Bytes codes = codesOf(k, c);
             codes.resize(codes.size() - size_t(c.codesShort));
             // Chunk 0 is entries 1 and 5..7; chunk k > 0 entries 4(k + 1) on.

@@ -15,13 +15,13 @@ class Mode1LoadTest : public Mode1LevelFixture {};
 TEST_F(Mode1LoadTest, TheStepCountIs29PlusTwiceTheChunks) {
     const struct {
         const char* what;
-        std::vector<ChunkSpec> chunks;
+        std::vector<ChunkShape> chunks;
         std::vector<int> sections;
         int steps;
     } cases[] = {
-        {"one chunk, one section", {ChunkSpec{}}, {0}, 31},
-        {"two chunks, four sections", {ChunkSpec{}, ChunkSpec{}}, {0, 1, 0, 1}, 33},
-        {"three chunks, one section", {ChunkSpec{}, ChunkSpec{}, ChunkSpec{}}, {2}, 35},
+        {"one chunk, one section", {ChunkShape{}}, {0}, 31},
+        {"two chunks, four sections", {ChunkShape{}, ChunkShape{}}, {0, 1, 0, 1}, 33},
+        {"three chunks, one section", {ChunkShape{}, ChunkShape{}, ChunkShape{}}, {2}, 35},
     };
     for (const auto& c : cases) {
         serveLevel(c.chunks, c.sections);
@@ -37,7 +37,7 @@ TEST_F(Mode1LoadTest, TheStepCountIs29PlusTwiceTheChunks) {
 }
 
 TEST_F(Mode1LoadTest, ALoadedLevelHasThisModesTileSizeTouchSetSlotsAndHero) {
-    serveLevel({ChunkSpec{}}, {0});
+    serveLevel({ChunkShape{}}, {0});
     hudStatics().mode1HeroHealth = 1;
     ASSERT_EQ(loadMode1(), 31);
     EXPECT_EQ(levels().play.mode1Active, 1);
@@ -74,7 +74,7 @@ TEST_F(Mode1LoadTest, Level6UsesPackIndex1AndLoadsSlot6Levels0And3Index0) {
     for (const auto& c : cases) {
         levels().play.currentLevel = c.level;
         // Only the packs of the expected index exist: a load from the other ones would fail.
-        serveLevel({ChunkSpec{}, ChunkSpec{}}, {1, 0}, c.index);
+        serveLevel({ChunkShape{}, ChunkShape{}}, {1, 0}, c.index);
         EXPECT_EQ(Mode1PackIndex(), c.index) << "level " << c.level;
         EXPECT_EQ(loadMode1(), 33) << "level " << c.level;
         EXPECT_EQ(flow().transition.loadFailed, 0) << "level " << c.level;
@@ -84,7 +84,7 @@ TEST_F(Mode1LoadTest, Level6UsesPackIndex1AndLoadsSlot6Levels0And3Index0) {
 }
 
 TEST_F(Mode1LoadTest, TheAssembledMapsAndCollisionCodesAreTheSectionsChunksConcatenated) {
-    const std::vector<ChunkSpec> chunks{chunk(2), chunk(3)};
+    const std::vector<ChunkShape> chunks{chunk(2), chunk(3)};
     const std::vector<int> sections{1, 0, 1};
     serveLevel(chunks, sections);
     ASSERT_EQ(loadMode1(), 33);
@@ -120,11 +120,11 @@ TEST_F(Mode1LoadTest, TheAssembledMapsAndCollisionCodesAreTheSectionsChunksConca
 TEST_F(Mode1LoadTest, AChunkUsedByTwoSectionsFilesItsObjectsOnceForEachAtItsTop) {
     // Sections 0 and 2 use chunk 0; section 1 (chunk 1, 24 rows) puts section 2's top at 520.
     const int top2 = (2 + 24) * kMode1Tile, top1 = 2 * kMode1Tile;
-    ChunkSpec c0 = chunk(2);
+    ChunkShape c0 = chunk(2);
     c0.objects = join({triggerRecord(11, 10, 5, 3, 7), mover57(1, 30, 7, -1), mover46(2, 40, 8, -1),
                        mover48(3, 50, 9, 2), mover75(80, 4, 0), pickupRecord(60, 4)});
     // A record of no known type ends chunk 1's walk: the trigger after it is neither counted nor filed.
-    ChunkSpec c1 = chunk(24);
+    ChunkShape c1 = chunk(24);
     c1.objects = join({triggerRecord(12, 20, 1, 10, 99), Bytes{99, 0, 0}, triggerRecord(13, 0, 0, 3, 0)});
     serveLevel({c0, c1}, {0, 1, 0});
     ASSERT_EQ(loadMode1(), 33);
@@ -216,7 +216,7 @@ TEST_F(Mode1LoadTest, AFailedStepStopsTheLoadAndReleasesAsKind6) {
         {"no object pack", {0, 1}, 0, "/m1objects1", 25},
     };
     for (const auto& c : cases) {
-        serveLevel({ChunkSpec{}, chunk(2, {}, c.codesShort)}, c.sections);
+        serveLevel({ChunkShape{}, chunk(2, {}, c.codesShort)}, c.sections);
         if (c.dropPack) g_packFiles().erase(c.dropPack);
         loadMode1();
         const TransitionState& t = flow().transition;
@@ -233,9 +233,9 @@ TEST_F(Mode1LoadTest, AFailedStepStopsTheLoadAndReleasesAsKind6) {
 }
 
 TEST_F(Mode1LoadTest, Kind6PutsPlayMode0BackAndLeavesItsStaticsAtNoneTwice) {
-    ChunkSpec c0;
+    ChunkShape c0;
     c0.objects = join({triggerRecord(1, 0, 0, 3, 0), mover57(1, 0, 0, -1)});
-    serveLevel({c0, ChunkSpec{}}, {0, 1});
+    serveLevel({c0, ChunkShape{}}, {0, 1});
     ASSERT_EQ(loadMode1(), 33);
     for (const auto& [what, value] : mode1Statics())
         ASSERT_NE(value, nullptr) << what << " was loaded";
@@ -265,9 +265,9 @@ TEST_F(Mode1LoadTest, APlayMode0LevelLoadedAfterItMatchesAFreshLoad) {
 
     levels().play.currentLevel = 3;
     world().map.playMode = 1;
-    ChunkSpec c0;
+    ChunkShape c0;
     c0.objects = join({triggerRecord(1, 0, 0, 3, 0), mover57(1, 0, 0, -1)});
-    serveLevel({c0, ChunkSpec{}}, {0, 1});
+    serveLevel({c0, ChunkShape{}}, {0, 1});
     ASSERT_EQ(loadMode1(), 33);
     releaseMode1();
 
