@@ -16,6 +16,7 @@
 #include "game/flow/popup/Popup.h"
 #include "game/flow/upgrade/UpgradeScreen.h"
 #include "game/levels/LevelsState.h"
+#include "game/levels/play/Mode1Play.h"
 #include "game/levels/play/PlayState.h"
 #include "game/world/WorldState.h"
 #include "gamelib/core/ZRLib.h"
@@ -92,6 +93,7 @@ void GameScreensRegister() {
     LevelResultsRegister();
     UpgradeScreenRegister();
     PlayStateRegister();
+    Mode1PlayStateRegister();
 }
 
 } // namespace kelvra

@@ -157,6 +157,10 @@ bool HeroHeldObjectIsKind10(const cEntity*) {
     return false;
 }
 
+ASprite* StandInHeroSprite(cEntity* hero) {
+    return hero ? heroSprite(hero) : nullptr;
+}
+
 int32_t HeroHeldAnchor(const cEntity*) {
     return -1;
 }

@@ -30,6 +30,10 @@ void StandInHeroUpdate(cEntity* hero);
 void StandInHeroDraw(cEntity* hero);
 void StandInHeroHitBoxCheck(cEntity* hero);
 void Type90NearHeroUpdate();
+// The sample hero sprite, loaded on first use (null when the data has none); the play-mode-1 hero wears
+// it too.
+class ASprite;
+ASprite* StandInHeroSprite(cEntity* hero);
 // The hero holds no level object and no anchor yet.
 bool HeroHeldObjectIsKind10(const cEntity* hero);
 int32_t HeroHeldAnchor(const cEntity* hero);

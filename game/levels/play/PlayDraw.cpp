@@ -7,6 +7,7 @@
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/levels/LevelsState.h"
+#include "game/levels/play/Mode1Play.h"
 #include "game/levels/play/PlayState.h"
 #include "game/world/WorldState.h"
 #include "game/world/camera/Parallax.h"
@@ -233,8 +234,10 @@ void PlaySceneBehindMenuDraw() {
     if (!g) return;
     const CanvasState& canvas = flow().canvas;
     g->setClip(0, 0, canvas.screenWidth, canvas.screenHeight);
-    // The play-mode-1 scene comes with its play state.
-    if (!levels().play.mode1Active) PlayStateDraw();
+    if (levels().play.mode1Active)
+        Mode1PlayStateDraw();
+    else
+        PlayStateDraw();
 }
 
 } // namespace kelvra

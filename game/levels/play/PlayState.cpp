@@ -70,14 +70,10 @@ bool sequenceSkipping() {
 void backgroundBandsUpdate() {}
 
 void updateEntry() {
-    FlowStatics& f = flow();
     PlayState& p = levels().play;
     PlayStatics& s = playStatics();
-    const bool textShowing = dialogueBox().textBoxShown || p.sequenceActive || p.cutsceneTextActive;
-    SoftkeysSet(-1, textShowing ? kKeyConfirm : -1, 0);
-    if (f.canvas.imageSlots && f.canvas.imageSlots->length() > 0) (*f.canvas.imageSlots)[0] = nullptr;
-    f.machine.repaintFlag = 1;
-    const bool fresh = f.machine.previousState == kStateMainMenu;
+    PlayEntrySoftkeys();
+    const bool fresh = flow().machine.previousState == kStateMainMenu;
     if (fresh) {
         HeroProgress& hero = heroProgress();
         hero.carriedItemFlag = p.currentLevel < 2;
@@ -85,10 +81,7 @@ void updateEntry() {
         p.hudBannerTimer = kBannerStartTime;
         p.darkPhaseLength = 0;
         s.levelDeathCount = 0;
-        IntArray* values = levels().upgrades.upgradeValues;
-        const int32_t upgrade = values && values->length() > 0 ? UpgradeLevelOf((*values)[0]) : 0;
-        p.livesLeft = kLivesByUpgradeLevel[clampIndex(upgrade, 3)] +
-                      kBaseLivesByDifficulty[clampIndex(levels().progress.difficulty, 3)];
+        PlayLivesReset();
         s.levelTextScroll = 0;
         s.levelTextScrollRemainder = 0;
         p.heroBaseAnim = p.currentLevel < 2 ? 2 : 4;
@@ -97,9 +90,7 @@ void updateEntry() {
         triggerRun().heroState49AfterSequence = 0;
     }
     p.pauseRequested = 0;
-    if (fresh && p.currentLevel >= 0 && p.currentLevel < static_cast<int32_t>(kLevelStartEvents.size()) &&
-        kLevelStartEvents[p.currentLevel] != -1)
-        ObjectiveFlagSet(EventIdFind(kLevelStartEvents[p.currentLevel]));
+    if (fresh) PlayLevelStartEvent();
     p.inPlay = 1;
 }
 
@@ -212,11 +203,69 @@ void PlayCallsReset() {
     playCalls() = gameCalls();
 }
 
-void PlayStateUpdate() {
-    if (LevelTextUpdate()) return;
+void PlayEntrySoftkeys() {
     FlowStatics& f = flow();
     PlayState& p = levels().play;
-    PlayStatics& s = playStatics();
+    const bool textShowing = dialogueBox().textBoxShown || p.sequenceActive || p.cutsceneTextActive;
+    SoftkeysSet(-1, textShowing ? kKeyConfirm : -1, 0);
+    if (f.canvas.imageSlots && f.canvas.imageSlots->length() > 0) (*f.canvas.imageSlots)[0] = nullptr;
+    f.machine.repaintFlag = 1;
+}
+
+void PlayLivesReset() {
+    IntArray* values = levels().upgrades.upgradeValues;
+    const int32_t upgrade = values && values->length() > 0 ? UpgradeLevelOf((*values)[0]) : 0;
+    levels().play.livesLeft = kLivesByUpgradeLevel[clampIndex(upgrade, 3)] +
+                              kBaseLivesByDifficulty[clampIndex(levels().progress.difficulty, 3)];
+}
+
+void PlayLevelStartEvent() {
+    const int32_t level = levels().play.currentLevel;
+    if (level >= 0 && level < static_cast<int32_t>(kLevelStartEvents.size()) &&
+        kLevelStartEvents[level] != -1)
+        ObjectiveFlagSet(EventIdFind(kLevelStartEvents[level]));
+}
+
+void PlayFrameCycleAdvance() {
+    int32_t& cycle = entityTable().frameCycleTime;
+    cycle += zrlib().frameDelta;
+    if (cycle >= kFrameCycleLength) cycle = 0;
+}
+
+void PlaySequenceSkipRun() {
+    const PlayCalls& c = playCalls();
+    if (!c.sequenceSkipping()) return;
+    // A sequence that never ends would hold this frame for ever: the skip gives up after a bound.
+    int32_t steps = 0;
+    while (c.sequenceSkipping() && steps++ < kSkipStepLimit) {
+        c.cutsceneStep();
+        c.textBoxRevealStep();
+    }
+    if (c.sequenceSkipping()) {
+        DebugPrintf("Play: a skipped sequence did not end within %d steps; the skip stops\n", kSkipStepLimit);
+        sequences().sequenceSkip = 0;
+    }
+    FlowStatics& f = flow();
+    f.softkeys.softkeyLeft = -1;
+    f.softkeys.softkeyRight = -1;
+}
+
+void PlayPauseCheck(int32_t key) {
+    PlayState& p = levels().play;
+    if (key == kKeyPause || (zrlib().paused && !p.pauseRequested)) {
+        p.pauseRequested = 1;
+        StateRequest(kStatePause);
+    }
+}
+
+void PlaySlowMotionApply() {
+    const int32_t divisor = playStatics().slowMotionDivisor;
+    if (divisor != 0) zrlib().frameDelta /= divisor;
+}
+
+void PlayStateUpdate() {
+    if (LevelTextUpdate()) return;
+    PlayState& p = levels().play;
     const PlayCalls& c = playCalls();
     ZRLibStatics& lib = zrlib();
 
@@ -225,9 +274,7 @@ void PlayStateUpdate() {
         lib.frameDelta = kSequenceFrameTime;
     else if (!p.pauseRequested)
         levelLoad().levelPlayTime += lib.frameDelta;
-    int32_t& cycle = entityTable().frameCycleTime;
-    cycle += lib.frameDelta;
-    if (cycle >= kFrameCycleLength) cycle = 0;
+    PlayFrameCycleAdvance();
 
     // 3. The level end is taken at the end of the frame; this frame still runs.
     HiddenSequenceState& hidden = hiddenSequences();
@@ -239,27 +286,11 @@ void PlayStateUpdate() {
 
     // 4-5. A skipped sequence runs to its end now.
     const int32_t key = ZRLib::getFirstKeyPressed();
-    if (c.sequenceSkipping()) {
-        // A sequence that never ends would hold this frame for ever: the skip gives up after a bound.
-        int32_t steps = 0;
-        while (c.sequenceSkipping() && steps++ < kSkipStepLimit) {
-            c.cutsceneStep();
-            c.textBoxRevealStep();
-        }
-        if (c.sequenceSkipping()) {
-            DebugPrintf("Play: a skipped sequence did not end within %d steps; the skip stops\n", kSkipStepLimit);
-            sequences().sequenceSkip = 0;
-        }
-        f.softkeys.softkeyLeft = -1;
-        f.softkeys.softkeyRight = -1;
-    }
+    PlaySequenceSkipRun();
 
     // 6-7.
-    if (key == kKeyPause || (lib.paused && !p.pauseRequested)) {
-        p.pauseRequested = 1;
-        StateRequest(kStatePause);
-    }
-    if (s.slowMotionDivisor != 0) lib.frameDelta /= s.slowMotionDivisor;
+    PlayPauseCheck(key);
+    PlaySlowMotionApply();
 
     // 8-11. World and entities.
     cEntity* hero = entityTable().hero;

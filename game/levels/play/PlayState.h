@@ -140,6 +140,22 @@ void EntitiesDrawAll(int32_t pass);
 bool LevelTextUpdate();
 void LevelTextDraw();
 
+// Pieces of a play frame both play states run.
+// The entry's softkeys (confirm while a text or sequence shows), no title image, a repaint.
+void PlayEntrySoftkeys();
+// livesLeft from the first upgrade's level and the difficulty.
+void PlayLivesReset();
+// The level's start event, when it has one, marks its objective.
+void PlayLevelStartEvent();
+// frameCycleTime advances by the frame time and restarts at 0 once it reaches kFrameCycleLength.
+void PlayFrameCycleAdvance();
+// While a sequence is being skipped it runs to its end within this frame; the softkeys then go.
+void PlaySequenceSkipRun();
+// The pause key, or an interruption while no pause is asked, asks for the pause state.
+void PlayPauseCheck(int32_t key);
+// The frame time divided by slowMotionDivisor when it is set.
+void PlaySlowMotionApply();
+
 // Registers state 19 and installs its painter behind the in-game menus.
 void PlayStateRegister();
 

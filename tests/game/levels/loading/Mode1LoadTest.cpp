@@ -1,243 +1,27 @@
-// The play-mode-1 loads on fixture levels built here (chunk packs of small chunks whose every byte tells
-// its chunk and cell, object packs of hand-made records), beside the sample interface: the step counts,
+// The play-mode-1 loads on the fixture levels of Mode1LevelFixture.h: the step counts,
 // the packs each level uses, the map assembled from its sections, the objects of a chunk filed once per
 // section, the record walk, a failed step, the release of kind 6, and a play-mode-0 level loaded after it.
 #include <map>
 #include <string>
 #include <vector>
 
-#include "classlib/vm/StaticClass.h"
-#include "game/entities/core/Entity.h"
-#include "game/entities/standin/EntityStandIn.h"
-#include "game/entities/standin/Mode1HeroStandIn.h"
-#include "game/flow/FlowState.h"
-#include "game/flow/loading/Transition.h"
-#include "game/levels/hud/Hud.h"
-#include "game/levels/loading/LevelLoad.h"
-#include "game/levels/loading/Mode1Load.h"
-#include "game/levels/loading/Mode1LoadState.h"
-#include "game/world/map/PlayMap.h"
-#include "game/world/map/SpatialGrid.h"
-#include "game/world/pickups/Pickups.h"
-#include "game/world/pool/PoolState.h"
-#include "gamelib/sprite/AnimationPlayer.h"
-#include "gamelib/tile/TileLayers.h"
-#include "tests/game/levels/loading/SampleLevelFixture.h"
-#include "tools/lib/PackWriter.h"
-#include "tools/lib/SpriteWriter.h"
-#include "tools/lib/WorldFixtures.h"
+#include "tests/game/levels/loading/Mode1LevelFixture.h"
 
 namespace kelvra::test {
 namespace {
 
-constexpr int kMapColumns = 4, kBackColumns = 3, kBackRows = 2;
-constexpr int kMode1Tile = 20, kStartTile = 32;
-constexpr int kBackSlot = 0, kMapSlot = 1;
-
-struct ChunkSpec {
-    int rows = 2; // rows of map layer 3
-    Bytes objects;
-    // Bytes dropped from the end of the collision codes (sizes that do not add up).
-    int codesShort = 0;
-};
-
-ChunkSpec chunk(int rows, Bytes objects = {}, int codesShort = 0) {
-    ChunkSpec c;
-    c.rows = rows;
-    c.objects = std::move(objects);
-    c.codesShort = codesShort;
-    return c;
-}
-
-// Every byte of an element tells its chunk, element and cell, so a misplaced copy shows.
-Bytes cells(int chunk, int element, int count) {
-    Bytes out;
-    for (int i = 0; i < count; ++i)
-        out.push_back(uint8_t(chunk * 64 + element * 8 + i * 3 + 1));
-    return out;
-}
-Bytes header(int columns, int rows) {
-    return record({{columns}, {rows}});
-}
-Bytes codesOf(int k, const ChunkSpec& c) {
-    return cells(k, kChunkCodes, kMapColumns * c.rows);
-}
-Bytes mapOf(int k, const ChunkSpec& c) {
-    return cells(k, kChunkMapCells, 2 * kMapColumns * c.rows);
-}
-Bytes mapFlagsOf(int k, const ChunkSpec& c) {
-    return cells(k, kChunkMapFlags, kMapColumns * c.rows);
-}
-Bytes backMap() {
-    return cells(0, kChunkBackMap, 2 * kBackColumns * kBackRows);
-}
-Bytes backFlags() {
-    return cells(0, kChunkBackFlags, kBackColumns * kBackRows);
-}
-
-Bytes typedBytes(std::vector<int64_t> values) {
-    tools::TypedArraySource a;
-    a.kind = 0;
-    a.values = std::move(values);
-    return tools::encodeTypedArray(a);
-}
-
-Bytes sprite() {
-    tools::RectangleFrame frame;
-    frame.width = frame.height = 4;
-    return tools::encodeSprite(tools::rectangleSprite({frame}));
-}
-
-// Chunk object records.
-Bytes triggerRecord(int id, int x, int y, int kind, int param) {
-    return record({{kMode1TriggerRecord}, {id}, {x}, {y}, {16}, {16}, {kind}, {param}, {0}});
-}
-Bytes mover46(int id, int x, int y, int filter) {
-    return record({{46, 1}, {id}, {x}, {y}, {0}, {-1, 1}, {0, 1}, {0, 1}, {filter, 1}, {2, 1}, {0}, {0, 1}});
-}
-Bytes mover48(int id, int x, int y, int filter) {
-    return record({{48, 1}, {id}, {x}, {y}, {-1, 1}, {filter, 1}, {2, 1}, {0, 1}, {0, 1}});
-}
-Bytes mover57(int id, int x, int y, int filter) {
-    return record({{57, 1}, {id}, {x}, {y}, {0, 1}, {filter, 1}, {2, 1}, {0, 1}, {0, 1}});
-}
-Bytes mover75(int type, int id, int filter) {
-    return record({{type, 1}, {id}, {0}, {0}, {1, 1}, {0, 1}, {-1, 1}, {0, 1}, {0, 1}, {filter, 1}, {0, 1}});
-}
-Bytes pickupRecord(int x, int y) {
-    return record({{30, 1}, {x}, {y}, {3, 1}});
-}
-
-class Mode1LoadTest : public SampleLevelFixture {
-  protected:
-    void SetUp() override {
-        SampleLevelFixture::SetUp();
-        levels().play.currentLevel = 3;
-        world().map.playMode = 1;
-        TouchTables& t = flow().touch;
-        t.actionRect = intArray({1, 2, 3, 4});
-        t.actionRectMode0 = intArray({1, 2, 3, 4});
-        t.actionRectMode1 = intArray({5, 6, 7, 8});
-        flow().canvas.imageSlots = newObjectArray(nullptr, 2);
-        // The screen buffer and the background layer's own buffer are as large as the view: a small view
-        // keeps them inside the test pools.
-        zrlib().screenWidth = 64;
-        zrlib().screenHeight = 48;
-    }
-
-    static IntArray* intArray(std::vector<int32_t> values) {
-        IntArray* a = newIntArray(int32_t(values.size()));
-        for (size_t i = 0; i < values.size(); ++i)
-            (*a)[int32_t(i)] = values[i];
-        return a;
-    }
-    static std::vector<int32_t> ints(const IntArray* a) {
-        std::vector<int32_t> out;
-        for (int32_t i = 0; a && i < a->length(); ++i)
-            out.push_back((*a)[i]);
-        return out;
-    }
-
-    // The packs of a level of these chunks and sections, under the names of pack index `index`; the
-    // sprites and aim tables every play-mode-1 load reads.
-    void serveLevel(const std::vector<ChunkSpec>& chunks, const std::vector<int>& sections, int index = 0) {
-        std::vector<int64_t> h{2, int64_t(chunks.size()), 0, kBackSlot, kMapSlot, 0};
-        for (int s : sections)
-            h.push_back(s);
-        std::map<int, Bytes> chunkPack{
-            {0, typedBytes(h)}, {2, header(kBackColumns, kBackRows)}, {3, backMap()}, {4, backFlags()}};
-        std::map<int, Bytes> objectPack{{0, {0}}};
-        for (int k = 0; k < int(chunks.size()); ++k) {
-            const ChunkSpec& c = chunks[size_t(k)];
-            Bytes codes = codesOf(k, c);
-            codes.resize(codes.size() - size_t(c.codesShort));
-            // Chunk 0 is entries 1 and 5..7; chunk k > 0 entries 4(k + 1) on.
-            const int layer3 = k == 0 ? 5 : 4 * (k + 1) + 1;
-            chunkPack[k == 0 ? 1 : 4 * (k + 1)] = codes;
-            chunkPack[layer3] = header(kMapColumns, c.rows);
-            chunkPack[layer3 + 1] = mapOf(k, c);
-            chunkPack[layer3 + 2] = mapFlagsOf(k, c);
-            objectPack[k + 1] = c.objects;
-        }
-        for (const char* name : {"/m1chunks1", "/m1chunks2", "/m1objects1", "/m1objects2"})
-            g_packFiles().erase(name);
-        servePack(index == 0 ? "/m1chunks1" : "/m1chunks2", chunkPack);
-        servePack(index == 0 ? "/m1objects1" : "/m1objects2", objectPack);
-        std::map<int, Bytes> sprites;
-        for (int e : {1, 3, 6, 7, 9, 10})
-            sprites[e] = sprite();
-        servePack("/m1sprites", sprites);
-        servePack("/m1background", {{0, sprite()}});
-        std::map<int, Bytes> aim;
-        for (int i = 0; i < kMode1AimTableCount; ++i)
-            aim[i] = typedBytes({i, i + 1});
-        servePack("/m1aim", aim);
-        std::map<int, Bytes> hud;
-        for (int e : {11, 24, 32, 33, 34, 35, 37, 41})
-            hud[e] = sprite();
-        servePack("/sprites", hud);
-        servePack("/levels", {{1, sprite()}, {2, sprite()}});
-    }
-
-    // Kind 5 through the loading driver; the number of steps it ran.
-    int loadMode1() {
-        TransitionStart(kLoadKindMode1);
-        TransitionState& t = flow().transition;
-        int steps = 0;
-        for (; steps < 200 && !t.loadDone && !t.loadFailed; ++steps)
-            LoadStepDriver(nullptr);
-        return steps - t.loadFailed;
-    }
-    static void releaseMode1() {
-        for (int step = 0; step < 10; ++step) {
-            flow().transition.loadStep = step;
-            ASSERT_TRUE(ReleaseStepDispatcherMode1(nullptr));
-        }
-    }
-
-    static Bytes layerMap(int layer, int which) {
-        auto* maps = static_cast<ObjectArray*>((*tileLayers().layerMaps)[layer]);
-        return bytesOf((*maps)[which]);
-    }
-    // A layer's tile sprite, none before the layers were set up.
-    static Object* tileSprite(int layer) {
-        ObjectArray* sprites = tileLayers().layerTileSprites;
-        return sprites ? (*sprites)[layer] : nullptr;
-    }
-    static Object* featureSlot(int n) { return (*world().level.gameSprites)[n]; }
-
-    // What kind 6 drops, with the tile size and the touch rectangles it puts back.
-    static std::vector<std::pair<const char*, const void*>> mode1Statics() {
-        return {{"interface sprite", mode1Load().mode1Sprite},
-                {"aim tables", mode1Load().mode1AimTables},
-                {"tile sprites", levelLoad().sprites.levelSprites},
-                {"feature sprites", world().level.gameSprites},
-                {"event ids", levelLoad().events.eventIds},
-                {"hero", entityTable().hero},
-                {"entities", entityTable().entities},
-                {"trigger table", levelLoad().triggers.triggerTable},
-                {"trigger grid", levelLoad().triggers.triggerGrid},
-                {"touch counts", levelLoad().triggers.triggerTouchCount},
-                {"effect pool", effectState().effectPool},
-                {"indicator", world().level.hudIndicatorPlayer},
-                {"collision", world().map.collisionCodes},
-                {"pick-ups", world().level.pickups},
-                {"pick-up grid", world().level.pickupGrid},
-                {"layer 3 sprite", tileSprite(3)},
-                {"layer 1 sprite", tileSprite(1)}};
-    }
-};
+class Mode1LoadTest : public Mode1LevelFixture {};
 
 TEST_F(Mode1LoadTest, TheStepCountIs29PlusTwiceTheChunks) {
     const struct {
         const char* what;
-        std::vector<ChunkSpec> chunks;
+        std::vector<ChunkShape> chunks;
         std::vector<int> sections;
         int steps;
     } cases[] = {
-        {"one chunk, one section", {ChunkSpec{}}, {0}, 31},
-        {"two chunks, four sections", {ChunkSpec{}, ChunkSpec{}}, {0, 1, 0, 1}, 33},
-        {"three chunks, one section", {ChunkSpec{}, ChunkSpec{}, ChunkSpec{}}, {2}, 35},
+        {"one chunk, one section", {ChunkShape{}}, {0}, 31},
+        {"two chunks, four sections", {ChunkShape{}, ChunkShape{}}, {0, 1, 0, 1}, 33},
+        {"three chunks, one section", {ChunkShape{}, ChunkShape{}, ChunkShape{}}, {2}, 35},
     };
     for (const auto& c : cases) {
         serveLevel(c.chunks, c.sections);
@@ -253,7 +37,7 @@ TEST_F(Mode1LoadTest, TheStepCountIs29PlusTwiceTheChunks) {
 }
 
 TEST_F(Mode1LoadTest, ALoadedLevelHasThisModesTileSizeTouchSetSlotsAndHero) {
-    serveLevel({ChunkSpec{}}, {0});
+    serveLevel({ChunkShape{}}, {0});
     hudStatics().mode1HeroHealth = 1;
     ASSERT_EQ(loadMode1(), 31);
     EXPECT_EQ(levels().play.mode1Active, 1);
@@ -290,7 +74,7 @@ TEST_F(Mode1LoadTest, Level6UsesPackIndex1AndLoadsSlot6Levels0And3Index0) {
     for (const auto& c : cases) {
         levels().play.currentLevel = c.level;
         // Only the packs of the expected index exist: a load from the other ones would fail.
-        serveLevel({ChunkSpec{}, ChunkSpec{}}, {1, 0}, c.index);
+        serveLevel({ChunkShape{}, ChunkShape{}}, {1, 0}, c.index);
         EXPECT_EQ(Mode1PackIndex(), c.index) << "level " << c.level;
         EXPECT_EQ(loadMode1(), 33) << "level " << c.level;
         EXPECT_EQ(flow().transition.loadFailed, 0) << "level " << c.level;
@@ -300,7 +84,7 @@ TEST_F(Mode1LoadTest, Level6UsesPackIndex1AndLoadsSlot6Levels0And3Index0) {
 }
 
 TEST_F(Mode1LoadTest, TheAssembledMapsAndCollisionCodesAreTheSectionsChunksConcatenated) {
-    const std::vector<ChunkSpec> chunks{chunk(2), chunk(3)};
+    const std::vector<ChunkShape> chunks{chunk(2), chunk(3)};
     const std::vector<int> sections{1, 0, 1};
     serveLevel(chunks, sections);
     ASSERT_EQ(loadMode1(), 33);
@@ -336,11 +120,11 @@ TEST_F(Mode1LoadTest, TheAssembledMapsAndCollisionCodesAreTheSectionsChunksConca
 TEST_F(Mode1LoadTest, AChunkUsedByTwoSectionsFilesItsObjectsOnceForEachAtItsTop) {
     // Sections 0 and 2 use chunk 0; section 1 (chunk 1, 24 rows) puts section 2's top at 520.
     const int top2 = (2 + 24) * kMode1Tile, top1 = 2 * kMode1Tile;
-    ChunkSpec c0 = chunk(2);
+    ChunkShape c0 = chunk(2);
     c0.objects = join({triggerRecord(11, 10, 5, 3, 7), mover57(1, 30, 7, -1), mover46(2, 40, 8, -1),
                        mover48(3, 50, 9, 2), mover75(80, 4, 0), pickupRecord(60, 4)});
     // A record of no known type ends chunk 1's walk: the trigger after it is neither counted nor filed.
-    ChunkSpec c1 = chunk(24);
+    ChunkShape c1 = chunk(24);
     c1.objects = join({triggerRecord(12, 20, 1, 10, 99), Bytes{99, 0, 0}, triggerRecord(13, 0, 0, 3, 0)});
     serveLevel({c0, c1}, {0, 1, 0});
     ASSERT_EQ(loadMode1(), 33);
@@ -432,7 +216,7 @@ TEST_F(Mode1LoadTest, AFailedStepStopsTheLoadAndReleasesAsKind6) {
         {"no object pack", {0, 1}, 0, "/m1objects1", 25},
     };
     for (const auto& c : cases) {
-        serveLevel({ChunkSpec{}, chunk(2, {}, c.codesShort)}, c.sections);
+        serveLevel({ChunkShape{}, chunk(2, {}, c.codesShort)}, c.sections);
         if (c.dropPack) g_packFiles().erase(c.dropPack);
         loadMode1();
         const TransitionState& t = flow().transition;
@@ -449,9 +233,9 @@ TEST_F(Mode1LoadTest, AFailedStepStopsTheLoadAndReleasesAsKind6) {
 }
 
 TEST_F(Mode1LoadTest, Kind6PutsPlayMode0BackAndLeavesItsStaticsAtNoneTwice) {
-    ChunkSpec c0;
+    ChunkShape c0;
     c0.objects = join({triggerRecord(1, 0, 0, 3, 0), mover57(1, 0, 0, -1)});
-    serveLevel({c0, ChunkSpec{}}, {0, 1});
+    serveLevel({c0, ChunkShape{}}, {0, 1});
     ASSERT_EQ(loadMode1(), 33);
     for (const auto& [what, value] : mode1Statics())
         ASSERT_NE(value, nullptr) << what << " was loaded";
@@ -481,9 +265,9 @@ TEST_F(Mode1LoadTest, APlayMode0LevelLoadedAfterItMatchesAFreshLoad) {
 
     levels().play.currentLevel = 3;
     world().map.playMode = 1;
-    ChunkSpec c0;
+    ChunkShape c0;
     c0.objects = join({triggerRecord(1, 0, 0, 3, 0), mover57(1, 0, 0, -1)});
-    serveLevel({c0, ChunkSpec{}}, {0, 1});
+    serveLevel({c0, ChunkShape{}}, {0, 1});
     ASSERT_EQ(loadMode1(), 33);
     releaseMode1();
 

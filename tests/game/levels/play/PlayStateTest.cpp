@@ -461,10 +461,14 @@ TEST_F(PlayStateTest, TheSceneBehindTheMenusIsTheWholeCanvasPaintedWithoutAnUpda
     EXPECT_EQ(zrlib().currentGraphics->getClipWidth(), 640);
     EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "tileLayerDraw 3"), g_calls.end());
     EXPECT_EQ(std::find(g_calls.begin(), g_calls.end(), "heroUpdate"), g_calls.end());
+    EXPECT_EQ(std::find(g_calls.begin(), g_calls.end(), "tileLayerDraw 0"), g_calls.end());
+    // A play-mode-1 level shows its own scene, which lays layer 0 over the map.
     levels().play.mode1Active = 1;
     g_calls.clear();
     PlaySceneBehindMenuDraw();
-    EXPECT_TRUE(g_calls.empty()) << "the play-mode-1 scene is not this state's";
+    const auto map = std::find(g_calls.begin(), g_calls.end(), "tileLayerDraw 3");
+    ASSERT_NE(map, g_calls.end());
+    EXPECT_EQ(std::find(map, g_calls.end(), "tileLayerDraw 0"), map + 1);
 }
 
 } // namespace
