@@ -598,9 +598,13 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
             throw LevelSetError(file.string() + ": level " + std::to_string(source["level"].get<int>()) +
                                 " is given twice");
         if (isMode1LevelSource(source)) {
-            for (Mode1PackEntry& e : mode1LevelEntries(source, file, tileCounts))
-                packs.put(e.pool, e.entry, std::move(e.bytes), e.where);
+            std::vector<Mode1PackEntry> entries = mode1LevelEntries(source, file, tileCounts);
             mode1Levels.insert(source["level"].get<int>());
+            if (mode1Levels.count(0) && mode1Levels.count(3))
+                throw LevelSetError(file.string() + ": levels 0 and 3 read the same play-mode-1 packs: give only "
+                                                    "one of them");
+            for (Mode1PackEntry& e : entries)
+                packs.put(e.pool, e.entry, std::move(e.bytes), e.where);
             continue;
         }
         LevelWriter level(packs, source, file, tileCounts, int(decorationSprites.size()));
@@ -613,8 +617,6 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
         for (int slot : level.decorationSlots())
             decorationMasks.values[size_t(bit)] |= int64_t{1} << slot;
     }
-    if (mode1Levels.count(0) && mode1Levels.count(3))
-        set.fail("levels 0 and 3 read the same play-mode-1 packs: give only one of them");
     for (Mode1PackEntry& e : mode1SharedEntries(set, folder, !mode1Levels.empty(), mode1Levels.count(6) > 0,
                                                 placeholderSprite))
         packs.put(e.pool, e.entry, std::move(e.bytes), e.where);
