@@ -66,12 +66,14 @@ class Mode1LevelFixture : public ::testing::Test {
         level(3, "");
     }
     void set(const std::string& more, const std::string& levels = R"("level.json")") {
-        write("levelset.json", R"({ "tileSprites": [ ")" KELVRA_SOURCE_DIR R"(/data/levels/sky_tiles.json", ")" KELVRA_SOURCE_DIR
+        write("levelset.json", R"({ "tileSprites": [ ")" KELVRA_SOURCE_DIR
+                               R"(/data/levels/sky_tiles.json", ")" KELVRA_SOURCE_DIR
                                R"(/data/sprites/tiles.json" ],
               "mode1Background": ")" KELVRA_SOURCE_DIR R"(/data/levels/level3/light_band.json",
               "mode1AimTables": [ { "bytes": [1] }, { "bytes": [2] }, { "shorts": [300] }, { "bytes": [] },
                                   { "ints": [70000] }, { "bytes": [-1, 2] } ],
-              "levels": [ )" + levels + "]" + (more.empty() ? "" : ", " + more) + " }");
+              "levels": [ )" + levels +
+                                   "]" + (more.empty() ? "" : ", " + more) + " }");
     }
     // The level source with `replace` put over its keys.
     void level(int number, const std::string& replace, const std::string& file = "level.json") {
@@ -88,7 +90,8 @@ class Mode1LevelFixture : public ::testing::Test {
     }
     Packs build() {
         Packs packs;
-        for (const BuiltEntry& file : buildLevelSet(temp_.path() / "levelset.json", "kelvra_vga", samplePool()))
+        for (const BuiltEntry& file :
+             buildLevelSet(temp_.path() / "levelset.json", "kelvra_vga", samplePool()))
             packs[file.name] = testing::readSingleFilePack(file.data);
         return packs;
     }
@@ -177,15 +180,18 @@ TEST_F(Mode1LevelFixture, WhatTheGameWouldMisreadIsRefused) {
         const char* message;
     } cases[] = {
         {"a play-mode-0 level", R"({ "level": 1 })", "level 1 plays in mode 0"},
-        {"a section naming no chunk", R"({ "sections": [0, 2] })", "section 1 names chunk 2, but the level has 2"},
+        {"a section naming no chunk", R"({ "sections": [0, 2] })",
+         "section 1 names chunk 2, but the level has 2"},
         {"no section", R"({ "sections": [] })", "\"sections\" must be a non-empty array"},
         {"a slot outside the header's count", R"({ "chunks": { "slot": 2 } })", "\"slot\" 2 does not fit"},
         {"a cell past the tile sprite", R"({ "background": { "legend": { "a": 6 } } })", "names tile 6"},
         {"a cell without a collision code", R"({ "chunks": { "legend": { "=": { "collision": null } } } })",
          "legend '=' gives no collision code"},
-        {"a record the walk stops at", R"({ "chunks": { "list": [ { "map": "c0.txt", "objects": "bad.json" } ] }, "sections": [0] })",
+        {"a record the walk stops at",
+         R"({ "chunks": { "list": [ { "map": "c0.txt", "objects": "bad.json" } ] }, "sections": [0] })",
          "object walk stops at a record of type 8"},
-        {"a camera zone record", R"({ "chunks": { "list": [ { "map": "c0.txt", "objects": "zone.json" } ] }, "sections": [0] })",
+        {"a camera zone record",
+         R"({ "chunks": { "list": [ { "map": "c0.txt", "objects": "zone.json" } ] }, "sections": [0] })",
          "a chunk holds no \"camera-zone\" record"},
         {"a filter naming a section of another chunk", R"({ "sections": [0, 1] })",
          "section filter 1 names a section that does not use chunk 0"},
@@ -198,14 +204,15 @@ TEST_F(Mode1LevelFixture, WhatTheGameWouldMisreadIsRefused) {
     write("slot.json", R"([ { "type": 57, "x": 0, "y": 0, "sprite": 2 } ])");
     for (const auto& c : cases) {
         level(3, c.replace);
-        EXPECT_THAT([&] { build(); }, ::testing::ThrowsMessage<LevelSetError>(HasSubstr(c.message))) << c.what;
+        EXPECT_THAT([&] { build(); }, ::testing::ThrowsMessage<LevelSetError>(HasSubstr(c.message)))
+            << c.what;
     }
 }
 
 TEST_F(Mode1LevelFixture, ChunksThatDoNotStackAreRefused) {
     write("c1.txt", "#...#\n#...#\n");
-    EXPECT_THAT([&] { build(); },
-                ::testing::ThrowsMessage<LevelSetError>(HasSubstr("c1.txt: the chunk is 5 cells wide, chunk 0 4")));
+    EXPECT_THAT([&] { build(); }, ::testing::ThrowsMessage<LevelSetError>(
+                                      HasSubstr("c1.txt: the chunk is 5 cells wide, chunk 0 4")));
     // Sections whose rows add up past the map's 16-bit row count.
     write("c1.txt", "#..#\n#..#\n#..#\n");
     std::string sections = "[0";
@@ -218,13 +225,16 @@ TEST_F(Mode1LevelFixture, ChunksThatDoNotStackAreRefused) {
 TEST_F(Mode1LevelFixture, TheSetsSharedPacksAndLevelsSharingPacksAreChecked) {
     level(0, "", "zero.json");
     set("", R"("level.json", "zero.json")");
-    EXPECT_THAT([&] { build(); }, ::testing::ThrowsMessage<LevelSetError>(HasSubstr("levels 0 and 3 read the same")));
-    write("levelset.json", R"({ "tileSprites": [ ")" KELVRA_SOURCE_DIR R"(/data/levels/sky_tiles.json", ")" KELVRA_SOURCE_DIR
-                           R"(/data/sprites/tiles.json" ], "levels": [ "level.json" ] })");
-    EXPECT_THAT([&] { build(); }, ::testing::ThrowsMessage<LevelSetError>(HasSubstr("needs \"mode1Background\"")));
-    set(R"("mode1Sprites": { "2": "x.json" })");
     EXPECT_THAT([&] { build(); },
-                ::testing::ThrowsMessage<LevelSetError>(HasSubstr("\"mode1Sprites\" entry 2: the play-mode-1 load reads no such entry")));
+                ::testing::ThrowsMessage<LevelSetError>(HasSubstr("levels 0 and 3 read the same")));
+    write("levelset.json",
+          R"({ "tileSprites": [ ")" KELVRA_SOURCE_DIR R"(/data/levels/sky_tiles.json", ")" KELVRA_SOURCE_DIR
+          R"(/data/sprites/tiles.json" ], "levels": [ "level.json" ] })");
+    EXPECT_THAT([&] { build(); },
+                ::testing::ThrowsMessage<LevelSetError>(HasSubstr("needs \"mode1Background\"")));
+    set(R"("mode1Sprites": { "2": "x.json" })");
+    EXPECT_THAT([&] { build(); }, ::testing::ThrowsMessage<LevelSetError>(HasSubstr(
+                                      "\"mode1Sprites\" entry 2: the play-mode-1 load reads no such entry")));
 }
 
 } // namespace

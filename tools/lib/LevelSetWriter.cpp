@@ -601,8 +601,9 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
             std::vector<Mode1PackEntry> entries = mode1LevelEntries(source, file, tileCounts);
             mode1Levels.insert(source["level"].get<int>());
             if (mode1Levels.count(0) && mode1Levels.count(3))
-                throw LevelSetError(file.string() + ": levels 0 and 3 read the same play-mode-1 packs: give only "
-                                                    "one of them");
+                throw LevelSetError(file.string() +
+                                    ": levels 0 and 3 read the same play-mode-1 packs: give only "
+                                    "one of them");
             for (Mode1PackEntry& e : entries)
                 packs.put(e.pool, e.entry, std::move(e.bytes), e.where);
             continue;
@@ -617,8 +618,8 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
         for (int slot : level.decorationSlots())
             decorationMasks.values[size_t(bit)] |= int64_t{1} << slot;
     }
-    for (Mode1PackEntry& e : mode1SharedEntries(set, folder, !mode1Levels.empty(), mode1Levels.count(6) > 0,
-                                                placeholderSprite))
+    for (Mode1PackEntry& e :
+         mode1SharedEntries(set, folder, !mode1Levels.empty(), mode1Levels.count(6) > 0, placeholderSprite))
         packs.put(e.pool, e.entry, std::move(e.bytes), e.where);
     set.done();
     packs.put(kPoolLevelInfo, 0, encodeTypedArray(info), set.where());

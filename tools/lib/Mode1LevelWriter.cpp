@@ -89,7 +89,8 @@ std::vector<std::string> readRows(const std::filesystem::path& file) {
     for (size_t r = 0; r < rows.size(); ++r)
         if (rows[r].size() != rows[0].size())
             throw LevelSetError(file.string() + ": row " + std::to_string(r) + " has " +
-                                std::to_string(rows[r].size()) + " cells, not " + std::to_string(rows[0].size()));
+                                std::to_string(rows[r].size()) + " cells, not " +
+                                std::to_string(rows[0].size()));
     return rows;
 }
 
@@ -136,8 +137,8 @@ Layer readLayer(const std::filesystem::path& mapFile, const std::map<char, Cell>
         for (char c : rows[r]) {
             const auto it = legend.find(c);
             if (it == legend.end())
-                throw LevelSetError(mapFile.string() + ": the legend has no '" + std::string(1, c) + "' (row " +
-                                    std::to_string(r) + ")");
+                throw LevelSetError(mapFile.string() + ": the legend has no '" + std::string(1, c) +
+                                    "' (row " + std::to_string(r) + ")");
             const Cell& cell = it->second;
             if (cell.tile >= tileCount)
                 throw LevelSetError(mapFile.string() + ": '" + std::string(1, c) + "' names tile " +
@@ -187,7 +188,8 @@ class Mode1Level {
     int tileSlot(RecordFields& f) {
         const int slot = f.value("slot", 0, spriteSlots_ - 1, std::nullopt);
         if (size_t(slot) >= tileCounts_.size())
-            f.fail("tile sprite slot " + std::to_string(slot) + " has no sprite in the set's \"tileSprites\"");
+            f.fail("tile sprite slot " + std::to_string(slot) +
+                   " has no sprite in the set's \"tileSprites\"");
         return slot;
     }
 
@@ -207,7 +209,8 @@ class Mode1Level {
         RecordFields f(*source, file_ + ": \"background\"");
         backSlot_ = tileSlot(f);
         const auto legend = readLegend(f.raw("legend"), f.where());
-        Layer layer = readLayer(folder_ / *f.text("map", true), legend, tileCounts_[size_t(backSlot_)], false);
+        Layer layer =
+            readLayer(folder_ / *f.text("map", true), legend, tileCounts_[size_t(backSlot_)], false);
         f.done();
         return layer;
     }
@@ -219,19 +222,22 @@ class Mode1Level {
         mapSlot_ = tileSlot(f);
         const auto legend = readLegend(f.raw("legend"), f.where());
         const Json* list = f.raw("list");
-        if (!list || !list->is_array() || list->empty()) f.fail("\"list\" must be a non-empty array of chunks");
+        if (!list || !list->is_array() || list->empty())
+            f.fail("\"list\" must be a non-empty array of chunks");
         if (list->size() > size_t(kHeaderByteMax)) f.fail("more than 127 chunks");
         f.done();
         for (size_t k = 0; k < list->size(); ++k) {
             RecordFields c((*list)[k], file_ + ": chunk " + std::to_string(k));
             const std::filesystem::path map = folder_ / *c.text("map", true);
             chunks_.push_back(readLayer(map, legend, tileCounts_[size_t(mapSlot_)], true));
-            objectFiles_.push_back(c.text("objects") ? std::optional(folder_ / *c.text("objects")) : std::nullopt);
+            objectFiles_.push_back(c.text("objects") ? std::optional(folder_ / *c.text("objects"))
+                                                     : std::nullopt);
             c.done();
             // Every chunk is stacked under the top one: a narrower or wider one would shift the map.
             if (chunks_.back().tiles.columns != chunks_.front().tiles.columns)
-                throw LevelSetError(map.string() + ": the chunk is " + std::to_string(chunks_.back().tiles.columns) +
-                                    " cells wide, chunk 0 " + std::to_string(chunks_.front().tiles.columns));
+                throw LevelSetError(map.string() + ": the chunk is " +
+                                    std::to_string(chunks_.back().tiles.columns) + " cells wide, chunk 0 " +
+                                    std::to_string(chunks_.front().tiles.columns));
         }
         for (size_t s = 0; s < sections_.size(); ++s)
             if (size_t(sections_[s]) >= chunks_.size())
@@ -245,8 +251,9 @@ class Mode1Level {
         const int64_t columns = chunks_.front().tiles.columns;
         if (mapRows > kMaxMapRows || backRows > kMaxMapRows || 2 * mapRows * columns > INT32_MAX ||
             2 * backRows * background.tiles.columns > INT32_MAX)
-            fields_.fail("the sections make a map of " + std::to_string(mapRows) + " rows and a background of " +
-                         std::to_string(backRows) + ", more than the game's map holds (32767 rows)");
+            fields_.fail("the sections make a map of " + std::to_string(mapRows) +
+                         " rows and a background of " + std::to_string(backRows) +
+                         ", more than the game's map holds (32767 rows)");
     }
 
     void writeHeader(const Layer& background) {
@@ -307,8 +314,8 @@ class Mode1Level {
 
     // The records in source order: triggers as the trigger data writes them, the others as the entity
     // layer does.
-    std::vector<uint8_t> chunkObjectBytes(int k, const Json& source, const std::string& file, const IdTable& sequences,
-                                          const std::set<int>& loaded) {
+    std::vector<uint8_t> chunkObjectBytes(int k, const Json& source, const std::string& file,
+                                          const IdTable& sequences, const std::set<int>& loaded) {
         const Json& list = recordList(source, file);
         std::set<int> usedBy;
         for (size_t s = 0; s < sections_.size(); ++s)
@@ -318,7 +325,8 @@ class Mode1Level {
         for (size_t i = 0; i < list.size(); ++i) {
             const Json& r = list[i];
             const std::string name = recordName(file, i, r);
-            if (!r.is_object() || !r.contains("type")) throw LevelSetError(name + ": a record needs a \"type\"");
+            if (!r.is_object() || !r.contains("type"))
+                throw LevelSetError(name + ": a record needs a \"type\"");
             if (r["type"].is_string()) {
                 if (r["type"] != "trigger")
                     throw LevelSetError(name + ": a chunk holds no \"" + r["type"].get<std::string>() +
@@ -359,7 +367,8 @@ class Mode1Level {
             out.insert(out.end(), from.begin() + ptrdiff_t(at), from.begin() + ptrdiff_t(at + n));
             at += n;
         }
-        if (ti != t.size() || ei != e.size()) throw LevelSetError(file + ": a record is not the size the game reads");
+        if (ti != t.size() || ei != e.size())
+            throw LevelSetError(file + ": a record is not the size the game reads");
         return out;
     }
 
@@ -395,7 +404,9 @@ TypedArraySource aimTable(const Json& source, const std::string& where) {
         const int64_t v = values[i].get<int64_t>();
         const int64_t low = a.kind == 0 ? -128 : a.kind == 1 ? -32768 : INT32_MIN;
         const int64_t high = a.kind == 0 ? 127 : a.kind == 1 ? 32767 : INT32_MAX;
-        if (v < low || v > high) throw LevelSetError(at + " " + std::to_string(v) + " does not fit a " + key.substr(0, key.size() - 1));
+        if (v < low || v > high)
+            throw LevelSetError(at + " " + std::to_string(v) + " does not fit a " +
+                                key.substr(0, key.size() - 1));
         a.values.push_back(v);
     }
     return a;
@@ -414,9 +425,9 @@ std::vector<Mode1PackEntry> mode1LevelEntries(const Json& source, const std::fil
     return Mode1Level(source, file, tileCounts).write();
 }
 
-std::vector<Mode1PackEntry> mode1SharedEntries(RecordFields& set, const std::filesystem::path& folder,
-                                               bool anyMode1Level, bool withLevel6,
-                                               const std::function<std::vector<uint8_t>(int slot)>& placeholder) {
+std::vector<Mode1PackEntry>
+mode1SharedEntries(RecordFields& set, const std::filesystem::path& folder, bool anyMode1Level,
+                   bool withLevel6, const std::function<std::vector<uint8_t>(int slot)>& placeholder) {
     std::vector<Mode1PackEntry> out;
     const Json* sprites = set.raw("mode1Sprites");
     const auto background = set.text("mode1Background");
@@ -444,9 +455,10 @@ std::vector<Mode1PackEntry> mode1SharedEntries(RecordFields& set, const std::fil
     }
     for (const auto& [entry, slot] : slotOfEntry) {
         const auto it = drawn.find(entry);
-        out.push_back({kPoolMode1Sprites, entry,
-                       it == drawn.end() ? placeholder(slot) : encodeSprite(loadSpriteDescription(it->second)),
-                       set.where() + ": play-mode-1 sprite entry " + std::to_string(entry)});
+        out.push_back(
+            {kPoolMode1Sprites, entry,
+             it == drawn.end() ? placeholder(slot) : encodeSprite(loadSpriteDescription(it->second)),
+             set.where() + ": play-mode-1 sprite entry " + std::to_string(entry)});
     }
     out.push_back({kPoolMode1Background, 0, encodeSprite(loadSpriteDescription(folder / *background)),
                    (folder / *background).string()});

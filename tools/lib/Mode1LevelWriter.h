@@ -22,7 +22,8 @@
 //   "mode1Sprites": { "3": "sprite.json" },   entries of the play-mode-1 sprite pack; every entry the load
 //                                               reads that no description draws is a placeholder
 //   "mode1Background": "band.json",           the background sprite (frame 0 a vertical band)
-//   "mode1AimTables": [ ARRAY x 6 ]           ARRAY: { "bytes": [...] } | { "shorts": [...] } | { "ints": [...] }
+//   "mode1AimTables": [ ARRAY x 6 ]           ARRAY: { "bytes": [...] } | { "shorts": [...] } | { "ints":
+//   [...] }
 //
 // Written: the chunk pack (entry 0 the world header, then the chunks' layers), the object pack (entry 0 the
 // event chunk, entry k + 1 chunk k's objects), and the shared packs. Refused with a message naming the
@@ -65,8 +66,8 @@ std::vector<Mode1PackEntry> mode1LevelEntries(const nlohmann::json& source, cons
 
 // The shared packs from the set's keys (read through `set`); nothing when the set gives none and no
 // play-mode-1 level needs them. withLevel6: the level-6 sprite entry is written too.
-std::vector<Mode1PackEntry> mode1SharedEntries(RecordFields& set, const std::filesystem::path& folder,
-                                               bool anyMode1Level, bool withLevel6,
-                                               const std::function<std::vector<uint8_t>(int slot)>& placeholder);
+std::vector<Mode1PackEntry>
+mode1SharedEntries(RecordFields& set, const std::filesystem::path& folder, bool anyMode1Level,
+                   bool withLevel6, const std::function<std::vector<uint8_t>(int slot)>& placeholder);
 
 } // namespace kelvra::tools

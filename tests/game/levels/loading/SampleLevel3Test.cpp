@@ -112,7 +112,8 @@ TEST_F(SampleLevel3Test, EachChunksObjectsAreFiledOncePerSectionUsingIt) {
     const int top = kRows * 20;
     const struct {
         int y, kind;
-    } filed[] = {{0, 26}, {2 * top, 26}, {top + 100, 3}, {top + 300, 12}, {3 * top + 100, 3}, {3 * top + 300, 12}};
+    } filed[] = {{0, 26},         {2 * top, 26},      {top + 100, 3},
+                 {top + 300, 12}, {3 * top + 100, 3}, {3 * top + 300, 12}};
     for (int n = 0; n < 6; ++n) {
         EXPECT_EQ(trig(n, 4), filed[n].y) << "trigger " << n;
         EXPECT_EQ(trig(n, 7), filed[n].kind) << "trigger " << n;
