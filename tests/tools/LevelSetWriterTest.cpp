@@ -97,8 +97,11 @@ TEST_F(SampleLevelOneTest, EveryPackHoldsTheEntriesUpToItsHighestUsedOne) {
     const std::map<std::string, size_t> counts = {
         {"/entities", 2},    {"/sprites", 43},    {"/objects", 2},     {"/collision", 3},
         {"/decorations", 2}, {"/zones", 2},       {"/triggers", 2},    {"/linkpoints", 2},
-        {"/anchors", 2},     {"/launchers", 2},   {"/attachzones", 2}, {"/levels", 3},
+        {"/anchors", 2},     {"/launchers", 2},   {"/attachzones", 2}, {"/levels", 5},
         {"/decosprites", 3}, {"/tilelayers", 27}, {"/events", 2},      {"/pendulums", 1},
+        // Level 3, the play-mode-1 shaft, and the packs the play-mode-1 levels share.
+        {"/m1chunks1", 12},  {"/m1objects1", 3},  {"/m1sprites", 11},  {"/m1background", 1},
+        {"/m1aim", 6},
     };
     ASSERT_EQ(packs_->size(), counts.size());
     for (const auto& [name, count] : counts) {

@@ -70,7 +70,8 @@ using EntryKinds = std::map<std::string, EntryKind, std::less<>>;
 // "sound-pack": a pack whose entry N is the sound of id N, canonical WAVE or OGG made by oggenc, from
 // a JSON list of tones and WAVE files (tools/lib/SoundPackWriter.h).
 // "layout": the interface layout pack, one entry per screen (tools/lib/LayoutWriter.h).
-// "level-set": every pack of the play-mode-0 levels, named by the string pool (tools/lib/LevelSetWriter.h).
+// "level-set": every pack of the levels, named by the string pool (tools/lib/LevelSetWriter.h; the play-mode-1
+// levels and their shared packs by tools/lib/Mode1LevelWriter.h).
 const EntryKinds& builtinEntryKinds();
 
 std::vector<ManifestEntry> parseManifest(std::string_view json, const std::filesystem::path& baseFolder,

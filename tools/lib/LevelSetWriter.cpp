@@ -1,6 +1,7 @@
 #include "tools/lib/LevelSetWriter.h"
 
 #include "tools/lib/JsonText.h"
+#include "tools/lib/Mode1LevelWriter.h"
 
 #include "tools/lib/CameraFixtures.h"
 #include "tools/lib/ModifiedUtf8.h"
@@ -158,7 +159,11 @@ class Packs {
 
     std::vector<BuiltEntry> build(const std::vector<std::u16string>& pool) const {
         std::vector<BuiltEntry> out;
-        for (int number : kLevelPacks) {
+        // The play-mode-1 packs exist only when a level or the set gives them entries.
+        std::vector<int> numbers(kLevelPacks.begin(), kLevelPacks.end());
+        for (const auto& [number, pack] : entries_)
+            if (std::find(numbers.begin(), numbers.end(), number) == numbers.end()) numbers.push_back(number);
+        for (int number : numbers) {
             if (size_t(number) >= pool.size())
                 throw LevelSetError("the string pool has no entry " + std::to_string(number));
             PackWriter writer;
@@ -585,7 +590,7 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
     TypedArraySource decorationMasks;
     decorationMasks.kind = 2;
     decorationMasks.values.assign(kLevelBitCount, 0);
-    std::set<int> levels;
+    std::set<int> levels, mode1Levels;
     for (const auto& file : pathList(set, "levels", folder)) {
         const Json source = readJson(file);
         // Checked before writing, so the message names the level rather than its first entry.
@@ -593,6 +598,17 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
             !levels.insert(source["level"].get<int>()).second)
             throw LevelSetError(file.string() + ": level " + std::to_string(source["level"].get<int>()) +
                                 " is given twice");
+        if (isMode1LevelSource(source)) {
+            std::vector<Mode1PackEntry> entries = mode1LevelEntries(source, file, tileCounts);
+            mode1Levels.insert(source["level"].get<int>());
+            if (mode1Levels.count(0) && mode1Levels.count(3))
+                throw LevelSetError(file.string() +
+                                    ": levels 0 and 3 read the same play-mode-1 packs: give only "
+                                    "one of them");
+            for (Mode1PackEntry& e : entries)
+                packs.put(e.pool, e.entry, std::move(e.bytes), e.where);
+            continue;
+        }
         LevelWriter level(packs, source, file, tileCounts, int(decorationSprites.size()));
         level.write();
         for (int b = 0; b < kLevelInfoRowBytes; ++b)
@@ -603,6 +619,9 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
         for (int slot : level.decorationSlots())
             decorationMasks.values[size_t(bit)] |= int64_t{1} << slot;
     }
+    for (Mode1PackEntry& e :
+         mode1SharedEntries(set, folder, !mode1Levels.empty(), mode1Levels.count(6) > 0, placeholderSprite))
+        packs.put(e.pool, e.entry, std::move(e.bytes), e.where);
     set.done();
     packs.put(kPoolLevelInfo, 0, encodeTypedArray(info), set.where());
     packs.put(kPoolFeatureSprites, 0, encodeTypedArray(featureMasks), set.where());

@@ -22,6 +22,8 @@
 //     "attachZones": [...], "pendulums": [...], "objects": [...],        (records of LevelRecords.h)
 //     "triggers": "triggers.json", "events": "events.json", "entities": "entities.json" }
 // A map is a text file, one line a row and one character a cell; every row as long as the first.
+// A level source with "playMode": 1 and the set's "mode1Sprites", "mode1Background" and "mode1AimTables"
+// are written as tools/lib/Mode1LevelWriter.h describes.
 //
 // The packs take their names from the string pool (9, 102, 111, 112, 115 to 121, 125 to 128, 130); the
 // manifest entry's own "name" only labels it in messages.

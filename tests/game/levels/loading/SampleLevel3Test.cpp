@@ -1,0 +1,136 @@
+// The sample data set's level 3, a play-mode-1 shaft, loaded by kind 5 from the packs the data builder
+// writes: its step count, the map and collision codes assembled from its chunk maps (read here from their
+// text art), and the objects of each chunk filed once per section that uses it.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/entities/core/Entity.h"
+#include "game/flow/FlowState.h"
+#include "game/flow/loading/Transition.h"
+#include "game/levels/loading/LevelLoad.h"
+#include "game/levels/loading/Mode1Load.h"
+#include "game/levels/loading/Mode1LoadState.h"
+#include "game/world/map/PlayMap.h"
+#include "game/world/pickups/Pickups.h"
+#include "gamelib/tile/TileLayers.h"
+#include "tests/game/levels/loading/SampleLevelFixture.h"
+
+namespace kelvra::test {
+namespace {
+
+constexpr int kColumns = 32, kRows = 24;
+const std::vector<int> kSections{0, 1, 0, 1};
+
+// A chunk's text art, row after row.
+std::string chunkArt(int k) {
+    std::ifstream in(std::filesystem::path(KELVRA_SOURCE_DIR) / "data/levels/level3" /
+                     ("chunk" + std::to_string(k) + ".txt"));
+    std::string all, line;
+    while (std::getline(in, line))
+        all += line;
+    return all;
+}
+
+// The level's chunk legend: collision code, tile and flip of each character.
+struct Cell {
+    int code, tile, flip;
+};
+const std::map<char, Cell> kLegend{
+    {'.', {255, -1, 0}}, {'#', {25, 0, 0}}, {'[', {24, 1, 0}}, {']', {24, 1, 1}}, {'=', {0, 2, 0}}};
+
+class SampleLevel3Test : public SampleLevelFixture {
+  protected:
+    void SetUp() override {
+        SampleLevelFixture::SetUp();
+        levels().play.currentLevel = 3;
+        world().map.playMode = 1;
+        TouchTables& t = flow().touch;
+        t.actionRect = newIntArray(4);
+        t.actionRectMode0 = newIntArray(4);
+        t.actionRectMode1 = newIntArray(4);
+        flow().canvas.imageSlots = newObjectArray(nullptr, 2);
+        // The screen buffers are as large as the view: a small view keeps them inside the test pools.
+        zrlib().screenWidth = 64;
+        zrlib().screenHeight = 48;
+    }
+
+    int loadMode1() {
+        TransitionStart(kLoadKindMode1);
+        TransitionState& t = flow().transition;
+        int steps = 0;
+        for (; steps < 200 && !t.loadDone && !t.loadFailed; ++steps)
+            LoadStepDriver(nullptr);
+        return steps;
+    }
+    static Bytes layerMap(int layer, int which) {
+        auto* maps = static_cast<ObjectArray*>((*tileLayers().layerMaps)[layer]);
+        return bytesOf((*maps)[which]);
+    }
+};
+
+TEST_F(SampleLevel3Test, LoadsIn33StepsWithTheChunksOfItsSectionsConcatenated) {
+    ASSERT_EQ(loadMode1(), 33);
+    ASSERT_EQ(flow().transition.loadFailed, 0);
+    EXPECT_EQ(flow().transition.loadStepCount, 33);
+    EXPECT_EQ(Mode1ChunkCount(), 2);
+    EXPECT_EQ(Mode1SectionCount(), 4);
+
+    Bytes codes, cells, flags;
+    for (int k : kSections) {
+        const std::string art = chunkArt(k);
+        ASSERT_EQ(art.size(), size_t(kColumns * kRows)) << "chunk " << k;
+        for (char c : art) {
+            const Cell& cell = kLegend.at(c);
+            codes.push_back(uint8_t(cell.code));
+            cells.push_back(uint8_t(cell.tile & 0xFF));
+            cells.push_back(uint8_t((cell.tile >> 8) & 0xFF));
+            flags.push_back(uint8_t(cell.flip));
+        }
+    }
+    EXPECT_EQ(bytesOf(world().map.collisionCodes), codes);
+    EXPECT_EQ(layerMap(3, 0), cells);
+    EXPECT_EQ(layerMap(3, 1), flags);
+    EXPECT_EQ(layerWord(3, kTileColumns), kColumns);
+    EXPECT_EQ(layerWord(3, kTileRows), 4 * kRows);
+    EXPECT_EQ(layerWord(1, kTileRows), 4 * kRows) << "the background repeats behind every section";
+    EXPECT_EQ(PlayMapWidth(), kColumns * 20);
+    EXPECT_NE(layerSprite(1), nullptr);
+    EXPECT_NE(layerSprite(3), nullptr);
+    EXPECT_NE(layerSprite(1), layerSprite(3));
+    EXPECT_NE(mode1Load().mode1Sprite, nullptr);
+}
+
+TEST_F(SampleLevel3Test, EachChunksObjectsAreFiledOncePerSectionUsingIt) {
+    ASSERT_EQ(loadMode1(), 33);
+    // Chunk 0's held zone in sections 0 and 2, chunk 1's two triggers in sections 1 and 3.
+    ShortArray* triggers = levelLoad().triggers.triggerTable;
+    ASSERT_NE(triggers, nullptr);
+    ASSERT_EQ(triggers->length(), 6 * 10);
+    const int top = kRows * 20;
+    const struct {
+        int y, kind;
+    } filed[] = {{0, 26},         {2 * top, 26},      {top + 100, 3},
+                 {top + 300, 12}, {3 * top + 100, 3}, {3 * top + 300, 12}};
+    for (int n = 0; n < 6; ++n) {
+        EXPECT_EQ(trig(n, 4), filed[n].y) << "trigger " << n;
+        EXPECT_EQ(trig(n, 7), filed[n].kind) << "trigger " << n;
+    }
+    // The movers their section filters keep: 46 and 48 in section 0, 48 and 57 in section 2, 46 in 3.
+    std::vector<int> types;
+    for (int i = 0; i < entityTable().entityCount; ++i)
+        types.push_back(entityAt(i)->type);
+    EXPECT_EQ(types, (std::vector<int>{46, 48, 48, 57, 46}));
+    EXPECT_EQ(entityAt(3)->y, (420 + 2 * top) << 8);
+    // Two pick-ups of chunk 0 and one of chunk 1, in both sections of each.
+    int placed = 0;
+    ShortArray* pickups = world().level.pickups;
+    for (int p = 0; p + kPickupWords <= pickups->length(); p += kPickupWords)
+        placed += at(pickups, p + pickup::kKind) == pickup::kPlaced;
+    EXPECT_EQ(placed, 6);
+}
+
+} // namespace
+} // namespace kelvra::test
