@@ -145,6 +145,23 @@ __attribute__((target("avx2"))) void rowsAvx2(const uint16_t* source, ptrdiff_t 
     const __m256i reverse = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12,
                                              13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
     const int32_t lastStart = width - 16;
+    // Rows of exactly sixteen, the common sprite module, take one step each and no column loop.
+    if (width == 16) {
+        for (int32_t j = 0; j < height; ++j, source += sourcePitch, target += row) {
+            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
+            uint16_t* p = target;
+            if constexpr (Reversed) {
+                v = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, reverse), _MM_SHUFFLE(1, 0, 3, 2));
+                p = target - 15;
+            }
+            if constexpr (Keyed) {
+                const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+                v = _mm256_blendv_epi8(v, old, _mm256_cmpeq_epi16(v, key));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+        }
+        return;
+    }
     for (int32_t j = 0; j < height; ++j, source += sourcePitch, target += row) {
         for (int32_t i = 0;; i += 16) {
             i = std::min(i, lastStart);
