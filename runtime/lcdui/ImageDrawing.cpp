@@ -7,6 +7,7 @@
 // 256-bit step, and the turning transforms two tiles at a time.
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -491,7 +492,10 @@ void Graphics::ImageRun::drawAfterReading(Image* image, int32_t transform, int32
 
 void Graphics::drawWholeOn(const pixels::Surface& s, const Clip& c, Image* image, int32_t transform,
                            int32_t x, int32_t y, int32_t anchor) {
-    const int32_t width = image->getWidth(), height = image->getHeight();
+    // The size slots of a plain image answer its fields; only a subclass's are called.
+    const bool plain = typeid(*image) == typeid(Image);
+    const int32_t width = plain ? image->m_width : image->getWidth();
+    const int32_t height = plain ? image->m_height : image->getHeight();
     int64_t xs = 0, ys = 0, w = width, h = height;
     int64_t dx = int64_t{x} + m_translateX, dy = int64_t{y} + m_translateY;
 #if defined(__SSE2__)
