@@ -170,8 +170,13 @@ class ASprite : public Object {
     // diagnostic per sprite.
     void buildFrameCache(int32_t p, int32_t f, int32_t r);
     void buildAnimCache(int32_t p, int32_t a, int32_t r);
-    // Module m through remap table r; m itself when r < 0 or the table is missing or too short.
-    int32_t remapModule(int32_t r, int32_t m) const;
+    // Module m through remap table r; m itself when r < 0 or the table is missing or too short. Inline
+    // for the common r < 0: painters ask per module.
+    int32_t remapModule(int32_t r, int32_t m) const { return r < 0 ? m : remapThrough(r, m); }
+    int32_t remapThrough(int32_t r, int32_t m) const;
+    // paintModule past the remap: module is the remapped index.
+    void paintRemapped(javax_microedition_lcdui_Graphics* g, javax_microedition_lcdui_Graphics::ImageRun* run,
+                       int32_t module, int32_t x, int32_t y, int32_t flags);
     void ensurePaletteCache(int32_t palette);
     void allocPaletteCaches(int32_t bank);
     int32_t addPaletteCacheSlot();

@@ -69,9 +69,9 @@ void ASprite::paintFModule(javax_microedition_lcdui_Graphics* g, ImageRun* run, 
     int32_t f = uint8_t((*m_fmFlags)[k]);
     const int32_t id = uint8_t((*m_fmIndex)[k]) + (f & kIndexHighBits) * 4;
     const bool nested = f & kFModuleNested;
-    int32_t w = 0, h = 0;
+    int32_t w = 0, h = 0, m = 0;
     if (!nested) {
-        const int32_t m = remapModule(m_currentRemap, id);
+        m = remapModule(m_currentRemap, id);
         w = getModuleWidth(m);
         h = getModuleHeight(m);
     }
@@ -99,7 +99,7 @@ void ASprite::paintFModule(javax_microedition_lcdui_Graphics* g, ImageRun* run, 
     if (nested)
         drawFrame(this, g, run, id, jint::add(x, ox), jint::add(y, oy), f & 0x0F, a, b);
     else
-        paintModule(g, run, id, jint::add(x, ox), jint::add(y, oy), f & 0x0F);
+        paintRemapped(g, run, m, jint::add(x, ox), jint::add(y, oy), f & 0x0F);
 }
 
 // One run of image draws serves the whole frame, nested frames included: the target and the clip are

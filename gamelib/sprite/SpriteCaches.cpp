@@ -35,7 +35,7 @@ void walkFrame(ASprite* s, int32_t p, int32_t f, int32_t r, int32_t depth) {
 
 } // namespace
 
-int32_t ASprite::remapModule(int32_t r, int32_t m) const {
+int32_t ASprite::remapThrough(int32_t r, int32_t m) const {
     if (r < 0 || !m_remapTables || r >= m_remapTables->length()) return m;
     auto* table = static_cast<ShortArray*>((*m_remapTables)[r]);
     return table && m >= 0 && m < table->length() ? (*table)[m] : m;

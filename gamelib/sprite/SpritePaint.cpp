@@ -28,8 +28,7 @@ int32_t effectParam(int32_t n, int32_t i) {
 }
 
 // The sprite effects (scaling, translucency and the blends) route image modules through the blitter.
-bool effectLayerActive() {
-    const ZRLibStatics& s = zrlib();
+bool effectLayerActive(const ZRLibStatics& s) {
     return s.screenBufferEnabled && (s.effectFlags & kBlitterEffects) != 0;
 }
 
@@ -115,7 +114,12 @@ void ASprite::paintModule(javax_microedition_lcdui_Graphics* g, int32_t module, 
 void ASprite::paintModule(javax_microedition_lcdui_Graphics* g,
                           javax_microedition_lcdui_Graphics::ImageRun* run, int32_t module, int32_t x,
                           int32_t y, int32_t flags) {
-    module = remapModule(m_currentRemap, module);
+    paintRemapped(g, run, remapModule(m_currentRemap, module), x, y, flags);
+}
+
+void ASprite::paintRemapped(javax_microedition_lcdui_Graphics* g,
+                            javax_microedition_lcdui_Graphics::ImageRun* run, int32_t module, int32_t x,
+                            int32_t y, int32_t flags) {
     const int32_t storedW = getModuleWidth(module), storedH = getModuleHeight(module);
     int32_t w = storedW, h = storedH;
     if (flags & 4) std::swap(w, h);
@@ -144,7 +148,9 @@ void ASprite::paintModule(javax_microedition_lcdui_Graphics* g,
     }
     if (w < 1 || h < 1) return;
     int32_t extentW = w, extentH = h;
-    if (ZRLib::isEffectOn(11)) {
+    const ZRLibStatics& z = zrlib();
+    const bool scaled = (uint32_t(z.effectFlags) >> 11) & 1u;
+    if (scaled) {
         const int32_t percent = effectParam(11, 1);
         extentW = int32_t(int64_t{w} * percent / 100);
         extentH = int32_t(int64_t{h} * percent / 100);
@@ -162,13 +168,13 @@ void ASprite::paintModule(javax_microedition_lcdui_Graphics* g,
         IntArray* src = trueColourPixels(this, m_currentPalette, module);
         if (!src) src = decodeModulePixels(module);
         if (!src) return;
-        if (effectLayerActive()) {
+        if (effectLayerActive(z)) {
             drawBlitResult(g, RgbEffectBlit(g, src, x, y, storedW, storedH, flags, alpha, partial), x, y);
             return;
         }
         img = Image::createRGBImage(src, storedW, storedH, alpha);
         if (!img) return;
-    } else if (effectLayerActive()) {
+    } else if (effectLayerActive(z)) {
         drawBlitResult(g, ZRLib::regionEffectBlit(g, img, x, y, storedW, storedH, flags, alpha, partial), x,
                        y);
         return;

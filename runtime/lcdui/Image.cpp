@@ -90,10 +90,6 @@ bool Image::initPixels(int32_t width, int32_t height, int32_t flags, int32_t ext
     return true;
 }
 
-ShortArray* Image::getPixelArray() const {
-    return isArrayOf(m_pixels, Cls::ShortArray) ? static_cast<ShortArray*>(m_pixels) : nullptr;
-}
-
 ByteArray* Image::getIndexArray() const {
     return isArrayOf(m_pixels, Cls::ByteArray) ? static_cast<ByteArray*>(m_pixels) : nullptr;
 }
@@ -108,15 +104,6 @@ void Image::detectColourKey() {
 
 pixels::Surface Image::surface() {
     return surfaceSized(getWidth(), getHeight());
-}
-
-pixels::Surface Image::surfaceSized(int32_t width, int32_t height) const {
-    ShortArray* array = getPixelArray();
-    if (!array || !array->data()) return {};
-    if (width <= 0 || height <= 0 || m_stride <= 0 || (m_stride & 1)) return {};
-    const int32_t pitch = m_stride / 2;
-    if (pitch < width || int64_t{height - 1} * pitch + width > array->m_length) return {};
-    return {reinterpret_cast<uint16_t*>(array->data()), width, height, pitch};
 }
 
 bool Image::initOverBuffer(int32_t width, int32_t height, uint16_t* buffer) {

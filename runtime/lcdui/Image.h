@@ -11,6 +11,7 @@
 
 #include "runtime/lcdui/Pixels.h"
 #include "runtime/vm/Array.h"
+#include "runtime/vm/ClassTable.h"
 #include "runtime/vm/Object.h"
 
 namespace kelvra {
@@ -76,8 +77,12 @@ class javax_microedition_lcdui_Image : public Object {
     // get a short array of (stride / 2) x height elements, types 3 and up a byte array of
     // extra + stride x height + 1. False when the array cannot be had, its size included.
     bool initPixels(int32_t width, int32_t height, int32_t flags, int32_t extra);
-    // The pixel short array (types 0-2), or null.
-    ShortArray* getPixelArray() const;
+    // The pixel short array (types 0-2), or null. Inline: every whole-image draw asks.
+    ShortArray* getPixelArray() const {
+        return m_pixels && m_pixels->classId() == classTable().idOf(Cls::ShortArray)
+                   ? static_cast<ShortArray*>(m_pixels)
+                   : nullptr;
+    }
     // The pixel byte array (types 3 and up), or null.
     ByteArray* getIndexArray() const;
     // Type 1 when any element of the short pixel array (padding included) is the colour key, else 0.
@@ -95,7 +100,14 @@ class javax_microedition_lcdui_Image : public Object {
     // against the pixel array; empty for the byte types or an array that cannot hold the image.
     pixels::Surface surface();
     // The same for a caller that has just read the size slots.
-    pixels::Surface surfaceSized(int32_t width, int32_t height) const;
+    pixels::Surface surfaceSized(int32_t width, int32_t height) const {
+        ShortArray* array = getPixelArray();
+        if (!array || !array->data()) return {};
+        if (width <= 0 || height <= 0 || m_stride <= 0 || (m_stride & 1)) return {};
+        const int32_t pitch = m_stride / 2;
+        if (pitch < width || int64_t{height - 1} * pitch + width > array->m_length) return {};
+        return {reinterpret_cast<uint16_t*>(array->data()), width, height, pitch};
+    }
 
     Array* m_pixels = nullptr; // ShortArray or ByteArray
     int32_t m_width = 0;

@@ -7,6 +7,7 @@
 // 256-bit step, and the turning transforms two tiles at a time.
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -145,6 +146,23 @@ __attribute__((target("avx2"))) void rowsAvx2(const uint16_t* source, ptrdiff_t 
     const __m256i reverse = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12,
                                              13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
     const int32_t lastStart = width - 16;
+    // Rows of exactly sixteen, the common sprite module, take one step each and no column loop.
+    if (width == 16) {
+        for (int32_t j = 0; j < height; ++j, source += sourcePitch, target += row) {
+            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
+            uint16_t* p = target;
+            if constexpr (Reversed) {
+                v = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, reverse), _MM_SHUFFLE(1, 0, 3, 2));
+                p = target - 15;
+            }
+            if constexpr (Keyed) {
+                const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+                v = _mm256_blendv_epi8(v, old, _mm256_cmpeq_epi16(v, key));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+        }
+        return;
+    }
     for (int32_t j = 0; j < height; ++j, source += sourcePitch, target += row) {
         for (int32_t i = 0;; i += 16) {
             i = std::min(i, lastStart);
@@ -474,9 +492,39 @@ void Graphics::ImageRun::drawAfterReading(Image* image, int32_t transform, int32
 
 void Graphics::drawWholeOn(const pixels::Surface& s, const Clip& c, Image* image, int32_t transform,
                            int32_t x, int32_t y, int32_t anchor) {
-    const int32_t width = image->getWidth(), height = image->getHeight();
+    // The size slots of a plain image answer its fields; only a subclass's are called.
+    const bool plain = typeid(*image) == typeid(Image);
+    const int32_t width = plain ? image->m_width : image->getWidth();
+    const int32_t height = plain ? image->m_height : image->getHeight();
     int64_t xs = 0, ys = 0, w = width, h = height;
     int64_t dx = int64_t{x} + m_translateX, dy = int64_t{y} + m_translateY;
+#if defined(__SSE2__)
+    // The sprite module's case, most of a frame's draws: unanchored, wholly inside the clip, keyed (or
+    // opaque and mirrored), rows plain or mirrored. It goes straight to the row copy: nothing to clip,
+    // and the transform and pixel type are known good.
+    if (anchor == 0 && (transform == TRANS_NONE || transform == TRANS_MIRROR) && width >= 16 && height >= 1 &&
+        dx >= c.x1 && dy >= c.y1 && dx + width <= c.x2 && dy + height <= c.y2 && hasAvx2()) {
+        const int32_t type = image->m_pixelType;
+        const bool keyed = type == Image::kKeyed565;
+        if (keyed || (type == Image::kRgb565 && transform == TRANS_MIRROR)) {
+            const pixels::Surface from = image->surfaceSized(width, height);
+            if (from.empty()) return;
+            const uint16_t* fromEnd = from.row(height - 1) + width;
+            const uint16_t* toEnd = s.row(s.height - 1) + s.width;
+            if (fromEnd <= s.pixels || toEnd <= from.pixels) {
+                uint16_t* target = s.row(static_cast<int32_t>(dy)) + dx;
+                const ptrdiff_t pitch = s.pitch;
+                if (transform == TRANS_NONE)
+                    rowsAvx2<false, true>(from.pixels, from.pitch, target, pitch, width, height);
+                else if (keyed)
+                    rowsAvx2<true, true>(from.pixels, from.pitch, target + width - 1, pitch, width, height);
+                else
+                    rowsAvx2<true, false>(from.pixels, from.pitch, target + width - 1, pitch, width, height);
+                return;
+            }
+        }
+    }
+#endif
     if (!placeRegion(transform, anchor, c.x1, c.y1, c.x2, c.y2, xs, ys, w, h, dx, dy)) return;
     // The clipped part of a whole image always lies inside it: only the transform and the pixel type are
     // left to check.

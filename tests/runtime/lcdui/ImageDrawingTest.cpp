@@ -280,6 +280,39 @@ TEST_F(ImageDrawingTest, WideCopiesMatchThePixelTableInEveryTransformAndClip) {
         }
 }
 
+// An image class whose size slots answer less than its pixels hold: a whole-image draw copies what the
+// slots say, on the short path a keyed module of sixteen takes as well as on the general one.
+class NarrowedImage : public Image {
+  public:
+    int32_t getWidth() override { return m_slotWidth; }
+    int32_t getHeight() override { return 1; }
+    int32_t m_slotWidth = 0;
+};
+
+TEST_F(ImageDrawingTest, AWholeImageDrawUsesTheSizeSlotsOfTheImageClass) {
+    for (int32_t type : {Image::kKeyed565, Image::kRgb565})
+        for (int32_t transform : {Graphics::TRANS_NONE, Graphics::TRANS_MIRROR}) {
+            auto* image = newObject<NarrowedImage>();
+            ASSERT_TRUE(image && image->initPixels(24, 2, type, 0));
+            image->m_slotWidth = 17;
+            pixels::Surface from = image->surface();
+            ASSERT_EQ(from.width, 17);
+            for (int32_t y = 0; y < 2; ++y)
+                for (int32_t x = 0; x < 24; ++x)
+                    image->getPixelArray()->data()[y * 24 + x] = int16_t(100 + x);
+            Image* target = Image::createImage(30, 4);
+            target->getGraphics()->drawWholeImage(image, transform, 2, 1, 0);
+            const pixels::Surface to = target->surface();
+            for (int32_t y = 0; y < 4; ++y)
+                for (int32_t x = 0; x < 30; ++x) {
+                    const int32_t sx = transform == Graphics::TRANS_MIRROR ? 18 - x : x - 2;
+                    const uint16_t expected = y == 1 && x >= 2 && x < 19 ? uint16_t(100 + sx) : 0;
+                    EXPECT_EQ(to.row(y)[x], expected) << "type " << type << " transform " << transform << " at "
+                                                      << x << "," << y;
+                }
+        }
+}
+
 TEST_F(ImageDrawingTest, AWideImageMirroredOntoItselfIsCopiedPixelByPixel) {
     std::vector<uint16_t> values;
     for (uint16_t v = 1; v <= 16; ++v)
