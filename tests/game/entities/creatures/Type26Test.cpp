@@ -106,6 +106,23 @@ TEST_P(KnockBackStunTest, InTheAirItIsKnockedBackAndLeavesOnlyOnLanding) {
     }
 }
 
+// kelvra_qvga's half-scale world knocks back at half the speed.
+TEST_F(Type26Test, TheKnockBackSpeedIsTheProgramsOwn) {
+    const Variant* programs[] = {&vgaVariant(), &qvgaVariant()};
+    int32_t vx[2] = {};
+    for (int32_t i = 0; i < 2; ++i) {
+        selectVariant(*programs[i]);
+        ASSERT_TRUE(EntityConstantsInit());
+        cEntity* e = walker(26, 100);
+        e->requestState(3);
+        frame(e);
+        frame(e);
+        vx[i] = e->vx;
+    }
+    EXPECT_LT(vx[0], 0);
+    EXPECT_NEAR(vx[1] * 2, vx[0], 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Walkers, KnockBackStunTest, ::testing::Values(26, 90));
 
 TEST_F(Type26Test, ADefeatWaitsAwayAndComesBackWithFullHealthCountingOnce) {
