@@ -11,14 +11,15 @@ namespace kelvra {
 
 namespace {
 
-constexpr int32_t kHeroStateAsleep = 47;
-// The world animation a type-26 creature's hint shows; it goes once the creature has had its update.
-constexpr int32_t kType26HintAnim = 16;
+// After each normal-order update of a type-26 creature, world animation 16 is taken down, unless the hero
+// is animation-only or in state 47, which keep it up.
+constexpr int32_t kHeroStateKeepsWorldAnim = 47;
+constexpr int32_t kType26WorldAnim = 16;
 
-void type26HintClear(cEntity*) {
+void type26WorldAnimClear(cEntity*) {
     const cEntity* hero = entityTable().hero;
-    if (hero && (hero->hasFlag(kFlagAnimOnly) || hero->state == kHeroStateAsleep)) return;
-    WorldAnimFind(kType26HintAnim);
+    if (hero && (hero->hasFlag(kFlagAnimOnly) || hero->state == kHeroStateKeepsWorldAnim)) return;
+    WorldAnimFind(kType26WorldAnim);
 }
 
 } // namespace
@@ -26,7 +27,7 @@ void type26HintClear(cEntity*) {
 void CreatureTypesInstall() {
     EntityRegisterType(26, {.stateMessage = Type26StateMessage,
                             .paint = Type26Draw,
-                            .afterUpdateMessage = type26HintClear,
+                            .afterUpdateMessage = type26WorldAnimClear,
                             .order = {.isFamily = true, .skipWhenFrozen = true, .skipWhenRespawning = true}});
     EntityRegisterType(
         37, {.stateMessage = Type37StateMessage, .paint = Type37Draw, .order = {.isFamily = true}});

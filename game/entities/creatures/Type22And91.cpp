@@ -44,7 +44,7 @@ void Type22StateMessage(cEntity* e, int32_t state, int32_t message) {
 }
 
 void Type22Draw(cEntity* e) {
-    // Record word 0 set marks the marked variant, shown in the second palette.
+    // A record value other than -1 paints in the second palette.
     if (e->sprite && e->sprite->m_paletteCount >= 2) e->sprite->setPalette(CreatureWord(e, 0) != -1 ? 1 : 0);
     EntityStateMessage(e, kMsgPaint);
     CreaturePlaceOnScreen(e);

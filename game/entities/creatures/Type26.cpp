@@ -34,7 +34,8 @@ constexpr int32_t kRecordParam = 5;
 constexpr int32_t kFirstFlashAnim = 4;
 constexpr int32_t kFallBackAnim = 9, kLyingAnim = 10;
 constexpr int32_t kBackAwaySpeed = -102400;
-constexpr int32_t kHeroSlashAnim = 192;
+// A hero showing animation 192 when the creature is defeated goes back to its base animation.
+constexpr int32_t kHeroAnimEndedByDefeat = 192;
 
 int32_t px(int32_t v) {
     return (v + 128) >> 8;
@@ -79,7 +80,7 @@ void defeatEnter(cEntity* e) {
     EntityDefeat(e);
     if (cEntity* hero = entityTable().hero) {
         hero->clearFlag(kFlagAnimOnly);
-        if (hero->player && hero->player->m_animation == kHeroSlashAnim)
+        if (hero->player && hero->player->m_animation == kHeroAnimEndedByDefeat)
             EntitySetAnimLoop(hero, levels().play.heroBaseAnim);
     }
 }
