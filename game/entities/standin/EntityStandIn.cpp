@@ -149,16 +149,6 @@ int32_t Type22RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
     return 13;
 }
 
-int32_t Type26RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
-    placeAt(e, data, offset);
-    creature(e, 3, healthFactor() * 19);
-    patrol(e, le16At(data, offset + 7));
-    EntityLayerSet(e, s8At(data, offset + 9));
-    EntityRecordWordSet(e, 4, 0);
-    e->facing = 0;
-    return 10;
-}
-
 int32_t Type37RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
     placeAt(e, data, offset);
     EntityRecordWordSet(e, 0, le16At(data, offset + 7) << 8);
@@ -255,14 +245,6 @@ int32_t Type90RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
     e->facing = 0;
     EntityLayerSet(e, kDefaultLayer);
     return 9;
-}
-
-int32_t Type91RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
-    placeAt(e, data, offset);
-    e->sprite = levelSprite(38);
-    e->flags |= kFlagsCreature;
-    EntityLayerSet(e, kDefaultLayer);
-    return 7;
 }
 
 int32_t Type92RecordInit(cEntity* e, ByteArray* data, int32_t offset) {

@@ -2,6 +2,7 @@
 // layer, and the type-90 creatures of the spawner triggers.
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityStates.h"
+#include "game/entities/creatures/CreatureTypes.h"
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/flow/loading/Transition.h"
 #include "game/levels/LevelsState.h"

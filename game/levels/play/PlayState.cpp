@@ -4,6 +4,7 @@
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityFrame.h"
 #include "game/entities/core/EntityTileContact.h"
+#include "game/entities/creatures/CreatureTypes.h"
 #include "game/entities/hero/Hero.h"
 #include "game/entities/standin/HeroStandIn.h"
 #include "game/flow/FlowState.h"
@@ -354,6 +355,7 @@ void PlayStateRegister() {
     StateHandlerRegister(kStatePlay, State19Play);
     SceneBehindMenuDraw = PlaySceneBehindMenuDraw;
     HeroStandInInstall();
+    CreatureTypesInstall();
 }
 
 } // namespace kelvra

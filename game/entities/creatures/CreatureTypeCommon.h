@@ -1,0 +1,26 @@
+#pragma once
+// What the simple creature types' paints and stuns share: starting an animation once, placing the player
+// on the screen, the hit-flash palette, and the knock-back stun of types 26 and 90. Game thread only.
+#include <cstdint>
+
+namespace kelvra {
+
+class cEntity;
+
+// Animation `anim` from its first frame, played once, unless the player already shows it unfinished.
+void CreaturePlayOnce(cEntity* e, int32_t anim);
+// True when the player shows `anim` and that animation is over.
+bool CreatureAnimDone(const cEntity* e, int32_t anim);
+// The player at the entity's pixel position less the view origin of the play layer.
+void CreaturePlaceOnScreen(cEntity* e);
+// Palette 1 while the player shows one of the four hit-flash animations from `firstFlashAnim` at their
+// first frame. A sprite with a single palette keeps it.
+void CreatureHitFlashPalette(cEntity* e, int32_t firstFlashAnim);
+void CreaturePaletteReset(cEntity* e);
+// Record word n, or 0 when the record has no such word.
+int32_t CreatureWord(const cEntity* e, int32_t n);
+// The stunned state of types 26 and 90: on the ground it runs out after the stun time; in the air the
+// creature is knocked back and stays stunned until it lands.
+void CreatureKnockBackStun(cEntity* e, int32_t message);
+
+} // namespace kelvra
