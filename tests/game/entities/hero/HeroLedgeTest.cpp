@@ -575,6 +575,13 @@ TEST_F(HeroLedgeTest, TheLengthsAreTheProgramsOwn) {
         HeroState35(c, kMsgUpdate);
         EXPECT_EQ((c->x - x) >> 8, -28 / half) << "facing right, away to the left";
         (*zrlib().liveKeys)[14] = 0;
+        ZRLib::updateKeys();
+
+        // Down from a chain onto the hang; with no wall ahead of the head it is put a tile higher (the feet
+        // end on a row boundary, where the probe of the feet leaves them).
+        cEntity* d = heroAt(300, 320, 12, 0, 19);
+        EntityStateEnterByType(d);
+        EXPECT_EQ((d->y >> 8) - 320, 128 / half - EntityTileSize());
     }
     selectVariant(vgaVariant());
 }
