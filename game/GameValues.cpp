@@ -35,7 +35,11 @@ const GameValues& vgaGameValues() {
                               .heroZoneRestLeapMargin = 68,
                               .creatureDistances = {.attackReach = 100,
                                                     .patrolLookAhead = 300,
-                                                    .jumpAcrossOffset = 520}};
+                                                    .jumpAcrossOffset = 520},
+                              .heroLedgeMoves = {.stepAway = 28,
+                                                 .hangDrop = 128,
+                                                 .overForward = 56,
+                                                 .overUp = 128}};
     return v;
 }
 
@@ -70,7 +74,11 @@ const GameValues& qvgaGameValues() {
                               .heroZoneRestLeapMargin = 34,
                               .creatureDistances = {.attackReach = 50,
                                                     .patrolLookAhead = 150,
-                                                    .jumpAcrossOffset = 260}};
+                                                    .jumpAcrossOffset = 260},
+                              .heroLedgeMoves = {.stepAway = 14,
+                                                 .hangDrop = 64,
+                                                 .overForward = 28,
+                                                 .overUp = 64}};
     return v;
 }
 

@@ -59,6 +59,14 @@ struct GameValues {
         int32_t patrolLookAhead;  // the point ahead at which a patrol turns
         int32_t jumpAcrossOffset; // the far side of the hero a creature jumps to
     } creatureDistances;
+    // The hero at a wall or a ledge, in pixels: the step away from the wall as it lets go downward, the
+    // drop from the edge into the hang, and the climb over the top (forward, up).
+    struct HeroLedgeMoves {
+        int32_t stepAway;
+        int32_t hangDrop;
+        int32_t overForward;
+        int32_t overUp;
+    } heroLedgeMoves;
 };
 
 const GameValues& vgaGameValues();

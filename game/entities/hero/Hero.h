@@ -66,6 +66,10 @@ void HeroZoneOverlayDraw(cEntity* entity);
 // The landing state's update after a jump or a bounce.
 void HeroState11Step(cEntity* hero);
 
+// ---- Walls and ledges (HeroLedge.cpp; the state handlers are in HeroLedge.h) ----
+// The update of the wall state 13: jump off, action key, climb up, slide down (down overrides up).
+void HeroState13Body(cEntity* hero);
+
 // ---- Stand-ins until the later hero states and the world painters land (HeroStandIns.cpp) ----
 // 0: no target (and heldTarget left as it is).
 int32_t FindNearestTarget(cEntity* hero);
@@ -73,7 +77,6 @@ void heroOverlayDraw(cEntity* hero);
 void HeroBoxVsLevelObjects(cEntity* hero, int32_t mask);
 void HeroChainEndCheck(cEntity* hero, int32_t previousY);
 void HeroMoveAlongChain(cEntity* hero, int32_t vx);
-void HeroState13Body(cEntity* hero);
 void HeroSideStripsDraw(int32_t x, int32_t bottom, cEntity* hero);
 void OverlayImagesDraw(cEntity* entity, int32_t x, int32_t y, int32_t width, int32_t height);
 

@@ -21,9 +21,4 @@ void HeroSideStripsDraw(int32_t, int32_t, cEntity*) {}
 
 void OverlayImagesDraw(cEntity*, int32_t, int32_t, int32_t, int32_t) {}
 
-// Until the wall states land, the climb ends at once.
-void HeroState13Body(cEntity* hero) {
-    if (hero) hero->requestState(0);
-}
-
 } // namespace kelvra
