@@ -55,10 +55,6 @@ void CreaturePaletteReset(cEntity* e) {
     if (e->sprite) e->sprite->setPalette(0);
 }
 
-int32_t CreatureWord(const cEntity* e, int32_t n) {
-    return e->params && n >= 0 && n < e->params->length() ? (*e->params)[n] : 0;
-}
-
 void CreatureKnockBackStun(cEntity* e, int32_t message) {
     switch (message) {
     case kMsgEnter:

@@ -17,8 +17,6 @@ void CreaturePlaceOnScreen(cEntity* e);
 // first frame. A sprite with a single palette keeps it.
 void CreatureHitFlashPalette(cEntity* e, int32_t firstFlashAnim);
 void CreaturePaletteReset(cEntity* e);
-// Record word n, or 0 when the record has no such word.
-int32_t CreatureWord(const cEntity* e, int32_t n);
 // The stunned state of types 26 and 90: on the ground it runs out after the stun time; in the air the
 // creature is knocked back and stays stunned until it lands.
 void CreatureKnockBackStun(cEntity* e, int32_t message);
