@@ -35,7 +35,8 @@ const GameValues& vgaGameValues() {
                               .heroZoneRestLeapMargin = 68,
                               .creatureDistances = {.attackReach = 100,
                                                     .patrolLookAhead = 300,
-                                                    .jumpAcrossOffset = 520}};
+                                                    .jumpAcrossOffset = 520},
+                              .heroJump = {.takeOffStep = 28, .fallLimit = 300, .slopeLandLimit = 540}};
     return v;
 }
 
@@ -70,7 +71,8 @@ const GameValues& qvgaGameValues() {
                               .heroZoneRestLeapMargin = 34,
                               .creatureDistances = {.attackReach = 50,
                                                     .patrolLookAhead = 150,
-                                                    .jumpAcrossOffset = 260}};
+                                                    .jumpAcrossOffset = 260},
+                              .heroJump = {.takeOffStep = 14, .fallLimit = 150, .slopeLandLimit = 270}};
     return v;
 }
 
