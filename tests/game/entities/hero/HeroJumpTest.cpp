@@ -22,6 +22,7 @@
 #include "game/world/pool/PoolState.h"
 #include "gamelib/sprite/ASprite.h"
 #include "gamelib/sprite/AnimationPlayer.h"
+#include "runtime/platform/Variant.h"
 #include "tests/game/world/objects/ObjectsFixture.h"
 #include "tools/lib/SpriteWriter.h"
 
@@ -463,7 +464,7 @@ TEST_F(HeroJumpTest, TheFallBrakesSidewaysButNeverTurnsRound) {
 // ---- The bounce off an object ----
 
 // A bouncing object of four points 32 px apart (its half-length 48 px) and the hero's point on it.
-class HeroBounceTest : public HeroJumpTest {
+class HeroOnObjectTest : public HeroJumpTest {
   protected:
     void SetUp() override {
         HeroJumpTest::SetUp();
@@ -494,7 +495,7 @@ class HeroBounceTest : public HeroJumpTest {
     std::vector<int32_t> links;
 };
 
-TEST_F(HeroBounceTest, TheBounceWeakensTowardTheEndsAndPushesNeverLeft) {
+TEST_F(HeroOnObjectTest, TheBounceWeakensTowardTheEndsAndPushesNeverLeft) {
     param(lobj::kParamA, 0);
     param(lobj::kParamB, 20);
     const int32_t h40 = (half * 40 + 99) / 100; // the first distance that is 40 % off
@@ -533,7 +534,7 @@ TEST_F(HeroBounceTest, TheBounceWeakensTowardTheEndsAndPushesNeverLeft) {
 }
 
 // Each bounce is stronger by element 6 (<< 8) until element 7's cap (x tile size x -512).
-TEST_F(HeroBounceTest, BouncesGrowByElementSixUpToTheCap) {
+TEST_F(HeroOnObjectTest, BouncesGrowByElementSixUpToTheCap) {
     param(lobj::kParamA, 40);
     param(lobj::kParamB, 12);
     const int32_t cap = 12 * 32 * -512;
@@ -549,7 +550,7 @@ TEST_F(HeroBounceTest, BouncesGrowByElementSixUpToTheCap) {
 }
 
 // An object whose ends share x has no half-length: the bounce is the centre's, without a division.
-TEST_F(HeroBounceTest, AnObjectWithoutWidthBouncesAsAtItsCentre) {
+TEST_F(HeroOnObjectTest, AnObjectWithoutWidthBouncesAsAtItsCentre) {
     param(lobj::kParamA, 0);
     param(lobj::kParamB, 20);
     pt(links.back(), cpt::kX) = firstX;
@@ -562,7 +563,7 @@ TEST_F(HeroBounceTest, AnObjectWithoutWidthBouncesAsAtItsCentre) {
 }
 
 // A held point of -1 with the object flag set is no object: the straight jump, nothing freed.
-TEST_F(HeroBounceTest, AHeldPointOfMinusOneIsNoObject) {
+TEST_F(HeroOnObjectTest, AHeldPointOfMinusOneIsNoObject) {
     cEntity* h = bouncer(0, 7);
     const int32_t p = h->heldSegment;
     h->heldSegment = -1;
@@ -579,7 +580,7 @@ TEST_F(HeroBounceTest, AHeldPointOfMinusOneIsNoObject) {
 }
 
 // The landing's update: a bounce goes on unless a down key is held; down ends it with 19, then 0.
-TEST_F(HeroBounceTest, TheLandingBouncesOnOrStopsOnADownKey) {
+TEST_F(HeroOnObjectTest, TheLandingBouncesOnOrStopsOnADownKey) {
     cEntity* h = bouncer(0, 7);
     h->state = 11;
     HeroPlayOnce(h, 156);
@@ -631,6 +632,134 @@ TEST_F(HeroJumpTest, TheDeadlyLandingDefeatsAtOnce) {
     HeroState11Step(j);
     EXPECT_EQ(requested(j), 7);
     EXPECT_FALSE(j->hasFlag(kFlagOnGround));
+}
+
+// Crawling off either end of the object lets go of it (the point freed once); away from the ends, or
+// moving away from the end reached, the hero stays on.
+TEST_F(HeroOnObjectTest, CrawlingLetsGoOfTheObjectAtEitherEnd) {
+    struct Case {
+        const char* what;
+        bool lastEnd;
+        int32_t key, facing;
+        bool letsGo;
+    } cases[] = {
+        {"right at the last end", true, 15, 0, true},
+        {"left at the first end", false, 13, 1, true},
+        {"left at the last end", true, 13, 1, false},
+    };
+    for (const Case& c : cases) {
+        const int32_t end = c.lastEnd ? links.back() : links.front();
+        const int32_t p = ChainPointAlloc(object, c.lastEnd ? links.back() : links[1], pt(end, cpt::kX),
+                                          pt(end, cpt::kY), 0);
+        ASSERT_GE(p, 0);
+        if (c.lastEnd)
+            pt(links.back(), cpt::kSegmentLength) = 0;
+        else
+            pt(p, cpt::kSegmentLength) = 0;
+        cEntity* h = heroIn(22, 53, false, 100, 100, c.facing);
+        h->onLevelObject = 1;
+        h->heldSegment = p;
+        h->setFlag(kFlagFrozen);
+        h->slopeVx = 61440;
+        h->vx = c.facing == 1 ? -61440 : 61440;
+        keysNow({c.key});
+        HeroState22(h, kMsgUpdate);
+        EXPECT_EQ(h->onLevelObject, c.letsGo ? 0 : 1) << c.what;
+        EXPECT_EQ(h->heldSegment, c.letsGo ? -1 : p) << c.what;
+        EXPECT_EQ(h->hasFlag(kFlagFrozen), !c.letsGo) << c.what;
+        if (c.letsGo) {
+            EXPECT_EQ(requested(h), 10) << c.what << ": nothing under the end";
+        } else {
+            ChainPointFree(p);
+        }
+        EXPECT_EQ(chain(object), links) << c.what;
+        expectIntact();
+    }
+}
+
+// The backward jump winds up facing its way, turns round, then winds up and takes off forward.
+TEST_F(HeroJumpTest, TheBackwardJumpTurnsRoundBeforeItsTakeOff) {
+    useMap(floorMap());
+    cEntity* h = heroAt(600, kFloorY, 9, 0);
+    h->prevState = 5;
+    h->vx = -1;
+    keysNow({});
+    EntityStateEnterByType(h);
+    EXPECT_EQ(h->player->m_animation, 5);
+    EXPECT_TRUE(h->hasFlag(kFlagFrozen));
+    EXPECT_FALSE(h->hasFlag(kFlagFalls));
+    h->player->m_finished = 1;
+    HeroState9(h, kMsgUpdate);
+    EXPECT_EQ(h->facing, 1);
+    EXPECT_EQ(h->player->m_flipFlags, 1);
+    EXPECT_EQ(h->player->m_animation, 14);
+    h->player->m_finished = 1;
+    HeroState9(h, kMsgUpdate);
+    EXPECT_EQ(h->player->m_animation, 15);
+    EXPECT_EQ(h->vx, -102400);
+    EXPECT_EQ(h->vy, -158720);
+    EXPECT_EQ(h->jumpReference, 2 * -158720);
+    EXPECT_FALSE(h->hasFlag(kFlagFrozen));
+    EXPECT_TRUE(h->hasFlag(kFlagFalls));
+    EXPECT_FALSE(h->hasFlag(kFlagOnGround));
+}
+
+// A zone with limits takes a jump into zone state 15, but a jump out of the zone states only once its
+// first 750 ms are over.
+TEST_F(HeroJumpTest, AZoneTakesTheJumpExceptRightAfterLeavingAZoneState) {
+    useMap(floorMap());
+    struct Case {
+        int32_t state, from, msIntoJump, request;
+    } cases[] = {
+        {7, 0, 40, 15}, {7, 16, 40, -1}, {7, 15, 720, -1}, {7, 15, 760, 15}, {9, 16, 40, -1}, {9, 5, 40, 15},
+    };
+    for (const Case& c : cases) {
+        cEntity* h = heroIn(c.state, 16, false, 600, 200);
+        h->clearFlag(kFlagOnGround);
+        h->prevState = c.from;
+        h->vy = -1000;
+        h->setFlag(12);
+        entityConstants().heroAirTimer = 750 - c.msIntoJump + 40;
+        keysNow({});
+        stepFrame(40);
+        EntityStateMessage(h, kMsgUpdate);
+        EXPECT_EQ(requested(h), c.request) << c.state << " from " << c.from << " at " << c.msIntoJump;
+    }
+}
+
+// kelvra_qvga's picture is half the size: the take-off step, the jump's fall limit and the walk-on limit
+// are halved. (Its slope probes measure in 16-pixel tiles, which the 32-pixel test maps do not have.)
+TEST_F(HeroJumpTest, TheLengthsAreHalvedInTheSmallProgram) {
+    selectVariant(qvgaVariant());
+    struct Case {
+        const char* what;
+        int32_t state, anim, fall;
+        std::initializer_list<int32_t> keys;
+        int32_t request;
+    } cases[] = {
+        {"jump, 150 px", 7, 11, 150 * 256 - 128, {}, 10},
+        {"jump, 149 px", 7, 11, 150 * 256 - 129, {}, -1},
+        {"forward jump, 150 px", 9, 16, 150 * 256, {}, 10},
+        {"fall of 150 px, facing key", 10, 29, 150 * 256, {4}, 5},
+        {"fall of 151 px, facing key", 10, 29, 151 * 256, {4}, 11},
+    };
+    for (const Case& c : cases) {
+        useMap(floorMap());
+        cEntity* h = heroIn(c.state, c.anim, false, 300, kFloorY);
+        if (c.state != 10) h->clearFlag(kFlagOnGround);
+        h->vy = c.state == 10 ? 0 : 1000;
+        heroStatics().fallDistance = c.fall;
+        keysNow(c.keys);
+        stepFrame(40);
+        EntityStateMessage(h, kMsgUpdate);
+        EXPECT_EQ(requested(h), c.request) << c.what;
+    }
+    cEntity* leap = heroIn(7, 32, true, 300, 100);
+    leap->vx = 1;
+    keysNow({});
+    HeroState7(leap, kMsgUpdate);
+    EXPECT_EQ(leap->x, 314 << 8) << "14 px forward";
+    selectVariant(vgaVariant());
 }
 
 // ---- Crouch, crawl, slide ----
