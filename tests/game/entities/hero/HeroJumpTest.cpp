@@ -34,7 +34,7 @@ constexpr int32_t kIdleForm = 4;
 constexpr int32_t kBoxHalfWidth = 10, kBoxHeight = 40;
 constexpr int32_t kFullJump = -168960;
 
-// The states outside the ones built here, as they were entered ("enter 11").
+// The states outside the ones built here, as they were entered and left ("enter 11").
 std::vector<std::string>& otherStates() {
     static std::vector<std::string> log;
     return log;
@@ -56,8 +56,8 @@ void heroMessage(cEntity* e, int32_t state, int32_t message) {
         nullptr,    HeroState17, HeroState18, nullptr, nullptr, nullptr,    HeroState22};
     if (state >= 0 && state < int32_t(std::size(handlers)) && handlers[state]) {
         handlers[state](e, message);
-    } else if (message == kMsgEnter) {
-        otherStates().push_back("enter " + std::to_string(state));
+    } else if (message == kMsgEnter || message == kMsgLeave) {
+        otherStates().push_back((message == kMsgEnter ? "enter " : "leave ") + std::to_string(state));
     }
 }
 
@@ -619,7 +619,9 @@ TEST_F(HeroJumpTest, TheDeadlyLandingDefeatsAtOnce) {
     EXPECT_EQ(h->stateChangeRequested, 0);
     EXPECT_EQ(h->requestedState, -1);
     EXPECT_EQ(h->stateJustEntered, 1);
-    EXPECT_TRUE(otherStates().empty());
+    EntityApplyStateChange(h); // the frame's apply step has nothing left to do
+    EXPECT_EQ(h->state, 4);
+    EXPECT_TRUE(otherStates().empty()) << "no leave message to the landing";
     // Any other landing ends into the stand, unless a jump key starts the next jump.
     cEntity* l = heroIn(11, 54, true);
     keysNow({});
