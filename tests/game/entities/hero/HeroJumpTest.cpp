@@ -15,6 +15,7 @@
 #include "game/entities/hero/Hero.h"
 #include "game/entities/hero/HeroJump.h"
 #include "game/entities/hero/HeroStatics.h"
+#include "game/world/camera/Camera.h"
 #include "game/world/camera/CameraState.h"
 #include "game/world/features/FeatureTables.h"
 #include "game/world/map/GroundProbes.h"
@@ -343,6 +344,66 @@ TEST_F(HeroJumpTest, AirControlByTheKeysOnlyInFreeFlight) {
         EXPECT_EQ(h->vx, c.vx) << c.what;
         EXPECT_EQ(h->facing, c.facing) << c.what;
     }
+}
+
+// Each state's camera as it is entered, by the state it came from.
+TEST_F(HeroJumpTest, EachStateSetsItsCameraAsItIsEntered) {
+    useMap(floorMap());
+    struct Case {
+        const char* what;
+        int32_t state, from, bounces, attachZone;
+        int32_t preset, modeX, modeY;
+    } cases[] = {
+        {"jump from the stand", 7, 0, 0, -1, 0, 2, 0},
+        {"jump after a landing", 7, 11, 0, -1, 4, 2, 2},
+        {"jump on an attach zone", 7, 11, 0, 3, 4, 2, 0},
+        {"bouncing", 7, 11, 2, -1, 4, 1, 2},
+        {"jump off a beam: only y", 7, 41, 0, -1, 5, 5, 0},
+        {"forward jump", 9, 5, 0, -1, 0, 2, 0},
+        {"fall", 10, 5, 0, -1, 6, 1, 2},
+        {"fall off a beam", 10, 41, 0, -1, 9, 0, 2},
+        {"crawl", 22, 17, 0, -1, 0, 2, 1},
+        {"slide", 18, 10, 0, -1, 5, 2, 2},
+    };
+    for (const Case& c : cases) {
+        cEntity* h = heroAt(600, kFloorY, c.state);
+        h->prevState = c.from;
+        heroStatics().heroBounceCount = c.bounces;
+        features().currentAttachZone = c.attachZone;
+        CameraSetMode(5, 5, 5, 5);
+        keysNow({});
+        EntityStateEnterByType(h);
+        EXPECT_EQ(camera().deferredPresetFrame, c.preset) << c.what;
+        EXPECT_EQ(camera().cameraModeX, c.modeX) << c.what;
+        EXPECT_EQ(camera().cameraModeY, c.modeY) << c.what;
+    }
+    features().currentAttachZone = -1;
+    heroStatics().heroBounceCount = 0;
+}
+
+// The air attack starts only in the sideways flight (15, 16) of the walking form.
+TEST_F(HeroJumpTest, TheAirAttackStartsOnlyInTheSidewaysFlightOfTheWalkingForm) {
+    useMap(floorMap());
+    struct Case {
+        int32_t state, anim, form;
+        bool attacks;
+    } cases[] = {
+        {7, 16, 4, true},  {7, 15, 4, true},  {9, 16, 4, true},
+        {7, 16, 2, false}, {7, 11, 4, false}, {9, 17, 4, false},
+    };
+    for (const Case& c : cases) {
+        levels().play.heroBaseAnim = c.form;
+        cEntity* h = heroIn(c.state, c.anim, false, 600, 200);
+        h->clearFlag(kFlagOnGround);
+        h->vy = -1000;
+        entityConstants().heroMoveAttack = 0;
+        keysNow({5});
+        stepFrame(40);
+        EntityStateMessage(h, kMsgUpdate);
+        EXPECT_EQ(h->player->m_animation == 211, c.attacks) << c.state << " " << c.anim << " form " << c.form;
+        EXPECT_EQ(entityConstants().heroMoveAttack, c.attacks ? 1 : 0) << c.state << " " << c.anim;
+    }
+    levels().play.heroBaseAnim = kIdleForm;
 }
 
 // A jump whose fall reaches 300 px, rounded, turns into a fall: 29 in state 7, 30 in state 9.
