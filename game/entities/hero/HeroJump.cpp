@@ -6,6 +6,8 @@
 #include "game/entities/hero/HeroJump.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
 
 #include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
@@ -125,6 +127,7 @@ bool airAttack(cEntity* hero) {
 
 // ---- The bounce off a bouncing object ----
 
+// A point's x, or 0 for an index outside the table (an object's ends are read without a liveness check).
 int32_t pointX(int32_t p) {
     const IntArray* pts = levelObjectState().chainPoints;
     if (!pts || p < 0 || p + kChainPointInts > pts->length()) return 0;
@@ -143,7 +146,8 @@ bool bounce(cEntity* hero) {
     const int32_t half = jint::sub(lastX, firstX) / 2;
     const int32_t centre = jint::add(firstX, half);
     const int64_t d = std::abs(int64_t{pointX(hero->heldSegment)} - centre);
-    // An object whose ends share x has no length to scale by: the bounce is that of its centre.
+    // vx takes the distance itself, so the bounce never pushes to the left. An object whose ends share x
+    // has no length to scale by: the bounce is that of its centre.
     if (half == 0 || d * 100 / half < 40) {
         hero->vx = 0;
     } else {
