@@ -39,7 +39,8 @@ const GameValues& vgaGameValues() {
                               .heroLedgeMoves = {.stepAway = 28,
                                                  .hangDrop = 128,
                                                  .overForward = 56,
-                                                 .overUp = 128}};
+                                                 .overUp = 128},
+                              .heroJump = {.takeOffStep = 28, .fallLimit = 300, .slopeLandLimit = 540}};
     return v;
 }
 
@@ -78,7 +79,8 @@ const GameValues& qvgaGameValues() {
                               .heroLedgeMoves = {.stepAway = 14,
                                                  .hangDrop = 64,
                                                  .overForward = 28,
-                                                 .overUp = 64}};
+                                                 .overUp = 64},
+                              .heroJump = {.takeOffStep = 14, .fallLimit = 150, .slopeLandLimit = 270}};
     return v;
 }
 

@@ -67,6 +67,14 @@ struct GameValues {
         int32_t overForward;
         int32_t overUp;
     } heroLedgeMoves;
+    // The hero's jumps and falls, in pixels: the step forward at the take-off after wind-up 32 or 133, the
+    // fall that turns a jump into a fall (and still lets a landing walk on), and the longest fall that
+    // still lands into a slide on slope cells.
+    struct HeroJumpLengths {
+        int32_t takeOffStep;
+        int32_t fallLimit;
+        int32_t slopeLandLimit;
+    } heroJump;
 };
 
 const GameValues& vgaGameValues();

@@ -41,6 +41,7 @@ struct HeroStatics {
     // The rope of states 20 and 21: shown, and its tip in map pixels.
     int8_t ropeVisible = 0;
     int32_t ropeTipX = 0, ropeTipY = 0;
+    int32_t jumpStartX = 0; // x (24.8) where the last jump began
 };
 
 HeroStatics& heroStatics();
