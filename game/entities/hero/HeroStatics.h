@@ -41,6 +41,8 @@ struct HeroStatics {
     // The rope of states 20 and 21: shown, and its tip in map pixels.
     int8_t ropeVisible = 0;
     int32_t ropeTipX = 0, ropeTipY = 0;
+    // The struggle of state 40: the meter, its maximum and the ms gathered without a press.
+    int32_t pullMeter = 0, pullMeterMax = 0, pullTimer = 0;
 };
 
 HeroStatics& heroStatics();
