@@ -89,9 +89,13 @@ class HeroHitTest : public ObjectsFixture {
         h.handlers[2] = HeroState2;
         h.handlers[3] = HeroState3;
         h.handlers[4] = HeroState4;
+        h.handlers[8] = HeroState8;
         h.handlers[11] = HeroState11;
         h.handlers[34] = HeroState34;
         h.handlers[36] = HeroState36;
+        h.handlers[37] = HeroState37;
+        h.handlers[38] = HeroState38;
+        h.handlers[39] = HeroState39;
         h.handlers[40] = HeroState40;
         h.handlers[49] = HeroState49;
         h.inputChecks = nullptr;
@@ -412,6 +416,97 @@ TEST_F(HeroStruggleTest, WithoutAPressTheMeterFallsEachTimeMoreThan150MsGather) 
     EXPECT_EQ(hero->state, 37);
     EXPECT_TRUE(target->hasFlag(8));
     EXPECT_FALSE(target->hasFlag(10));
+}
+
+// Pulled at 180 px/s once the target stands still, turned to face the way it does, into the struggle at
+// its hold point.
+TEST_F(HeroStruggleTest, ThePullEndsAtTheTargetsHoldPointInTheStruggle) {
+    hero = heroAt(200, kFloorY, 39);
+    target->facing = 1;
+    target->vx = 100;
+    frame(hero);
+    EXPECT_EQ(requested(target), 10) << "the target is asked to drop";
+    EXPECT_EQ(hero->vx, 0) << "nothing while the target moves";
+    EXPECT_EQ(hero->facing, 0);
+    target->vx = 0;
+    frame(hero);
+    EXPECT_EQ(std::vector<int32_t>({hero->vx, hero->vy}), std::vector<int32_t>({40680, -21780}))
+        << "180 px/s";
+    int frames = 1;
+    while (hero->state == 39 && frames < 40) {
+        frame(hero);
+        ++frames;
+    }
+    EXPECT_EQ(hero->state, 40);
+    EXPECT_EQ(hero->facing, 1);
+    // The 49 px rise is crossed first, in the 15th frame; the hero is then put on the point.
+    EXPECT_EQ(frames, 15);
+    EXPECT_EQ(std::vector<int32_t>({hero->x, hero->y}),
+              std::vector<int32_t>({(300 + kHoldX) << 8, (300 + kHoldY) << 8}));
+}
+
+TEST_F(HeroStruggleTest, ACatchingCreatureDefeatsTheHeroWhenItsAnimationEnds) {
+    hero = heroAt(200, kFloorY);
+    hero->setFlag(kFlagAnimOnly);
+    target->player->m_loops = 0;
+    target->player->m_finished = 0;
+    (*target->params)[10] = 6;
+    target->defeatHeroOnAnimEnd();
+    EXPECT_EQ(requested(hero), -1);
+    EXPECT_TRUE(hero->hasFlag(kFlagAnimOnly));
+    target->player->m_finished = 1;
+    target->defeatHeroOnAnimEnd();
+    EXPECT_EQ(requested(hero), 4);
+    EXPECT_FALSE(hero->hasFlag(kFlagAnimOnly));
+    EXPECT_EQ(requested(target), 0);
+    (*target->params)[10] = 5;
+    target->requestedState = -1;
+    target->stateChangeRequested = 0;
+    target->defeatHeroOnAnimEnd();
+    EXPECT_EQ(requested(target), -1) << "other catchers stay as they are";
+}
+
+// The knock-backs land: 37 into the 500 ms stun and then the stand, 8 into the landing.
+TEST_F(HeroHitTest, TheKnockBacksEndOnLanding) {
+    struct Case {
+        int32_t state;
+        std::vector<int32_t> after; // the states after landing, frame by frame
+    } cases[] = {
+        {37, {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0}},
+        {8, {11}},
+    };
+    for (const Case& c : cases) {
+        useMap(floorMap());
+        cEntity* h = heroAt(200, kFloorY - 50, c.state);
+        h->clearFlag(kFlagOnGround);
+        frame(h);
+        EXPECT_LT(h->vx, 0) << c.state << ": thrown back against its facing";
+        EXPECT_EQ(anim(h), c.state == 8 ? 29 : 50) << c.state;
+        int frames = 0;
+        while (h->state == c.state && frames < 50) {
+            frame(h);
+            ++frames;
+        }
+        std::vector<int32_t> after{h->state};
+        for (size_t i = 1; i < c.after.size(); ++i) {
+            frame(h);
+            after.push_back(h->state);
+        }
+        EXPECT_EQ(after, c.after) << c.state;
+        EXPECT_EQ(h->speed, kWalk) << c.state;
+    }
+}
+
+TEST_F(HeroHitTest, HeldTheHeroWaitsUntilTheCreatureLetsGo) {
+    useMap(floorMap());
+    cEntity* h = heroAt(200, kFloorY, 38);
+    for (int i = 0; i < 5; ++i)
+        frame(h);
+    EXPECT_EQ(h->state, 38);
+    EXPECT_EQ(anim(h), 141);
+    h->clearFlag(21);
+    frame(h);
+    EXPECT_EQ(h->state, 0);
 }
 
 // Defeated in the air with a request waiting: 31, then 52 on landing; at 1000 ms the respawn and the
