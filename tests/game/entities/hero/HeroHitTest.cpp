@@ -252,6 +252,27 @@ TEST_F(HeroHitTest, TheLandingIsWeighedByTheHeightOfTheFall) {
     }
 }
 
+// On an object without a held point (-1) the hero lands and is hit as off the object: nothing is pushed
+// or freed.
+TEST_F(HeroHitTest, WithoutAHeldPointTheHeroIsOffTheObject) {
+    useMap(floorMap());
+    cEntity* h = heroAt(200, kFloorY, 11);
+    h->onLevelObject = 1;
+    h->prevState = 10;
+    h->vy = 1000;
+    heroStatics().fallDistance = 300 << 8;
+    EntityStateEnterByType(h);
+    EXPECT_EQ(h->onLevelObject, 0);
+    EXPECT_EQ(anim(h), 54);
+    EXPECT_EQ(camera().cameraModeX, 0) << "the ground landing's camera";
+    h->state = 2;
+    h->onLevelObject = 1;
+    h->stateJustEntered = 1;
+    frame(h);
+    EXPECT_EQ(h->onLevelObject, 0);
+    EXPECT_EQ(h->heldSegment, -1);
+}
+
 TEST_F(HeroHitTest, AfterAJumpTheLandingIsShortOrFull) {
     useMap(floorMap());
     for (bool shortJump : {true, false}) {
