@@ -58,6 +58,8 @@ class cEntity : public Object {
     void applyDamage(int32_t amount);
     void initHitPoints();
     bool overlapsHero() const;
+    // A catching creature's frame: once its animation is over the hero is defeated (HeroGrab.cpp).
+    void defeatHeroOnAnimEnd();
 
     // ---- Fields, in declared order ----
     int8_t firstUpdate = 0;

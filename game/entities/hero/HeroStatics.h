@@ -42,6 +42,8 @@ struct HeroStatics {
     int8_t ropeVisible = 0;
     int32_t ropeTipX = 0, ropeTipY = 0;
     int32_t jumpStartX = 0; // x (24.8) where the last jump began
+    // The struggle of state 40: the meter, its maximum and the ms gathered without a press.
+    int32_t pullMeter = 0, pullMeterMax = 0, pullTimer = 0;
 };
 
 HeroStatics& heroStatics();
