@@ -11,6 +11,7 @@
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/core/EntityTileContact.h"
 #include "game/entities/hero/Hero.h"
+#include "game/entities/hero/HeroJump.h"
 #include "game/entities/hero/HeroStatics.h"
 #include "game/levels/LevelsState.h"
 #include "game/world/WorldState.h"
@@ -80,12 +81,6 @@ void faceTo(cEntity* hero, int32_t facing) {
 }
 
 // The ground velocity by the facing: the slope components, negative facing left.
-void velocityByFacing(cEntity* hero) {
-    const bool left = hero->facing == 1;
-    hero->vx = left ? jint::neg(hero->slopeVx) : hero->slopeVx;
-    hero->vy = left ? jint::neg(hero->slopeVy) : hero->slopeVy;
-}
-
 bool blockedAhead(const cEntity* hero) {
     return (hero->facing == 1 && (hero->tileContacts & kContactLeft)) ||
            (hero->facing == 0 && (hero->tileContacts & kContactRight));
@@ -314,7 +309,7 @@ void state5Enter(cEntity* hero) {
     if ((from == kStateStand || from == kStateJump) && HeroTurnKeyHeld(hero)) hero->facing ^= 1;
     if (from == kStateStand || from == kStateStop || from == kStateJump) {
         hero->syncPlayerFlip();
-        velocityByFacing(hero);
+        HeroVelocityByFacing(hero);
     }
     HeroPlayOnce(hero, kAnimWalk);
     if (HeroOnLevelObject(hero)) hero->setFlag(kFlagFrozen);
@@ -425,7 +420,7 @@ void HeroState5Body(cEntity* hero) {
         HeroPlayOnce(hero, kAnimWalk);
     }
     if (animationOf(hero) == kAnimWalk) s.heroWalkTime = jint::add(s.heroWalkTime, zrlib().frameDelta);
-    velocityByFacing(hero);
+    HeroVelocityByFacing(hero);
 }
 
 // ---- State 6 ----
@@ -436,7 +431,7 @@ void state6Enter(cEntity* hero) {
     if (animationOf(hero) == kAnimBrake) {
         // A turn key during the brake: the hero turns round out of the slide.
         hero->facing ^= 1;
-        velocityByFacing(hero);
+        HeroVelocityByFacing(hero);
         HeroPlayOnce(hero, kAnimTurn);
     } else {
         HeroPlayOnce(hero, kAnimStop);
