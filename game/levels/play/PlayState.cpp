@@ -5,7 +5,7 @@
 #include "game/entities/core/EntityFrame.h"
 #include "game/entities/core/EntityTileContact.h"
 #include "game/entities/hero/Hero.h"
-#include "game/entities/standin/HeroStandIn.h"
+#include "game/entities/hero/HeroFrame.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/GameCanvas.h"
 #include "game/flow/canvas/StateMachine.h"
@@ -79,8 +79,7 @@ void updateEntry() {
     f.machine.repaintFlag = 1;
     const bool fresh = f.machine.previousState == kStateMainMenu;
     if (fresh) {
-        HeroProgress& hero = heroProgress();
-        hero.carriedItemFlag = p.currentLevel < 2;
+        p.carriedItemFlag = p.currentLevel < 2;
         p.abilityFlag = p.currentLevel > 2;
         p.hudBannerTimer = kBannerStartTime;
         p.darkPhaseLength = 0;
@@ -145,14 +144,14 @@ PlayCalls gameCalls() {
         .pendulumsUpdate = PendulumsUpdate,
         .decorationPlayersUpdate = DecorationPlayersUpdate,
         .entitiesUpdateAll = EntitiesUpdateAll,
-        .heroUpdate = StandInHeroUpdate,
+        .heroUpdate = HeroUpdate,
         .mapVisibleRangeUpdate = MapVisibleRangeUpdate,
         .resolveTileCollision = EntityResolveTileCollision,
         .slopeVelocity = EntitySlopeVelocity,
         .clampToLevelBounds = EntityClampToLevelBounds,
         .effectPoolFrameUpdate = EffectPoolFrameUpdate,
         .attachZonesUpdate = AttachZonesUpdate,
-        .heroHitBoxCheck = StandInHeroHitBoxCheck,
+        .heroHitBoxCheck = HeroHitBoxCheck,
         .heroContactPass = HeroContactPass,
         .pendulumsHeroCheck = PendulumsHeroCheck,
         .heroZoneChecks = HeroZoneChecks,
@@ -195,7 +194,7 @@ PlayCalls gameCalls() {
         .hudDraw = HudDraw,
         .cutsceneDraw = CutsceneDraw,
         .sceneFadeDraw = SceneFadeDraw,
-        .heroDraw = StandInHeroDraw,
+        .heroDraw = HeroDraw,
         .heroCellEntitiesPass = HeroCellEntitiesPass,
         .hudTimeLimitDraw = HudTimeLimitDraw,
     };
@@ -322,7 +321,7 @@ void State19Play(cGame*, int32_t message) {
 void PlayStateRegister() {
     StateHandlerRegister(kStatePlay, State19Play);
     SceneBehindMenuDraw = PlaySceneBehindMenuDraw;
-    HeroStandInInstall();
+    HeroInstall();
 }
 
 } // namespace kelvra
