@@ -5,7 +5,6 @@
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/hero/HeroStatics.h"
-#include "game/entities/standin/HeroStandIn.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/SceneMidlet.h"
 #include "game/flow/boot/Boot.h"
@@ -58,7 +57,6 @@ ProgramServices gameMidletServices() {
         EntityTableReset();
         EntityConstantsReset();
         PlayStaticsReset();
-        HeroProgressReset();
         HeroStaticsReset();
         // The game's tables are made by the static initialiser's world and entity steps.
         if (!initialise(why)) return false;
@@ -78,7 +76,6 @@ ProgramServices gameMidletServices() {
         EntityTableReset();
         EntityConstantsReset();
         PlayStaticsReset();
-        HeroProgressReset();
         HeroStaticsReset();
     };
     services.createMidlet = &createGameMidlet;

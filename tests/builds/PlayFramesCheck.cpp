@@ -9,7 +9,7 @@
 //       the percentage (0 to 100) of the rectangle's pixels that differ between the two frames by more
 //       than a little in some channel (a scene that scrolled differs almost everywhere, a still one not);
 //   play_frames_check hero X Y WIDTH HEIGHT FRAME_PNG...
-//       per frame, "<x> <bottom>" of the sample hero's shirt blue (data/sprites/hero.png: the middle of
+//       per frame, "<x> <bottom>" of the hero's shirt blue (data/levels/hero.json: the middle of
 //       its columns and its lowest row), or "none" when fewer than a few such pixels show;
 //   play_frames_check opening X Y WIDTH HEIGHT FRAME_PNG...
 //       per frame, "<left> <width>" of the first run of at least 16 columns that show the hills' green
@@ -38,7 +38,7 @@ int channel(uint32_t p, int shift) {
     return static_cast<int>(p >> shift & 0xFF);
 }
 
-// The shirt of the sample hero, 0x0040C0, as an RGB565 dump shows it; no tile of level 1 is this blue.
+// The hero sprite's shirt, 0x0040C0, as an RGB565 dump shows it; no tile of level 1 is this blue.
 bool shirtBlue(uint32_t p) {
     return channel(p, 16) < 24 && std::abs(channel(p, 8) - 65) < 16 && std::abs(channel(p, 0) - 198) < 20;
 }

@@ -22,7 +22,7 @@ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$home KELVRA_FRAME_DUMP=
 rc=$?
 [ $rc -eq 0 ] || fail "exit code $rc"
 frame() { printf '%s/frame%06d.png' "$frames" "$1"; }
-[ -f "$(frame 1190)" ] || fail "the run ended before frame 1190"
+[ -f "$(frame 1290)" ] || fail "the run ended before frame 1290"
 # Every check runs; the run fails at the end with all that did not hold.
 problems=()
 problem() { problems+=("$*"); }
@@ -94,14 +94,14 @@ else
     problem "frame $((first + back)): the hero is $gap pixels left of the pit's far edge, not at the checkpoint (112)"
 fi
 
-# The pause: F2 at 1100, F2 again at 1140. The scene under the list is darkened and still; the list's
+# The pause: F2 at 1200, F2 again at 1240. The scene under the list is darkened and still; the list's
 # rows are written on it, the first ("Resume") lit; after it the scene is back as it stood.
-before=1090 paused=1125 after=1180
+before=1190 paused=1225 after=1280
 band="0 440 640 40" # the ground below the list's box
 lit=$(measure brightness $band $before $before)
 dim=$(measure brightness $band $paused $paused)
 [ $((dim * 10)) -le $((lit * 6)) ] || problem "the scene under the pause list is not darkened ($lit, then $dim)"
-[ "$("$check" differ $band "$(frame 1110)" "$(frame $paused)")" -eq 0 ] || problem "the paused scene moved"
+[ "$("$check" differ $band "$(frame 1210)" "$(frame $paused)")" -eq 0 ] || problem "the paused scene moved"
 rows=$("$text_check" "$(frame $paused)" 130 150 380 250)
 first_row=$("$text_check" "$(frame $paused)" 130 150 380 70 lit)
 [ "${rows%% *}" -gt 0 ] && [ "${first_row%% *}" -gt 0 ] || problem "frame $paused shows no pause list"

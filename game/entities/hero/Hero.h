@@ -79,6 +79,12 @@ void HeroChainEndCheck(cEntity* hero, int32_t previousY);
 void HeroMoveAlongChain(cEntity* hero, int32_t vx);
 void HeroSideStripsDraw(int32_t x, int32_t bottom, cEntity* hero);
 void OverlayImagesDraw(cEntity* entity, int32_t x, int32_t y, int32_t width, int32_t height);
+// The play update's questions about what the hero holds: whether its held level object is of kind 10,
+// and the anchor it holds (-1 none).
+bool HeroHeldObjectIsKind10(const cEntity* hero);
+int32_t HeroHeldAnchor(const cEntity* hero);
+// The type-90 creatures' reaction to the hero's state at a section restart (nothing until they land).
+void Type90NearHeroUpdate();
 
 // ---- Animation helpers every hero state shares (HeroAnim.cpp) ----
 // Starts animation a once (looping: for ever) unless it already plays unfinished.

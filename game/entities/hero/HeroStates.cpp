@@ -85,9 +85,6 @@ void HeroState34StandIn(cEntity* hero, int32_t message) {
         hero->y = hero->prevY = t.checkpointY;
         hero->facing = t.checkpointFacing;
         hero->syncPlayerFlip();
-        EntityStandInStatics& s = entityStandIn();
-        s.respawnX = px(t.checkpointX);
-        s.respawnY = px(t.checkpointY);
     }
     hero->vx = hero->vy = 0;
     hero->health = hero->startHealth;

@@ -109,14 +109,6 @@ int32_t EntityRecordWord(const cEntity* entity, int32_t n) {
     return (*entity->params)[n];
 }
 
-int32_t StandInHeroRecordInit(cEntity* e, ByteArray* data, int32_t offset) {
-    entityTable().hero = e;
-    EntityLayerSet(e, kDefaultLayer);
-    if (entityStandIn().respawnX != -1) return 7;
-    placeAt(e, data, offset);
-    return 7;
-}
-
 int32_t Type8RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
     placeAt(e, data, offset);
     const int32_t sub = s8At(data, offset + 7);

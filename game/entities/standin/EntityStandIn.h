@@ -15,7 +15,6 @@ inline constexpr int32_t kEntityRecordWords = 12;
 struct EntityStandInStatics {
     IntArray* entityLayers = nullptr;    // paint pass and contact layer by pool index
     int32_t stageIndex = 0;
-    int32_t respawnX = -1, respawnY = -1;
     int32_t spawnerReleased = 0;
     int32_t currentSpawner = -1;
     // The entity reference statics the level release clears (the level-2 special entity among them).
@@ -38,7 +37,6 @@ void EntityRecordWordSet(cEntity* entity, int32_t n, int32_t value);
 int32_t EntityRecordWord(const cEntity* entity, int32_t n);
 
 // The per-type record initialisers: each reads its record at data[offset] and answers its length.
-int32_t StandInHeroRecordInit(cEntity* e, ByteArray* data, int32_t offset);
 int32_t Type8RecordInit(cEntity* e, ByteArray* data, int32_t offset);
 int32_t Type22RecordInit(cEntity* e, ByteArray* data, int32_t offset);
 int32_t Type37RecordInit(cEntity* e, ByteArray* data, int32_t offset);

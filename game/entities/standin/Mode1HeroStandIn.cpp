@@ -6,15 +6,17 @@
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityFrame.h"
 #include "game/entities/standin/EntityStandIn.h"
-#include "game/entities/standin/HeroStandIn.h"
 #include "game/flow/FlowState.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/hud/Hud.h"
 #include "game/levels/loading/LevelLoadState.h"
 #include "gamelib/core/ZRLib.h"
+#include "gamelib/data/Pack.h"
 #include "gamelib/sprite/ASprite.h"
 #include "gamelib/sprite/AnimationPlayer.h"
+#include "runtime/lang/String.h"
 #include "runtime/vm/Allocation.h"
+#include "runtime/vm/Exceptions.h"
 
 namespace kelvra {
 
@@ -25,6 +27,20 @@ constexpr int32_t kHeroBaseAnim = 1;
 constexpr int32_t kHeroLayer = 3;
 // The sample figure: 24 x 32 anchored at its bottom centre; the box is a little smaller.
 constexpr int32_t kBoxHalfWidth = 10, kBoxHeight = 28;
+
+// The sample hero sprite of the "/hero" pack, loaded on the hero's first paint; one try per hero.
+ASprite* heroSprite(cEntity* hero) {
+    constexpr int32_t kFirstPaletteOnly = 1;
+    static const cEntity* triedFor = nullptr;
+    if (!hero->sprite && triedFor != hero) {
+        triedFor = hero;
+        if (String* name = String::initFromCString("/hero")) PackOpen(name);
+        hero->sprite = PackSpriteLoad(0, kFirstPaletteOnly, 0, 0, true, true);
+        PackStreamClose();
+        dropPendingException();
+    }
+    return hero->sprite;
+}
 
 int32_t px(int32_t v) {
     return (v + 128) >> 8;
@@ -100,7 +116,7 @@ void Mode1HeroUpdate(cEntity* hero) {
 }
 
 void Mode1HeroDraw(cEntity* hero) {
-    ASprite* sprite = StandInHeroSprite(hero);
+    ASprite* sprite = hero ? heroSprite(hero) : nullptr;
     if (!sprite || sprite->getFrameCount() < 1) return;
     SpriteFrameDraw(sprite, zrlib().currentGraphics, 0, px(hero->x), px(hero->y), 0, 0, 0);
 }

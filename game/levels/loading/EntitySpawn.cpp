@@ -3,6 +3,7 @@
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/creatures/CreatureTypes.h"
+#include "game/entities/hero/Hero.h"
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/flow/loading/Transition.h"
 #include "game/levels/LevelsState.h"
@@ -27,6 +28,9 @@ constexpr int32_t kSpawnerType = 90;
 constexpr int32_t kSpawnerTriggerKind = 21;
 constexpr int32_t kSpawnerRecordBytes = 9;
 constexpr int32_t kSpawnerAux = 2;
+constexpr int32_t kHeroLayer = 3;
+// The entity table's "no respawn point": -1 pixel in both coordinates.
+constexpr int32_t kNoRespawnPoint = -256;
 constexpr int32_t kEntityLayerEntries[kLevelCount] = {-1, 1, 2, -1, 3, 4, -1, 5};
 
 bool g_poolFullReported = false;
@@ -82,7 +86,10 @@ int32_t LevelEntityRecordParse(cEntity* e, ByteArray* data, int32_t offset) {
     const bool dead = e->health < 1;
     switch (type) {
     case 7:
-        length = StandInHeroRecordInit(e, data, offset);
+        // With a respawn point stored the record keeps the hero where the restart put it.
+        entityTable().hero = e;
+        EntityLayerSet(e, kHeroLayer);
+        length = HeroRecordInit(e, data, offset);
         break;
     case 8:
         length = dead ? 21 : Type8RecordInit(e, data, offset);
@@ -226,7 +233,8 @@ bool EntityLayerReload() {
     if (!EntityTableInit()) return false;
     EntityStandInStatics& s = entityStandIn();
     s.stageIndex = 0;
-    s.respawnX = s.respawnY = -1;
+    EntityTable& t = entityTable();
+    t.checkpointX = t.checkpointY = kNoRespawnPoint;
     if (!LevelEntityLayerLoad()) return false;
     levelLoad().entityLayerSkipOnce = 1;
     return true;

@@ -1,7 +1,7 @@
 // The play-mode-0 section restart and the section start after the covering fade.
 #include "game/entities/core/Entity.h"
+#include "game/entities/hero/Hero.h"
 #include "game/entities/standin/EntityStandIn.h"
-#include "game/entities/standin/HeroStandIn.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/hud/Hud.h"
 #include "game/levels/loading/LevelLoadState.h"

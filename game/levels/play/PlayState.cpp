@@ -6,7 +6,7 @@
 #include "game/entities/core/EntityTileContact.h"
 #include "game/entities/creatures/CreatureTypes.h"
 #include "game/entities/hero/Hero.h"
-#include "game/entities/standin/HeroStandIn.h"
+#include "game/entities/hero/HeroFrame.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/GameCanvas.h"
 #include "game/flow/canvas/StateMachine.h"
@@ -76,8 +76,7 @@ void updateEntry() {
     PlayEntrySoftkeys();
     const bool fresh = flow().machine.previousState == kStateMainMenu;
     if (fresh) {
-        HeroProgress& hero = heroProgress();
-        hero.carriedItemFlag = p.currentLevel < 2;
+        p.carriedItemFlag = p.currentLevel < 2;
         p.abilityFlag = p.currentLevel > 2;
         p.hudBannerTimer = kBannerStartTime;
         p.darkPhaseLength = 0;
@@ -137,14 +136,14 @@ PlayCalls gameCalls() {
         .pendulumsUpdate = PendulumsUpdate,
         .decorationPlayersUpdate = DecorationPlayersUpdate,
         .entitiesUpdateAll = EntitiesUpdateAll,
-        .heroUpdate = StandInHeroUpdate,
+        .heroUpdate = HeroUpdate,
         .mapVisibleRangeUpdate = MapVisibleRangeUpdate,
         .resolveTileCollision = EntityResolveTileCollision,
         .slopeVelocity = EntitySlopeVelocity,
         .clampToLevelBounds = EntityClampToLevelBounds,
         .effectPoolFrameUpdate = EffectPoolFrameUpdate,
         .attachZonesUpdate = AttachZonesUpdate,
-        .heroHitBoxCheck = StandInHeroHitBoxCheck,
+        .heroHitBoxCheck = HeroHitBoxCheck,
         .heroContactPass = HeroContactPass,
         .pendulumsHeroCheck = PendulumsHeroCheck,
         .heroZoneChecks = HeroZoneChecks,
@@ -187,7 +186,7 @@ PlayCalls gameCalls() {
         .hudDraw = HudDraw,
         .cutsceneDraw = CutsceneDraw,
         .sceneFadeDraw = SceneFadeDraw,
-        .heroDraw = StandInHeroDraw,
+        .heroDraw = HeroDraw,
         .heroCellEntitiesPass = HeroCellEntitiesPass,
         .hudTimeLimitDraw = HudTimeLimitDraw,
     };
@@ -354,7 +353,7 @@ void State19Play(cGame*, int32_t message) {
 void PlayStateRegister() {
     StateHandlerRegister(kStatePlay, State19Play);
     SceneBehindMenuDraw = PlaySceneBehindMenuDraw;
-    HeroStandInInstall();
+    HeroInstall();
     CreatureTypesInstall();
 }
 

@@ -1,6 +1,8 @@
 // The entity layer: the walk over the level's records, the section reload that meets the entities of the
 // first load again, the id index, the spawner creatures, and the walk's stops for records that spawn
 // nothing or do not fit.
+#include <array>
+
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityStates.h"
 #include "game/world/pickups/Pickups.h"
@@ -95,6 +97,28 @@ TEST_F(EntitySpawnTest, ASectionReloadSkipsTheDeadAndReinitialisesTheLiving) {
     EXPECT_EQ(dead->x, 999 << 8) << "its record is skipped";
     EXPECT_EQ(living->x, 400 << 8);
     EXPECT_EQ(living->health, 19);
+}
+
+TEST_F(EntitySpawnTest, TheLevelsLoadForgetsTheLastRespawnPointAndTheHeroStartsAtItsRecord) {
+    serveLayer(hero(40, 300));
+    CheckpointSet(900, 100, 1); // left by the level played before
+    ASSERT_TRUE(EntityLayerReload());
+    cEntity* h = entityTable().hero;
+    ASSERT_EQ(h, slot(0));
+    EXPECT_EQ((std::array{h->x, h->y}), (std::array{40 << 8, 300 << 8}));
+    EXPECT_EQ((std::array{entityTable().checkpointX, entityTable().checkpointY}),
+              (std::array{40 << 8, 300 << 8}))
+        << "the record is the first respawn point";
+    EXPECT_EQ(h->requestedState, 10) << "it falls onto the ground first";
+    EXPECT_EQ(EntityLayerOf(h), 3);
+
+    // A section reload with the respawn point stored leaves the hero where the restart put it.
+    CheckpointSet(500, 200, 0);
+    h->x = 500 << 8;
+    ASSERT_TRUE(LevelEntityLayerLoad()); // the first section start only clears the skip flag
+    ASSERT_TRUE(LevelEntityLayerLoad());
+    EXPECT_EQ(entityTable().hero, h);
+    EXPECT_EQ(h->x, 500 << 8);
 }
 
 TEST_F(EntitySpawnTest, SpawnersMakeTheirCreaturesAfterTheLayer) {

@@ -2,6 +2,7 @@
 // copied it (kinds used up before it stay used up), the falling platforms rest at home, the entity layer
 // is read again (the hero stays at the checkpoint, a living creature is back at its start), the camera
 // bounds and the world animations are cleared; and the section start waits for the covering fade.
+#include "game/entities/core/EntityStates.h"
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/loading/LevelLoadState.h"
@@ -70,8 +71,7 @@ TEST_F(LevelRestartTest, AfterACheckpointTheSectionComesBackAsTheCheckpointLeftI
     // sets the respawn point.
     (*t.triggerTable)[kUsedBefore + trigger::kKind] = 0;
     TriggerTableBackup();
-    entityStandIn().respawnX = 600;
-    entityStandIn().respawnY = 350;
+    CheckpointSet(600, 350, 0);
     // Play on: the second trigger is used up, the platform falls, the creature walks, bounds are set, a
     // world animation shows, slow motion runs; then the hero falls to the checkpoint.
     (*t.triggerTable)[kUsedAfter + trigger::kKind] = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/entities/hero/HeroStatics.h"
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/flow/menus/MenuScreens.h"
@@ -15,6 +16,7 @@
 #include "game/levels/script/Sequences.h"
 #include "game/world/camera/Parallax.h"
 #include "game/world/map/SpatialGrid.h"
+#include "game/world/objects/LevelObjects.h"
 #include "runtime/lcdui/Graphics.h"
 #include "runtime/lcdui/Image.h"
 #include "tests/game/world/WorldFixture.h"
@@ -232,6 +234,25 @@ TEST_F(PlayStateTest, TheHeroStatesLeaveOutTheirSteps) {
         hero->state = c.state;
         EXPECT_EQ(update(40), c.expected) << c.what;
     }
+    // What the hero holds decides in states 19 and 20.
+    const Calls skipped =
+        without(plainUpdate(40), {"resolveTileCollision", "slopeVelocity", "clampToLevelBounds"});
+    ShortArray* objects = newShortArray(2 * kLevelObjectWords);
+    levelObjectState().levelObjects = objects;
+    (*objects)[lobj::kKind] = 10;
+    (*objects)[kLevelObjectWords + lobj::kKind] = 9;
+    hero->state = kHeroStateHolding;
+    hero->heldObject = 0;
+    EXPECT_EQ(update(40), plainUpdate(40)) << "state 19 holding a kind-10 object";
+    hero->heldObject = kLevelObjectWords;
+    EXPECT_EQ(update(40), skipped) << "state 19 holding a kind-9 object";
+    hero->state = kHeroStateAnchored;
+    heroStatics().heroAnchor = 3;
+    EXPECT_EQ(update(40), skipped) << "state 20 holding an anchor";
+    heroStatics().heroAnchor = -1;
+    EXPECT_EQ(update(40), plainUpdate(40)) << "state 20 without an anchor";
+    levelObjectState().levelObjects = nullptr;
+    hero->heldObject = -1;
     hero->state = 0;
     hiddenSequences().debugFreezeFlags[0] = hiddenSequences().debugFreezeFlags[1] = 1;
     EXPECT_EQ(update(40),
