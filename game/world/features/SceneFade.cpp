@@ -6,8 +6,10 @@
 #include "game/flow/canvas/StateMachine.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/loading/LevelLoadState.h"
+#include "game/levels/play/PlayState.h"
 #include "game/world/WorldState.h"
 #include "game/world/features/FeatureTables.h"
+#include "game/world/pickups/Pickups.h"
 #include "gamelib/core/ZRLib.h"
 
 namespace kelvra {
@@ -33,12 +35,16 @@ int32_t levelResult() {
 
 void uncovered() {
     PlayState& play = levels().play;
-    cEntity* hero = entityTable().hero;
-    if (hero && EntityHasFlag(hero, kHeroFadeFlag)) EntityClearFlag(hero, kHeroFadeFlag);
     play.sceneFadeAlpha = 0;
     play.sceneFadeState = kFadeNone;
-    play.hudHidden = 0;
     world().tables.sceneFadeWhite = 0;
+    // A fade that ends while a shower still falls (the fade-in that opens the bonus phase) leaves the
+    // hero holding its catch and the HUD hidden: the bonus phase ends with the fade-in at the shower's
+    // end, once every item is collected and counted.
+    if (PickupShowerRunning()) return;
+    cEntity* hero = entityTable().hero;
+    if (hero && EntityHasFlag(hero, kHeroFadeFlag)) EntityClearFlag(hero, kHeroFadeFlag);
+    play.hudHidden = 0;
     if (flow().machine.previousState != kLevelEndState) return;
     play.hudHidden = 1;
     if (levelResult() == 0) {
@@ -46,6 +52,7 @@ void uncovered() {
     } else {
         play.levelFinished = 1;
         play.levelFinishedNoCountdown = 1;
+        LevelTextPageShow();
     }
 }
 

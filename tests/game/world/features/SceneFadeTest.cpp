@@ -80,6 +80,7 @@ TEST_F(SceneFadeTest, TheUncoveringEndChoosesAfterTheLevelEndState) {
         flow().machine.previousState = c.previousState;
         flow().machine.pendingState = -1;
         play().levelFinished = play().levelFinishedNoCountdown = 0;
+        play().levelTextActive = 0;
         play().hudHidden = 1;
         world().tables.sceneFadeWhite = 1;
         levelResult(c.points);
@@ -94,6 +95,7 @@ TEST_F(SceneFadeTest, TheUncoveringEndChoosesAfterTheLevelEndState) {
         EXPECT_EQ(flow().machine.pendingState, c.pending) << c.what;
         EXPECT_EQ(play().levelFinished, c.finished) << c.what;
         EXPECT_EQ(play().levelFinishedNoCountdown, c.finished) << c.what;
+        EXPECT_EQ(play().levelTextActive, c.finished) << c.what << ": the level text page";
         EXPECT_EQ(hero->flags, 1 << 3) << c.what << ": the fade's hero flag cleared";
     }
 }
