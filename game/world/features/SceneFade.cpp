@@ -38,14 +38,15 @@ void uncovered() {
     play.sceneFadeAlpha = 0;
     play.sceneFadeState = kFadeNone;
     world().tables.sceneFadeWhite = 0;
-    // A fade that ends while a shower still falls (the fade-in that opens the bonus phase) leaves the
-    // hero holding its catch and the HUD hidden: the bonus phase ends with the fade-in at the shower's
-    // end, once every item is collected and counted.
-    if (PickupShowerRunning()) return;
+    // The fade-in that opens the bonus phase ends while its coins still fall: the hero keeps holding
+    // its catch and the HUD stays hidden, and the phase ends with the fade-in at the shower's end, once
+    // every coin is collected and counted.
+    const bool afterLevelEnd = flow().machine.previousState == kLevelEndState;
+    if (afterLevelEnd && PickupShowerRunning()) return;
     cEntity* hero = entityTable().hero;
     if (hero && EntityHasFlag(hero, kHeroFadeFlag)) EntityClearFlag(hero, kHeroFadeFlag);
     play.hudHidden = 0;
-    if (flow().machine.previousState != kLevelEndState) return;
+    if (!afterLevelEnd) return;
     play.hudHidden = 1;
     if (levelResult() == 0) {
         StateRequest(kUpgradeState);
