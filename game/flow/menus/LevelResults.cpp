@@ -168,10 +168,7 @@ void resultsLeave() {
         StateRequest(kStateUpgrades);
         return;
     }
-    play.levelTextActive = 1;
-    flow().transition.levelTextStill = 1;
-    playStatics().levelTextScroll = 0;
-    playStatics().levelTextScrollRemainder = 0;
+    LevelTextPageShow();
 }
 
 void resultsUpdate() {

@@ -22,6 +22,13 @@ constexpr int32_t kPromptPeriod = 10, kPromptShown = 5;
 
 } // namespace
 
+void LevelTextPageShow() {
+    levels().play.levelTextActive = 1;
+    flow().transition.levelTextStill = 1;
+    playStatics().levelTextScroll = 0;
+    playStatics().levelTextScrollRemainder = 0;
+}
+
 bool LevelTextUpdate() {
     PlayState& p = levels().play;
     if (!p.levelTextActive) return false;

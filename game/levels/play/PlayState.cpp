@@ -189,6 +189,7 @@ PlayCalls gameCalls() {
         .heroDraw = HeroDraw,
         .heroCellEntitiesPass = HeroCellEntitiesPass,
         .hudTimeLimitDraw = HudTimeLimitDraw,
+        .pickupsUpdate = PickupsUpdate,
     };
 }
 
@@ -324,6 +325,7 @@ void PlayStateUpdate() {
     c.sceneFadeStep();
     c.proceduralBackgroundUpdate();
     c.backgroundLayerUpdate();
+    c.pickupsUpdate();
     c.playMode1AreaUpdate();
     c.hudSlotsUpdate();
 

@@ -115,6 +115,8 @@ struct PlayCalls {
     void (*heroDraw)(cEntity* hero) = nullptr;
     void (*heroCellEntitiesPass)() = nullptr;
     void (*hudTimeLimitDraw)() = nullptr;
+    // The pickups' update, after the background layers' update.
+    void (*pickupsUpdate)() = nullptr;
 };
 
 PlayCalls& playCalls();
@@ -139,6 +141,8 @@ void EntitiesDrawAll(int32_t pass);
 // The level text page: the update's part (true while the page shows) and its paint.
 bool LevelTextUpdate();
 void LevelTextDraw();
+// The level text page starts showing, still, from its top.
+void LevelTextPageShow();
 
 // Pieces of a play frame both play states run.
 // The entry's softkeys (confirm while a text or sequence shows), no title image, a repaint.

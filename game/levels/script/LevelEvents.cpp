@@ -18,6 +18,7 @@
 #include "game/world/camera/Camera.h"
 #include "game/world/features/SceneFade.h"
 #include "game/world/features/WorldServicesStandIn.h"
+#include "game/world/pickups/Pickups.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/sound/GameSound.h"
 #include "gamelib/sprite/AnimationPlayer.h"

@@ -6,8 +6,10 @@
 #include "game/flow/canvas/StateMachine.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/loading/LevelLoadState.h"
+#include "game/levels/play/PlayState.h"
 #include "game/world/WorldState.h"
 #include "game/world/features/FeatureTables.h"
+#include "game/world/pickups/Pickups.h"
 #include "gamelib/core/ZRLib.h"
 
 namespace kelvra {
@@ -33,19 +35,25 @@ int32_t levelResult() {
 
 void uncovered() {
     PlayState& play = levels().play;
-    cEntity* hero = entityTable().hero;
-    if (hero && EntityHasFlag(hero, kHeroFadeFlag)) EntityClearFlag(hero, kHeroFadeFlag);
     play.sceneFadeAlpha = 0;
     play.sceneFadeState = kFadeNone;
-    play.hudHidden = 0;
     world().tables.sceneFadeWhite = 0;
-    if (flow().machine.previousState != kLevelEndState) return;
+    // The fade-in that opens the bonus phase ends while its coins still fall: the hero keeps holding
+    // its catch and the HUD stays hidden, and the phase ends with the fade-in at the shower's end, once
+    // every coin is collected and counted.
+    const bool afterLevelEnd = flow().machine.previousState == kLevelEndState;
+    if (afterLevelEnd && PickupShowerRunning()) return;
+    cEntity* hero = entityTable().hero;
+    if (hero && EntityHasFlag(hero, kHeroFadeFlag)) EntityClearFlag(hero, kHeroFadeFlag);
+    play.hudHidden = 0;
+    if (!afterLevelEnd) return;
     play.hudHidden = 1;
     if (levelResult() == 0) {
         StateRequest(kUpgradeState);
     } else {
         play.levelFinished = 1;
         play.levelFinishedNoCountdown = 1;
+        LevelTextPageShow();
     }
 }
 

@@ -18,7 +18,8 @@ void SceneFadeStart();
 void SceneFadeClear();
 void LevelStartPendingClear();
 // Moves the alpha 255 per 800 ms; a frame of 401 ms or more leaves it. The uncovering end after the
-// level-end state chooses the upgrade state or the finished-level wait.
+// level-end state chooses the upgrade state or the level text page; while a shower still falls it only
+// ends the fade.
 void SceneFadeStep();
 // Paints the fade over the whole view: opaque unless it is covering or uncovering.
 void SceneFadeDraw();

@@ -12,8 +12,6 @@ void ProceduralRgbImages();
 void OverlayImagesCreate();
 void DecorationSpritesRelease();
 void DecorationPlayersReset();
-// The bonus pickups over the screen: nothing until the pickup bonus phase lands.
-void RandomEffectsSpawn(int32_t n);
 
 // The play scene's world services until they land. Those below do nothing: their features have no data
 // in the sample levels yet.

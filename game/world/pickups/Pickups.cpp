@@ -269,6 +269,14 @@ void PickupShowerStart(int32_t n) {
     if (spawned == 0) showerEnd();
 }
 
+void RandomEffectsSpawn(int32_t n) {
+    PickupShowerStart(n);
+}
+
+bool PickupShowerRunning() {
+    return world().level.showerCount > 0;
+}
+
 void PickupsUpdate() {
     LevelData& level = world().level;
     cEntity* h = hero();

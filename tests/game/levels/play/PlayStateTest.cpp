@@ -66,6 +66,7 @@ void installRecorders() {
     RECORD(sceneFadeStep);
     RECORD(proceduralBackgroundUpdate);
     RECORD(backgroundLayerUpdate);
+    RECORD(pickupsUpdate);
     RECORD(playMode1AreaUpdate);
     RECORD(hudSlotsUpdate);
     c.sequenceSkipping = [] { return g_skipSteps > 0; };
@@ -133,6 +134,7 @@ Calls plainUpdate(int32_t frameTime) {
             "sceneFadeStep",
             "proceduralBackgroundUpdate",
             "backgroundLayerUpdate",
+            "pickupsUpdate",
             "playMode1AreaUpdate",
             "hudSlotsUpdate"};
 }

@@ -80,6 +80,7 @@ TEST_F(SceneFadeTest, TheUncoveringEndChoosesAfterTheLevelEndState) {
         flow().machine.previousState = c.previousState;
         flow().machine.pendingState = -1;
         play().levelFinished = play().levelFinishedNoCountdown = 0;
+        play().levelTextActive = 0;
         play().hudHidden = 1;
         world().tables.sceneFadeWhite = 1;
         levelResult(c.points);
@@ -94,8 +95,34 @@ TEST_F(SceneFadeTest, TheUncoveringEndChoosesAfterTheLevelEndState) {
         EXPECT_EQ(flow().machine.pendingState, c.pending) << c.what;
         EXPECT_EQ(play().levelFinished, c.finished) << c.what;
         EXPECT_EQ(play().levelFinishedNoCountdown, c.finished) << c.what;
+        EXPECT_EQ(play().levelTextActive, c.finished) << c.what << ": the level text page";
         EXPECT_EQ(hero->flags, 1 << 3) << c.what << ": the fade's hero flag cleared";
     }
+}
+
+// While coins of the bonus phase still fall, the end of its opening fade neither leaves nor lets the
+// hero go; the end of any other fade does as before.
+TEST_F(SceneFadeTest, AFadeEndingDuringTheBonusShowerKeepsTheHeroAndTheScreen) {
+    cEntity* hero = entityWithBox(0, 0, 0, 10, 10);
+    entityTable().hero = hero;
+    for (const int32_t previous : {23, 6}) {
+        hero->flags = 1 << 15;
+        flow().machine.previousState = previous;
+        flow().machine.pendingState = -1;
+        play().hudHidden = 1;
+        world().level.showerCount = 4;
+        levelResult(0);
+        SceneFadeSetState(kFadeUncovering);
+        play().sceneFadeAlpha = 10;
+        zrlib().frameDelta = 40;
+        SceneFadeStep();
+        const bool held = previous == 23;
+        EXPECT_EQ(play().sceneFadeState, kFadeNone) << previous;
+        EXPECT_EQ(hero->flags, held ? 1 << 15 : 0) << previous;
+        EXPECT_EQ(play().hudHidden, held ? 1 : 0) << previous;
+        EXPECT_EQ(flow().machine.pendingState, -1) << previous;
+    }
+    world().level.showerCount = 0;
 }
 
 TEST_F(SceneFadeTest, CoveredPaintsOpaqueAndAFadeInMotionBlends) {
