@@ -347,11 +347,6 @@ void state34Enter(cEntity* hero) {
     hero->health = hero->startHealth;
     playStatics().levelDeathCount += 1;
     toCheckpoint(hero);
-    if (checkpointSet()) {
-        EntityStandInStatics& st = entityStandIn();
-        st.respawnX = (entityTable().checkpointX + 128) >> 8;
-        st.respawnY = (entityTable().checkpointY + 128) >> 8;
-    }
     HudPinTableCreate();
     if (checkpointSet()) hero->facing = entityTable().checkpointFacing;
     hero->syncPlayerFlip();
