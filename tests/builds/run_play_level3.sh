@@ -53,8 +53,10 @@ release=$(steps 1295 1340)
 # The intro holds the shaft still; its question (text 219) is up with its lit answer, "Yes", before the
 # tap at 800.
 [ "$(measure differ 60 0 380 480 "$(frame 725)" "$(frame 740)")" -eq 0 ] || problem "the shaft moved during the intro"
+question=$(text 790 0 60 640 120)
 answer=$(text 790 130 190 380 60 lit)
-[ "${answer%% *}" -gt 0 ] || problem "frame 790 shows no question with its lit answer"
+[ "${question%% *}" -gt 0 ] || problem "frame 790 shows no question text"
+[ "${answer%% *}" -gt 0 ] || problem "frame 790 shows no lit answer"
 
 # After the answer the shaft scrolls past the hero: its ledges and ribs move between two play frames, and
 # the hero's shirt shows.
