@@ -105,18 +105,21 @@ TEST_F(SampleLevel3Test, LoadsIn33StepsWithTheChunksOfItsSectionsConcatenated) {
 
 TEST_F(SampleLevel3Test, EachChunksObjectsAreFiledOncePerSectionUsingIt) {
     ASSERT_EQ(loadMode1(), 33);
-    // Chunk 0's held zone in sections 0 and 2, chunk 1's two triggers in sections 1 and 3.
+    // Chunk 0's held zone, echo and speed-up in sections 0 and 2; chunk 1 has no trigger.
     ShortArray* triggers = levelLoad().triggers.triggerTable;
     ASSERT_NE(triggers, nullptr);
     ASSERT_EQ(triggers->length(), 6 * 10);
     const int top = kRows * 20;
     const struct {
         int y, kind;
-    } filed[] = {{0, 26},         {2 * top, 26},      {top + 100, 3},
-                 {top + 300, 12}, {3 * top + 100, 3}, {3 * top + 300, 12}};
+    } filed[] = {{0, 26},       {400, 3},           {100, 12},
+                 {2 * top, 26}, {2 * top + 400, 3}, {2 * top + 100, 12}};
     for (int n = 0; n < 6; ++n) {
         EXPECT_EQ(trig(n, 4), filed[n].y) << "trigger " << n;
         EXPECT_EQ(trig(n, 7), filed[n].kind) << "trigger " << n;
+        // The view starts on the last section and every trigger on screen runs: one there would fire on
+        // the first frame, and the echo would end the intro's sequence before it asks its question.
+        EXPECT_LT(trig(n, 4) + trig(n, 6), 3 * top) << "trigger " << n << " lies in the first screen";
     }
     // The movers their section filters keep: 46 and 48 in section 0, 48 and 57 in section 2, 46 in 3.
     std::vector<int> types;
