@@ -3,7 +3,6 @@
 // animation, the motion and the tile collision. Standing, turning, walking into a run, the brake, the
 // turn round, the crouches and the step up; on a level object's chain, its ends and a stale held point.
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 

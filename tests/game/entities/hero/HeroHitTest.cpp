@@ -3,8 +3,6 @@
 // weighed by the height of the fall; the hit's push runs down frame by frame; the struggle's meter
 // rises with presses and falls without; the defeat ends at the checkpoint; the sequence hands over to
 // its follow-up.
-#include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 

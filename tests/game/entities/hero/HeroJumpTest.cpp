@@ -2,8 +2,6 @@
 // hero's frame and the play update drive them (40 ms frames): the jumps from each start with the key held
 // or let go, the turn of a long jump into a fall, the fall's landings by height, the bounce off an object,
 // the landing's update, and the crouch, the crawl and the slide.
-#include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 

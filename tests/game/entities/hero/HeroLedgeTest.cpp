@@ -4,7 +4,6 @@
 // pull, the double tap, the drop with and without the feet below the wall, catching the ledge behind
 // after a crouch at an edge, and the jump off the wall.
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
