@@ -3,7 +3,6 @@
 // animation, the motion and the tile collision. Standing, turning, walking into a run, the brake, the
 // turn round, the crouches and the step up; on a level object's chain, its ends and a stale held point.
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,7 @@
 #include "game/world/features/Pendulums.h"
 #include "gamelib/sprite/ASprite.h"
 #include "gamelib/sprite/AnimationPlayer.h"
-#include "tests/game/world/objects/ObjectsFixture.h"
+#include "tests/game/entities/hero/HeroMapFixture.h"
 #include "tools/lib/SpriteWriter.h"
 
 namespace kelvra::test {
@@ -28,22 +27,6 @@ namespace {
 constexpr int32_t kWalk = 81920; // 320 px/s
 constexpr int32_t kIdleForm = 4;
 constexpr int32_t kBoxHalfWidth = 10, kBoxHeight = 40;
-
-// What the states outside the ground ones were sent ("enter 17").
-std::vector<std::string>& otherStates() {
-    static std::vector<std::string> log;
-    return log;
-}
-
-// The hero's box: 20 x 40 standing on its position.
-void heroBox(cEntity* e) {
-    IntArray& r = *entityConstants().sharedRect;
-    const int32_t x = (e->x + 128) >> 8, y = (e->y + 128) >> 8;
-    r[0] = x - kBoxHalfWidth;
-    r[1] = y - kBoxHeight;
-    r[2] = x + kBoxHalfWidth;
-    r[3] = y;
-}
 
 void heroMessage(cEntity* e, int32_t state, int32_t message) {
     switch (state) {
@@ -58,10 +41,10 @@ void heroMessage(cEntity* e, int32_t state, int32_t message) {
         break;
     default:
         if (message != kMsgPaint)
-            otherStates().push_back(std::string(message == kMsgEnter   ? "enter "
-                                                : message == kMsgLeave ? "leave "
-                                                                       : "update ") +
-                                    std::to_string(state));
+            HeroMapFixture::otherStates().push_back(std::string(message == kMsgEnter   ? "enter "
+                                                                : message == kMsgLeave ? "leave "
+                                                                                       : "update ") +
+                                                    std::to_string(state));
     }
 }
 
@@ -70,96 +53,26 @@ struct Shown {
     int32_t state, anim, x, speed;
 };
 
-class HeroGroundTest : public ObjectsFixture {
+class HeroGroundTest : public HeroMapFixture {
   protected:
     void SetUp() override {
-        ObjectsFixture::SetUp();
-        HeroStaticsReset();
-        otherStates().clear();
-        EntityRegisterType(kHeroType, EntityTypeHandlers{.stateMessage = heroMessage,
-                                                         .box = heroBox,
-                                                         .order = FamilyOrder{.commonHeldState = false}});
-        zrlib().frameKeys = newByteArray(kGameKeyCount);
-        zrlib().liveKeys = newByteArray(kGameKeyCount);
-        levels().play.heroBaseAnim = kIdleForm;
-        camera().presetFrameReported = 1; // no preset sprite here: the camera's note is not wanted
-        // A quarter-turn cosine table in 8.8, as the math pack holds it: the slope step needs it.
-        IntArray* trig = newIntArray(65);
-        for (int32_t i = 0; i <= 64; ++i)
-            (*trig)[i] = static_cast<int32_t>(std::lround(256 * std::cos(i * M_PI / 128)));
-        zrlib().trigTable = trig;
-        sprite = heroSprite();
+        HeroMapFixture::SetUp();
+        registerHero(heroMessage, heroBoxOf<kBoxHalfWidth, kBoxHeight>);
     }
     void TearDown() override {
-        HeroStaticsReset();
-        zrlib().frameKeys = zrlib().liveKeys = nullptr;
-        zrlib().trigTable = nullptr;
         FeatureTablesReset();
-        ObjectsFixture::TearDown();
+        HeroMapFixture::TearDown();
     }
 
     // A rectangle per animation, one aframe of 40 ms, except a 6-aframe walk (7) and a 400 ms brake (8).
-    ASprite* heroSprite() {
-        tools::RectangleFrame f;
-        f.width = 2 * kBoxHalfWidth;
-        f.height = kBoxHeight;
-        tools::SpriteSource s = tools::rectangleSprite(std::vector<tools::RectangleFrame>(50, f));
+    ASprite* heroSprite() override {
+        tools::SpriteSource s = tools::rectangleSprite(
+            std::vector<tools::RectangleFrame>(50, heroRect(2 * kBoxHalfWidth, kBoxHeight)));
         s.anims[7] = {6, static_cast<int>(s.aframes.size())};
         for (int i = 0; i < 6; ++i)
             s.aframes.push_back({7, 1, 0, 0, 0});
         s.aframes[s.anims[8].first].time = 10;
-        const std::vector<uint8_t> bytes = tools::encodeSprite(s);
-        ByteArray* data = newByteArray(static_cast<int32_t>(bytes.size()));
-        std::copy(bytes.begin(), bytes.end(), reinterpret_cast<uint8_t*>(data->data()));
-        auto* sp = newObject<ASprite>();
-        EXPECT_TRUE(sp->loadDefault(data, 0));
-        return sp;
-    }
-
-    // The map, then the entity table and the object tables over it; no key down, the hero's statics and
-    // the log of the other states fresh.
-    void useMap(const std::vector<std::string>& rows) {
-        for (int32_t k = 0; k < kGameKeyCount; ++k)
-            (*zrlib().liveKeys)[k] = (*zrlib().frameKeys)[k] = 0;
-        HeroStaticsReset();
-        otherStates().clear();
-        installMap(rows);
-        ASSERT_TRUE(EntityTableInit());
-        ASSERT_TRUE(LevelObjectsCreate());
-    }
-
-    // The hero standing at pixel (x, y) in state s, entered at the next frame.
-    cEntity* heroAt(int32_t x, int32_t y, int32_t s = 0, int32_t facing = 0) {
-        cEntity* h = entityWithBox(0, 0, 0, 0, 0, facing);
-        h->type = kHeroType;
-        h->x = h->prevX = x << 8;
-        h->y = h->prevY = y << 8;
-        h->prevState = 10;
-        h->state = s;
-        h->requestedState = -1;
-        h->stateJustEntered = 1;
-        h->heldSegment = h->heldObject = -1;
-        h->pathIndex = -1;
-        h->triggerIndex = -1;
-        h->speed = kWalk;
-        h->flags = 1 << kFlagOnGround | 1 << kFlagFalls;
-        h->sprite = sprite;
-        h->player = newObject<ZRLibPlayer>();
-        h->player->setSprite(sprite);
-        h->syncPlayerFlip();
-        entityTable().hero = h;
-        EntityRectUpdate(h);
-        return h;
-    }
-
-    // Keys as the canvas's key handlers leave them: down counts from 1, up stores the negated count.
-    static void hold(int32_t k) {
-        int8_t& live = (*zrlib().liveKeys)[k];
-        if (live < 1) live = 1;
-    }
-    static void release(int32_t k) {
-        int8_t& live = (*zrlib().liveKeys)[k];
-        if (live >= 1) live = static_cast<int8_t>(-live);
+        return loadSprite(s);
     }
 
     // One frame: the key snapshot, the hero's input checks, enter, update, animation, motion, gravity and
@@ -196,9 +109,6 @@ class HeroGroundTest : public ObjectsFixture {
             if (out.empty() || out.back() != std::pair{s.state, s.anim}) out.push_back({s.state, s.anim});
         return out;
     }
-    static int32_t requested(const cEntity* h) { return h->stateChangeRequested ? h->requestedState : -1; }
-
-    ASprite* sprite = nullptr;
 };
 
 // 40 x 12 cells, a floor of solid ground on row 10: the hero stands at y 319.

@@ -3,8 +3,6 @@
 // weighed by the height of the fall; the hit's push runs down frame by frame; the struggle's meter
 // rises with presses and falls without; the defeat ends at the checkpoint; the sequence hands over to
 // its follow-up.
-#include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -23,7 +21,7 @@
 #include "game/world/camera/CameraState.h"
 #include "gamelib/sprite/ASprite.h"
 #include "gamelib/sprite/AnimationPlayer.h"
-#include "tests/game/world/objects/ObjectsFixture.h"
+#include "tests/game/entities/hero/HeroMapFixture.h"
 #include "tools/lib/SpriteWriter.h"
 
 namespace kelvra::test {
@@ -36,26 +34,13 @@ constexpr int32_t kFloorY = 319;
 // The hold point the struggle's target names in its frame (words 4 and 5 of its frame points).
 constexpr int32_t kHoldX = 12, kHoldY = -30;
 
-void heroBox(cEntity* e) {
-    IntArray& r = *entityConstants().sharedRect;
-    const int32_t x = (e->x + 128) >> 8, y = (e->y + 128) >> 8;
-    r[0] = x - kBoxHalfWidth;
-    r[1] = y - kBoxHeight;
-    r[2] = x + kBoxHalfWidth;
-    r[3] = y;
-}
-
-// States left out of a test are recorded here ("enter 10").
-std::vector<std::string>& otherStates() {
-    static std::vector<std::string> log;
-    return log;
-}
+// States left out of a test are recorded in the fixture's log ("enter 10").
 void recordOther(cEntity* e, int32_t message) {
     if (message == kMsgPaint) return;
-    otherStates().push_back(std::string(message == kMsgEnter   ? "enter "
-                                        : message == kMsgLeave ? "leave "
-                                                               : "update ") +
-                            std::to_string(e->state));
+    HeroMapFixture::otherStates().push_back(std::string(message == kMsgEnter   ? "enter "
+                                                        : message == kMsgLeave ? "leave "
+                                                                               : "update ") +
+                                            std::to_string(e->state));
 }
 
 void typeMessage(cEntity* e, int32_t, int32_t message) {
@@ -70,17 +55,15 @@ std::vector<std::string> floorMap(bool slope = false) {
     return rows;
 }
 
-class HeroHitTest : public ObjectsFixture {
+class HeroHitTest : public HeroMapFixture {
   protected:
     void SetUp() override {
-        ObjectsFixture::SetUp();
-        HeroStaticsReset();
+        heroStart.prevState = 0;
+        heroStart.health = 3;
+        HeroMapFixture::SetUp();
         HeroFrameHooksReset();
         EntityStandInReset();
-        otherStates().clear();
-        EntityRegisterType(kHeroType, EntityTypeHandlers{.stateMessage = typeMessage,
-                                                         .box = heroBox,
-                                                         .order = FamilyOrder{.commonHeldState = false}});
+        registerHero(typeMessage, heroBoxOf<kBoxHalfWidth, kBoxHeight>);
         HeroFrameHooks& h = heroFrameHooks();
         for (HeroStateHandler& handler : h.handlers)
             handler = recordOther;
@@ -99,79 +82,23 @@ class HeroHitTest : public ObjectsFixture {
         h.handlers[40] = HeroState40;
         h.handlers[49] = HeroState49;
         h.inputChecks = nullptr;
-        zrlib().frameKeys = newByteArray(kGameKeyCount);
-        zrlib().liveKeys = newByteArray(kGameKeyCount);
-        levels().play.heroBaseAnim = kIdleForm;
-        camera().presetFrameReported = 1;
-        // A quarter-turn cosine table in 8.8: the slope step needs it.
-        IntArray* trig = newIntArray(65);
-        for (int32_t i = 0; i <= 64; ++i)
-            (*trig)[i] = static_cast<int32_t>(std::lround(256 * std::cos(i * M_PI / 128)));
-        zrlib().trigTable = trig;
-        sprite = heroSprite();
     }
     void TearDown() override {
-        HeroStaticsReset();
         HeroFrameHooksReset();
         EntityStandInReset();
         hiddenSequences().heroInvulnerable = 0;
-        zrlib().frameKeys = zrlib().liveKeys = nullptr;
-        zrlib().trigTable = nullptr;
-        ObjectsFixture::TearDown();
+        HeroMapFixture::TearDown();
     }
 
     // A rectangle per animation of one 40 ms aframe; the hit (50) and the ground defeat (52) last 400 ms,
     // and frame 0 of animation 0 (the target's) names the hands and the hold point.
-    ASprite* heroSprite() {
-        tools::RectangleFrame f;
-        f.width = 2 * kBoxHalfWidth;
-        f.height = kBoxHeight;
-        std::vector<tools::RectangleFrame> frames(160, f);
+    ASprite* heroSprite() override {
+        std::vector<tools::RectangleFrame> frames(160, heroRect(2 * kBoxHalfWidth, kBoxHeight));
         frames[0].markers = {{-5, -20}, {5, -20}, {kHoldX, kHoldY}};
         tools::SpriteSource s = tools::rectangleSprite(frames);
         s.aframes[s.anims[50].first].time = 10;
         s.aframes[s.anims[52].first].time = 10;
-        const std::vector<uint8_t> bytes = tools::encodeSprite(s);
-        ByteArray* data = newByteArray(static_cast<int32_t>(bytes.size()));
-        std::copy(bytes.begin(), bytes.end(), reinterpret_cast<uint8_t*>(data->data()));
-        auto* sp = newObject<ASprite>();
-        EXPECT_TRUE(sp->loadDefault(data, 0));
-        return sp;
-    }
-
-    void useMap(const std::vector<std::string>& rows) {
-        for (int32_t k = 0; k < kGameKeyCount; ++k)
-            (*zrlib().liveKeys)[k] = (*zrlib().frameKeys)[k] = 0;
-        HeroStaticsReset();
-        otherStates().clear();
-        installMap(rows);
-        ASSERT_TRUE(EntityTableInit());
-        ASSERT_TRUE(LevelObjectsCreate());
-    }
-
-    // The hero at pixel (x, y), state s entered at the next frame.
-    cEntity* heroAt(int32_t x, int32_t y, int32_t s = 0, int32_t facing = 0) {
-        cEntity* h = entityWithBox(0, 0, 0, 0, 0, facing);
-        h->type = kHeroType;
-        h->x = h->prevX = x << 8;
-        h->y = h->prevY = y << 8;
-        h->prevState = 0;
-        h->state = s;
-        h->requestedState = -1;
-        h->stateJustEntered = 1;
-        h->heldSegment = h->heldObject = -1;
-        h->pathIndex = -1;
-        h->triggerIndex = -1;
-        h->speed = kWalk;
-        h->health = h->startHealth = 3;
-        h->flags = 1 << kFlagOnGround | 1 << kFlagFalls;
-        h->sprite = sprite;
-        h->player = newObject<ZRLibPlayer>();
-        h->player->setSprite(sprite);
-        h->syncPlayerFlip();
-        entityTable().hero = h;
-        EntityRectUpdate(h);
-        return h;
+        return loadSprite(s);
     }
 
     // One play frame: the hero's frame, then the play update's tile collision and slope step.
@@ -183,9 +110,6 @@ class HeroHitTest : public ObjectsFixture {
         EntitySlopeVelocity(h);
     }
     static int32_t anim(const cEntity* h) { return h->player->m_animation; }
-    static int32_t requested(const cEntity* h) { return h->stateChangeRequested ? h->requestedState : -1; }
-
-    ASprite* sprite = nullptr;
 };
 
 // The landing after a fall of each height: 300 px are free, up to 540 hard, up to 820 cost a point, more

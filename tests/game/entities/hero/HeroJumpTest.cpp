@@ -2,8 +2,6 @@
 // hero's frame and the play update drive them (40 ms frames): the jumps from each start with the key held
 // or let go, the turn of a long jump into a fall, the fall's landings by height, the bounce off an object,
 // the landing's update, and the crouch, the crawl and the slide.
-#include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -24,7 +22,7 @@
 #include "gamelib/sprite/ASprite.h"
 #include "gamelib/sprite/AnimationPlayer.h"
 #include "runtime/platform/Variant.h"
-#include "tests/game/world/objects/ObjectsFixture.h"
+#include "tests/game/entities/hero/HeroMapFixture.h"
 #include "tools/lib/SpriteWriter.h"
 
 namespace kelvra::test {
@@ -35,21 +33,6 @@ constexpr int32_t kIdleForm = 4;
 constexpr int32_t kBoxHalfWidth = 10, kBoxHeight = 40;
 constexpr int32_t kFullJump = -168960;
 
-// The states outside the ones built here, as they were entered and left ("enter 11").
-std::vector<std::string>& otherStates() {
-    static std::vector<std::string> log;
-    return log;
-}
-
-void heroBox(cEntity* e) {
-    IntArray& r = *entityConstants().sharedRect;
-    const int32_t x = (e->x + 128) >> 8, y = (e->y + 128) >> 8;
-    r[0] = x - kBoxHalfWidth;
-    r[1] = y - kBoxHeight;
-    r[2] = x + kBoxHalfWidth;
-    r[3] = y;
-}
-
 void heroMessage(cEntity* e, int32_t state, int32_t message) {
     static const HeroStateHandler handlers[] = {
         HeroState0, nullptr,     nullptr,     nullptr, nullptr, HeroState5, HeroState6, HeroState7,
@@ -58,44 +41,27 @@ void heroMessage(cEntity* e, int32_t state, int32_t message) {
     if (state >= 0 && state < int32_t(std::size(handlers)) && handlers[state]) {
         handlers[state](e, message);
     } else if (message == kMsgEnter || message == kMsgLeave) {
-        otherStates().push_back((message == kMsgEnter ? "enter " : "leave ") + std::to_string(state));
+        // The states outside the ones built here, as they were entered and left ("enter 11").
+        HeroMapFixture::otherStates().push_back((message == kMsgEnter ? "enter " : "leave ") +
+                                                std::to_string(state));
     }
 }
 
-class HeroJumpTest : public ObjectsFixture {
+class HeroJumpTest : public HeroMapFixture {
   protected:
     void SetUp() override {
-        ObjectsFixture::SetUp();
-        HeroStaticsReset();
-        otherStates().clear();
-        EntityRegisterType(kHeroType, EntityTypeHandlers{.stateMessage = heroMessage,
-                                                         .box = heroBox,
-                                                         .order = FamilyOrder{.commonHeldState = false}});
-        zrlib().frameKeys = newByteArray(kGameKeyCount);
-        zrlib().liveKeys = newByteArray(kGameKeyCount);
-        levels().play.heroBaseAnim = kIdleForm;
-        camera().presetFrameReported = 1;
-        IntArray* trig = newIntArray(65);
-        for (int32_t i = 0; i <= 64; ++i)
-            (*trig)[i] = static_cast<int32_t>(std::lround(256 * std::cos(i * M_PI / 128)));
-        zrlib().trigTable = trig;
-        sprite = heroSprite();
+        HeroMapFixture::SetUp();
+        registerHero(heroMessage, heroBoxOf<kBoxHalfWidth, kBoxHeight>);
     }
     void TearDown() override {
-        HeroStaticsReset();
-        zrlib().frameKeys = zrlib().liveKeys = nullptr;
-        zrlib().trigTable = nullptr;
         FeatureTablesReset();
-        ObjectsFixture::TearDown();
+        HeroMapFixture::TearDown();
     }
 
     // Every animation one 40 ms aframe, except the wind-ups 9, 14, 32, 133 and the backward one (5),
     // three each.
-    ASprite* heroSprite() {
-        tools::RectangleFrame f;
-        f.width = 2 * kBoxHalfWidth;
-        f.height = kBoxHeight;
-        tools::SpriteSource s = tools::rectangleSprite({f});
+    ASprite* heroSprite() override {
+        tools::SpriteSource s = tools::rectangleSprite({heroRect(2 * kBoxHalfWidth, kBoxHeight)});
         s.aframes.clear();
         s.anims.clear();
         for (int a = 0; a <= 212; ++a) {
@@ -104,46 +70,9 @@ class HeroJumpTest : public ObjectsFixture {
             for (int i = 0; i < n; ++i)
                 s.aframes.push_back({0, 1, 0, 0, 0});
         }
-        const std::vector<uint8_t> bytes = tools::encodeSprite(s);
-        ByteArray* data = newByteArray(static_cast<int32_t>(bytes.size()));
-        std::copy(bytes.begin(), bytes.end(), reinterpret_cast<uint8_t*>(data->data()));
-        auto* sp = newObject<ASprite>();
-        EXPECT_TRUE(sp->loadDefault(data, 0));
-        return sp;
+        return loadSprite(s);
     }
 
-    void useMap(const std::vector<std::string>& rows) {
-        for (int32_t k = 0; k < kGameKeyCount; ++k)
-            (*zrlib().liveKeys)[k] = (*zrlib().frameKeys)[k] = 0;
-        HeroStaticsReset();
-        otherStates().clear();
-        installMap(rows);
-        ASSERT_TRUE(EntityTableInit());
-        ASSERT_TRUE(LevelObjectsCreate());
-    }
-
-    cEntity* heroAt(int32_t x, int32_t y, int32_t s = 0, int32_t facing = 0) {
-        cEntity* h = entityWithBox(0, 0, 0, 0, 0, facing);
-        h->type = kHeroType;
-        h->x = h->prevX = x << 8;
-        h->y = h->prevY = y << 8;
-        h->prevState = 10;
-        h->state = s;
-        h->requestedState = -1;
-        h->stateJustEntered = 1;
-        h->heldSegment = h->heldObject = -1;
-        h->pathIndex = -1;
-        h->triggerIndex = -1;
-        h->speed = kWalk;
-        h->flags = 1 << kFlagOnGround | 1 << kFlagFalls;
-        h->sprite = sprite;
-        h->player = newObject<ZRLibPlayer>();
-        h->player->setSprite(sprite);
-        h->syncPlayerFlip();
-        entityTable().hero = h;
-        EntityRectUpdate(h);
-        return h;
-    }
     // A hero already in state s (no enter due) showing animation a, finished when `over`.
     cEntity* heroIn(int32_t s, int32_t a, bool over, int32_t x = 200, int32_t y = 319, int32_t facing = 0) {
         cEntity* h = heroAt(x, y, s, facing);
@@ -153,14 +82,6 @@ class HeroJumpTest : public ObjectsFixture {
         return h;
     }
 
-    static void hold(int32_t k) {
-        int8_t& live = (*zrlib().liveKeys)[k];
-        if (live < 1) live = 1;
-    }
-    static void release(int32_t k) {
-        int8_t& live = (*zrlib().liveKeys)[k];
-        if (live >= 1) live = static_cast<int8_t>(-live);
-    }
     static void keysNow(std::initializer_list<int32_t> down) {
         for (int32_t k = 0; k < kGameKeyCount; ++k)
             (*zrlib().liveKeys)[k] = 0;
@@ -190,9 +111,6 @@ class HeroJumpTest : public ObjectsFixture {
         EntityResolveTileCollision(h);
         EntitySlopeVelocity(h);
     }
-    static int32_t requested(const cEntity* h) { return h->stateChangeRequested ? h->requestedState : -1; }
-
-    ASprite* sprite = nullptr;
 };
 
 // 60 x 16 cells, solid ground on rows 10 and 11: the hero stands at y 319.

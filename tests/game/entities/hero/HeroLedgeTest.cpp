@@ -4,7 +4,6 @@
 // pull, the double tap, the drop with and without the feet below the wall, catching the ledge behind
 // after a crouch at an edge, and the jump off the wall.
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -25,7 +24,7 @@
 #include "gamelib/sprite/ASprite.h"
 #include "gamelib/sprite/AnimationPlayer.h"
 #include "runtime/platform/Variant.h"
-#include "tests/game/world/objects/ObjectsFixture.h"
+#include "tests/game/entities/hero/HeroMapFixture.h"
 #include "tools/lib/SpriteWriter.h"
 
 namespace kelvra::test {
@@ -40,15 +39,6 @@ constexpr int32_t kHalfWidth = 10, kHeight = 128;
 // the turn to catch the ledge behind.
 constexpr int kPullFrames = 10, kOverFrames = 3, kOverEndFrames = 2, kCatchFrames = 2;
 
-void heroBox(cEntity* e) {
-    IntArray& r = *entityConstants().sharedRect;
-    const int32_t x = (e->x + 128) >> 8, y = (e->y + 128) >> 8;
-    r[0] = x - kHalfWidth;
-    r[1] = y - kHeight;
-    r[2] = x + kHalfWidth;
-    r[3] = y;
-}
-
 void typeMessage(cEntity* e, int32_t state, int32_t message) {
     (void)state;
     HeroStateDispatcher(e, message);
@@ -60,99 +50,48 @@ struct Shown {
     int32_t heroX = 0, heroY = 0;
 };
 
-class HeroLedgeTest : public ObjectsFixture {
+class HeroLedgeTest : public HeroMapFixture {
   protected:
     void SetUp() override {
-        ObjectsFixture::SetUp();
-        HeroStaticsReset();
+        heroStart.health = 3;
+        heroStart.onGround = false;
+        heroStart.params = 2;
+        HeroMapFixture::SetUp();
         HeroFrameHooksReset();
         HeroStateHandler* h = heroFrameHooks().handlers;
         h[12] = HeroState12;
         h[14] = HeroState14;
         h[35] = HeroState35;
-        EntityRegisterType(kHeroType, EntityTypeHandlers{.stateMessage = typeMessage,
-                                                         .box = heroBox,
-                                                         .order = FamilyOrder{.commonHeldState = false}});
-        zrlib().frameKeys = newByteArray(kGameKeyCount);
-        zrlib().liveKeys = newByteArray(kGameKeyCount);
-        levels().play.heroBaseAnim = kIdleForm;
-        camera().presetFrameReported = 1;
-        IntArray* trig = newIntArray(65);
-        for (int32_t i = 0; i <= 64; ++i)
-            (*trig)[i] = static_cast<int32_t>(std::lround(256 * std::cos(i * M_PI / 128)));
-        zrlib().trigTable = trig;
-        sprite = heroSprite();
+        registerHero(typeMessage, heroBoxOf<kHalfWidth, kHeight>);
     }
     void TearDown() override {
-        HeroStaticsReset();
         HeroFrameHooksReset();
-        zrlib().frameKeys = zrlib().liveKeys = nullptr;
-        zrlib().trigTable = nullptr;
-        ObjectsFixture::TearDown();
+        HeroMapFixture::TearDown();
     }
 
     // A rectangle per animation of one 40 ms aframe, the few above longer.
-    ASprite* heroSprite() {
-        tools::RectangleFrame f;
-        f.width = 2 * kHalfWidth;
-        f.height = kHeight;
-        tools::SpriteSource s = tools::rectangleSprite(std::vector<tools::RectangleFrame>(40, f));
+    ASprite* heroSprite() override {
+        tools::SpriteSource s =
+            tools::rectangleSprite(std::vector<tools::RectangleFrame>(40, heroRect(2 * kHalfWidth, kHeight)));
         s.aframes[s.anims[23].first].time = kPullFrames;
         s.aframes[s.anims[24].first].time = kOverFrames;
         s.aframes[s.anims[25].first].time = kOverEndFrames;
         s.aframes[s.anims[26].first].time = kCatchFrames;
-        const std::vector<uint8_t> bytes = tools::encodeSprite(s);
-        ByteArray* data = newByteArray(static_cast<int32_t>(bytes.size()));
-        std::copy(bytes.begin(), bytes.end(), reinterpret_cast<uint8_t*>(data->data()));
-        auto* sp = newObject<ASprite>();
-        EXPECT_TRUE(sp->loadDefault(data, 0));
-        return sp;
+        return loadSprite(s);
     }
 
+    // The map, and the emitters the grab's dust needs.
     void useMap(const std::vector<std::string>& rows) {
-        for (int32_t k = 0; k < kGameKeyCount; ++k)
-            (*zrlib().liveKeys)[k] = (*zrlib().frameKeys)[k] = 0;
-        HeroStaticsReset();
-        installMap(rows);
-        ASSERT_TRUE(EntityTableInit());
-        ASSERT_TRUE(LevelObjectsCreate());
+        HeroMapFixture::useMap(rows);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(EmitterTableInit());
     }
 
     // The hero at pixel (x, y) in state s (entered at the next frame), coming from `from`.
     cEntity* heroAt(int32_t x, int32_t y, int32_t s, int32_t facing, int32_t from = 10) {
-        cEntity* h = entityWithBox(0, 0, 0, 0, 0, facing);
-        h->type = kHeroType;
-        h->x = h->prevX = x << 8;
-        h->y = h->prevY = y << 8;
-        h->prevState = from;
-        h->state = s;
-        h->requestedState = -1;
-        h->stateJustEntered = 1;
-        h->heldSegment = h->heldObject = -1;
-        h->pathIndex = -1;
-        h->triggerIndex = -1;
-        h->speed = kWalk;
-        h->health = h->startHealth = 3;
-        h->flags = 1 << kFlagFalls;
-        h->params = newIntArray(2);
-        h->sprite = sprite;
-        h->player = newObject<ZRLibPlayer>();
-        h->player->setSprite(sprite);
-        h->syncPlayerFlip();
-        entityTable().hero = h;
-        EntityRectUpdate(h);
-        return h;
+        return placeHero(x, y, s, facing, from);
     }
 
-    static void hold(int32_t k) {
-        int8_t& live = (*zrlib().liveKeys)[k];
-        if (live < 1) live = 1;
-    }
-    static void release(int32_t k) {
-        int8_t& live = (*zrlib().liveKeys)[k];
-        if (live >= 1) live = static_cast<int8_t>(-live);
-    }
     static void releaseAll() {
         for (int32_t k = 0; k < kGameKeyCount; ++k)
             release(k);
@@ -174,9 +113,6 @@ class HeroLedgeTest : public ObjectsFixture {
             if (frame(h).state == s) return true;
         return false;
     }
-    static int32_t requested(const cEntity* h) { return h->stateChangeRequested ? h->requestedState : -1; }
-
-    ASprite* sprite = nullptr;
 };
 
 // 40 x 16 cells, ground on rows 14 and 15 (y 448). A climbable block (code 24) in columns 10 to 13, its
