@@ -1,10 +1,29 @@
 #include "tools/lib/LevelRecords.h"
 
+#include "tools/lib/JsonText.h"
 #include "tools/lib/LevelObjectRecords.h"
 
 #include <array>
+#include <fstream>
+#include <iterator>
 
 namespace kelvra::tools {
+
+std::string ReadLevelSourceText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw LevelSetError("cannot open " + file.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+nlohmann::json ReadLevelSourceJson(const std::filesystem::path& file) {
+    try {
+        return ParseJsonText(ReadLevelSourceText(file));
+    } catch (const nlohmann::json::parse_error& error) {
+        throw LevelSetError(file.string() + ": not valid JSON: " + error.what());
+    } catch (const JsonDuplicateKey& error) {
+        throw LevelSetError(file.string() + ": " + error.what());
+    }
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 // A record is a JSON object of named fields; a field left out is 0 unless said otherwise. A key no field
 // takes, a value its stored field cannot hold and an id that names nothing are refused.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -21,6 +22,11 @@ class LevelSetError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
+
+// A level source file's text, and its JSON (duplicate keys refused); failures are LevelSetErrors naming
+// the file.
+std::string ReadLevelSourceText(const std::filesystem::path& file);
+nlohmann::json ReadLevelSourceJson(const std::filesystem::path& file);
 
 // How a field is stored.
 enum class FieldType { s8, u8, s16 };

@@ -88,22 +88,6 @@ constexpr int kPlaceholderSize = 32;
 constexpr int kSpawnerKind = 21;
 constexpr int kSpawnedType = 90;
 
-std::string readText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LevelSetError("cannot open " + file.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-Json readJson(const std::filesystem::path& file) {
-    try {
-        return ParseJsonText(readText(file));
-    } catch (const Json::parse_error& error) {
-        throw LevelSetError(file.string() + ": not valid JSON: " + error.what());
-    } catch (const JsonDuplicateKey& error) {
-        throw LevelSetError(file.string() + ": " + error.what());
-    }
-}
-
 std::vector<uint8_t> spriteBytes(const std::filesystem::path& description) {
     return encodeSprite(loadSpriteDescription(description));
 }
@@ -195,7 +179,7 @@ struct MapArt {
 };
 
 MapArt readMap(const std::filesystem::path& file) {
-    const std::string text = readText(file);
+    const std::string text = ReadLevelSourceText(file);
     MapArt map;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -298,7 +282,7 @@ class LevelWriter {
         const auto name = fields_.text(key);
         if (!name) return {Json(), at(key)};
         const std::filesystem::path path = folder_ / *name;
-        return {readJson(path), path.string()};
+        return {ReadLevelSourceJson(path), path.string()};
     }
 
     void writeLayers() {
@@ -517,7 +501,7 @@ int tileLayerEntry(int level, int layer) {
 
 std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, const std::string& program,
                                       const std::vector<std::u16string>& pool) {
-    const Json source = readJson(setFile);
+    const Json source = ReadLevelSourceJson(setFile);
     const std::filesystem::path folder = setFile.parent_path();
     RecordFields set(source, setFile.string());
     Packs packs;
@@ -592,7 +576,7 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
     decorationMasks.values.assign(kLevelBitCount, 0);
     std::set<int> levels, mode1Levels;
     for (const auto& file : pathList(set, "levels", folder)) {
-        const Json source = readJson(file);
+        const Json source = ReadLevelSourceJson(file);
         // Checked before writing, so the message names the level rather than its first entry.
         if (source.is_object() && source.contains("level") && source["level"].is_number_integer() &&
             !levels.insert(source["level"].get<int>()).second)

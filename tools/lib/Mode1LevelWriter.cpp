@@ -54,25 +54,9 @@ bool hasSectionFilter(int type) {
     return type == 46 || type == 48 || type == 57 || (type >= 75 && type <= 85);
 }
 
-std::string readText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LevelSetError("cannot open " + file.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-Json readJson(const std::filesystem::path& file) {
-    try {
-        return ParseJsonText(readText(file));
-    } catch (const Json::parse_error& error) {
-        throw LevelSetError(file.string() + ": not valid JSON: " + error.what());
-    } catch (const JsonDuplicateKey& error) {
-        throw LevelSetError(file.string() + ": " + error.what());
-    }
-}
-
 // A text-art map: one line a row, one character a cell, every row as long as the first.
 std::vector<std::string> readRows(const std::filesystem::path& file) {
-    const std::string text = readText(file);
+    const std::string text = ReadLevelSourceText(file);
     std::vector<std::string> rows;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -295,7 +279,7 @@ class Mode1Level {
         std::string eventFile = file_;
         if (const auto name = fields_.text("events")) {
             eventFile = (folder_ / *name).string();
-            events = readJson(folder_ / *name);
+            events = ReadLevelSourceJson(folder_ / *name);
         }
         const IdTable sequences = sequenceIds(events, eventFile);
         // Chunk triggers are filed by the game per section: an event cannot name one of them.
@@ -306,7 +290,7 @@ class Mode1Level {
             std::string where = file_ + ": chunk " + std::to_string(k);
             if (objectFiles_[k]) {
                 where = objectFiles_[k]->string();
-                list = readJson(*objectFiles_[k]);
+                list = ReadLevelSourceJson(*objectFiles_[k]);
             }
             put(pack, int(k) + 1, chunkObjectBytes(int(k), list, where, sequences, loaded), where);
         }
