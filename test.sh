@@ -23,15 +23,28 @@ TSAN_OPTIONS=halt_on_error=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy build-t
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVRA_FUZZ=ON \
   -DKELVRA_TESTS=OFF -DKELVRA_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz_all
-fuzz_failed=0
-for target in build-fuzz/tests/fuzz/fuzz_*; do
+# Each target runs on one core, so they all run at once.
+fuzz_one() {
+  local target=$1 name corpus seeds
   name=$(basename "$target")
   corpus=build-fuzz/corpus/${name#fuzz_}
   rm -rf "$corpus" && mkdir -p "$corpus"
   seeds=build-fuzz/tests/fuzz/${name#fuzz_}_seeds
   if [ -x "$seeds" ]; then "$seeds" "$corpus" >/dev/null; fi
-  echo "fuzzing $name for ${fuzz_seconds}s"
-  if ! "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" >"build-fuzz/$name.log" 2>&1; then
+  "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" >"build-fuzz/$name.log" 2>&1
+}
+fuzz_pids=()
+fuzz_names=()
+for target in build-fuzz/tests/fuzz/fuzz_*; do
+  echo "fuzzing $(basename "$target") for ${fuzz_seconds}s"
+  fuzz_one "$target" &
+  fuzz_pids+=($!)
+  fuzz_names+=("$(basename "$target")")
+done
+fuzz_failed=0
+for i in "${!fuzz_pids[@]}"; do
+  if ! wait "${fuzz_pids[$i]}"; then
+    name=${fuzz_names[$i]}
     echo "FAILED: $name (see build-fuzz/$name.log)"
     tail -40 "build-fuzz/$name.log"
     fuzz_failed=1
