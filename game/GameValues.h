@@ -21,6 +21,24 @@ struct TextIds {
     int32_t leaveItem;        // asks the leave question
     int32_t upgradeItem;      // the upgrade screen (state 24)
     int32_t vibrationItem;    // toggles vibration, as 188 does in both programs
+    // Play's texts.
+    int32_t levelText;         // the level text after a level, with its prompt 24
+    int32_t speakerNameOffset; // a dialogue speaker's name is text speaker + this
+    int32_t slotLabelBase;     // the active-slot labels over the scene, text base + slot
+    int32_t objectiveQuestion; // the question at the start of the endless level and after level 3's intro
+    int32_t resultsHeader;     // the results panel's header
+    int32_t resultsTotal;      // the results panel's total line
+    // The upgrade screen: title, the hint when entered from play, the points label, each slot's name
+    // (base + slot), the ticker's label per page (base + page) and each slot's ticker text per page
+    // (base + 3 x slot + page).
+    struct UpgradeTexts {
+        int32_t title;
+        int32_t help;
+        int32_t points;
+        int32_t slotNameBase;
+        int32_t tickerLabelBase;
+        int32_t slotTickerBase;
+    } upgrade;
 };
 
 struct GameValues {
@@ -85,8 +103,9 @@ const GameValues& gameValues();
 // The option item that toggles vibration: 188 in both programs, or the running program's second id.
 bool IsVibrationItem(int32_t textId);
 
-// The text id the popup shows for a softkey command where labels are mapped: 6 and 7 are the main menu's
-// texts in game state 6 and the popup's own elsewhere, 1 has its own, any other command is its own id.
-int32_t PopupSoftkeyText(int32_t command, int32_t gameState);
+// The text id the popup shows for a softkey command where labels are mapped (GameValues::popupSoftkeyTexts):
+// 6 and 7 are the main menu's texts in game state 6 and the popup's own elsewhere, 1 has its own, any
+// other command is its own id.
+int32_t PopupSoftkeyTextQvga(int32_t command, int32_t gameState);
 
 } // namespace kelvra

@@ -13,7 +13,6 @@ const LibraryValues& vgaLibraryValues() {
                                  .masterVolumeApplied = false,
                                  .soundWorker = false,
                                  .rawGameSounds = false,
-                                 .popupSoftkeyTexts = false,
                                  .syncWrapperNotice = true};
     return v;
 }
@@ -27,7 +26,6 @@ const LibraryValues& qvgaLibraryValues() {
                                  .masterVolumeApplied = true,
                                  .soundWorker = true,
                                  .rawGameSounds = true,
-                                 .popupSoftkeyTexts = true,
                                  .syncWrapperNotice = false};
     return v;
 }

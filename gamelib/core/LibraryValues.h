@@ -23,8 +23,6 @@ struct LibraryValues {
     bool soundWorker;
     // The game sounds are raw data with one Player at a time; otherwise one ready Player per id.
     bool rawGameSounds;
-    // The popup's two choice labels go through PopupSoftkeyText before their texts are fetched.
-    bool popupSoftkeyTexts;
     // The synchronized static wrappers print their notice before and after the call.
     bool syncWrapperNotice;
 };

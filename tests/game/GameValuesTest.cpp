@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "game/ConstantTables.h"
+#include "game/flow/FlowState.h"
+#include "game/flow/popup/Popup.h"
 #include "game/world/WorldState.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/sound/GameSound.h"
@@ -73,17 +75,21 @@ TEST_P(GameValuesTest, ThePaintClipStartsAtTheProgramsSize) {
     EXPECT_EQ(zrlib().screenHeight, qvga() ? 240 : 320);
 }
 
-TEST(PopupSoftkeyTextTest, CommandsSixSevenAndOneHaveTheirOwnTexts) {
+// The answers a popup shows: its stored labels, or where the program maps them, the softkey texts of the
+// game state it stands over.
+TEST_P(GameValuesTest, PopupAnswersAreTheProgramsSoftkeyTexts) {
     struct Case {
-        int32_t command, gameState, text;
+        int32_t label, gameState, qvgaText;
     };
     const Case cases[] = {{6, 6, 178}, {6, 19, 219}, {7, 6, 179}, {7, 0, 220},
                           {1, 6, 223}, {1, 21, 223}, {2, 6, 2},   {18, 19, 18}};
-    for (const Case& c : cases)
-        EXPECT_EQ(PopupSoftkeyText(c.command, c.gameState), c.text)
-            << c.command << " in state " << c.gameState;
-    EXPECT_TRUE(qvgaGameValues().popupSoftkeyTexts);
-    EXPECT_FALSE(vgaGameValues().popupSoftkeyTexts);
+    for (const Case& c : cases) {
+        flow().machine.currentState = c.gameState;
+        EXPECT_EQ(PopupAnswerText(c.label), qvga() ? c.qvgaText : c.label)
+            << c.label << " in state " << c.gameState;
+        EXPECT_EQ(PopupSoftkeyTextQvga(c.label, c.gameState), c.qvgaText);
+    }
+    flow().machine.currentState = 0;
 }
 
 KELVRA_BOTH_VARIANTS(GameValuesTest);

@@ -1,4 +1,5 @@
 #include "game/flow/menus/LevelResults.h"
+#include "game/GameValues.h"
 
 #include <algorithm>
 #include <vector>
@@ -14,8 +15,8 @@
 #include "game/flow/text/TextJoin.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/hud/Hud.h"
-#include "game/levels/play/PlayState.h"
 #include "game/levels/loading/LevelLoadState.h"
+#include "game/levels/play/PlayState.h"
 #include "game/world/WorldState.h"
 #include "game/world/features/SceneFade.h"
 #include "game/world/pickups/Pickups.h"
@@ -37,7 +38,6 @@ constexpr int32_t kBottomStrip = 20;
 constexpr int32_t kBackgroundSlot = 33, kPanelSlot = 34;
 constexpr int32_t kBandFrame = 4, kHeaderFrame = 1, kTotalFrame = 2, kLabelFrame = 5, kScoreFrame = 6;
 constexpr int32_t kBandTop = 64, kBandHeight = 320;
-constexpr int32_t kHeaderText = 234, kTotalText = 240;
 constexpr int32_t kDetailWidth = 100;
 constexpr int32_t kStageMs = 600, kLastRowMs = 1500, kSkipMs = 10;
 constexpr int32_t kContinueLabel = 4, kResultsLabel = 5;
@@ -76,7 +76,6 @@ std::vector<int32_t> copied(const IntArray* markers) {
     return markers ? std::vector<int32_t>(markers->data(), markers->data() + markers->length())
                    : std::vector<int32_t>{};
 }
-
 
 void setPalette(ASprite* font, int32_t palette) {
     if (font && palette < font->m_paletteCount) font->setPalette(palette);
@@ -188,17 +187,20 @@ void labelDraw(Graphics* g, int32_t row, int32_t x, int32_t y) {
     ASprite* font1 = FontInSlot(1);
     if (!font1) return;
     const int32_t label = resultsScreen().rowLabels[row];
-    StringDrawSimple(font1, g, TextJoin(GameText(label), PoolText(pool::kLabelSuffix)), x, y, kAnchorRight, false);
+    StringDrawSimple(font1, g, TextJoin(GameText(label), PoolText(pool::kLabelSuffix)), x, y, kAnchorRight,
+                     false);
     String* detail = PoolText(pool::kSpace);
     switch (row) {
     case 0:
         if (playModeOne())
-            detail = TextJoin(TextJoin(TextJoin(TextJoin(detail, PoolText(pool::kEmpty)), NumberText(hudStatics().mode1HeroHealth)),
-                               PoolText(pool::kSlash)),
-                          NumberText(3));
+            detail = TextJoin(TextJoin(TextJoin(TextJoin(detail, PoolText(pool::kEmpty)),
+                                                NumberText(hudStatics().mode1HeroHealth)),
+                                       PoolText(pool::kSlash)),
+                              NumberText(3));
         else
             detail = TextJoin(
-                TextJoin(TextJoin(TextJoin(detail, PoolText(pool::kEmpty)), NumberText(heroHitPoints())), PoolText(pool::kSlash)),
+                TextJoin(TextJoin(TextJoin(detail, PoolText(pool::kEmpty)), NumberText(heroHitPoints())),
+                         PoolText(pool::kSlash)),
                 NumberText(heroMaxHitPoints()));
         break;
     case 1:
@@ -208,7 +210,8 @@ void labelDraw(Graphics* g, int32_t row, int32_t x, int32_t y) {
         detail = TextJoin(TextJoin(detail, PoolText(pool::kEmpty)), NumberText(entityTable().defeatCount));
         break;
     case 3:
-        detail = TextJoin(TextJoin(detail, PoolText(pool::kEmpty)), NumberText(levels().upgrades.levelPickupCount));
+        detail = TextJoin(TextJoin(detail, PoolText(pool::kEmpty)),
+                          NumberText(levels().upgrades.levelPickupCount));
         break;
     default:
         break;
@@ -255,7 +258,8 @@ void panelsDraw(Graphics* g) {
         SpriteFrameDraw(panel, g, kHeaderFrame, -x0, -y0, 0, 0, 0);
         if (font2 && second) {
             setPalette(font2, 0);
-            StringDrawSimple(font2, g, GameText(kHeaderText), x1, y1, kAnchorCentre, false);
+            StringDrawSimple(font2, g, GameText(gameValues().texts.resultsHeader), x1, y1, kAnchorCentre,
+                             false);
         }
     } else if (panel && kHeaderFrame < panel->getFrameCount()) {
         SpriteFrameDraw(panel, g, kHeaderFrame, 0, 0, 0, 0, 0);
@@ -266,11 +270,11 @@ void panelsDraw(Graphics* g) {
         if (font2 && flow().menus.resultsDone) {
             setPalette(font2, 0);
             if (n > 1)
-                StringDrawSimple(font2, g, GameText(kTotalText), at[2] - at[0], h + at[3] - at[1], kAnchorLeft,
-                                 false);
+                StringDrawSimple(font2, g, GameText(gameValues().texts.resultsTotal), at[2] - at[0],
+                                 h + at[3] - at[1], kAnchorLeft, false);
             if (n > 2)
-                StringDrawSimple(font2, g, TextJoin(PoolText(pool::kTotalPrefix), NumberText(rowSum())), at[4] - at[0],
-                                 h + at[5] - at[1], kAnchorCentre, false);
+                StringDrawSimple(font2, g, TextJoin(PoolText(pool::kTotalPrefix), NumberText(rowSum())),
+                                 at[4] - at[0], h + at[5] - at[1], kAnchorCentre, false);
         }
     } else if (panel && kTotalFrame < panel->getFrameCount()) {
         SpriteFrameDraw(panel, g, kTotalFrame, 0, h, 0, 0, 0);

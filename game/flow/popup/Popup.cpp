@@ -130,11 +130,11 @@ void drawAnswers(Graphics* g, int32_t plateFrame, bool onlySelected) {
     }
     if (!font) return;
     font->setPalette(p.popupSelection == 1 ? 4 : 1);
-    if (String* yes = zrtext::getString(p.popupYesText))
+    if (String* yes = zrtext::getString(PopupAnswerText(p.popupYesText)))
         StringDraw(font, g, yes, nullptr, cx, ya, kAnchorCentre, true);
     if (single) return;
     font->setPalette(p.popupSelection == 0 ? 4 : 1);
-    if (String* no = zrtext::getString(p.popupNoText))
+    if (String* no = zrtext::getString(PopupAnswerText(p.popupNoText)))
         StringDraw(font, g, no, nullptr, cx, ya + kMenuRowStep, kAnchorCentre, true);
 }
 
@@ -146,6 +146,11 @@ void backToMainMenu() {
 }
 
 } // namespace
+
+int32_t PopupAnswerText(int32_t label) {
+    if (!gameValues().popupSoftkeyTexts) return label;
+    return PopupSoftkeyTextQvga(label, flow().machine.currentState);
+}
 
 void PopupShow(int32_t textId, int32_t selected, int32_t cancelAllowed, int32_t yesText, int32_t noText) {
     PopupState& p = flow().popup;

@@ -28,6 +28,9 @@ inline constexpr int32_t kStatePopupResult = 26;
 // Fills the question's fields; the caller raises it (transitionStyle 2).
 void PopupShow(int32_t textId, int32_t selected, int32_t cancelAllowed, int32_t yesText, int32_t noText);
 void PopupShowSimple(int32_t textId, int32_t selected, bool cancel);
+// The text the painter fetches for a stored answer label: the label itself, or where the program maps
+// labels, its softkey text in the current game state.
+int32_t PopupAnswerText(int32_t label);
 // Fill a message's fields; the caller sets popupUp.
 void PopupTextSetup(int32_t textId);
 void PopupTextSet(String* text);

@@ -2,6 +2,7 @@
 // nothing but scratchPoints and the fonts' palettes.
 #include <vector>
 
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/flow/menus/SoftkeyBar.h"
@@ -30,8 +31,11 @@ constexpr int32_t kLayoutTop = 7, kLayoutBottom = 8, kTickFrame = 9, kBarEndFram
 constexpr int32_t kBarAnim = 0, kCoinAnim = 0;
 constexpr int32_t kIconNormal = 5, kIconSelected = 11, kIconTop = 17, kIconSelectedTop = 23;
 constexpr int32_t kIconHidden3 = 29, kIconHidden4 = 30;
-constexpr int32_t kTitleText = 248, kHelpText = 249, kLevelLabel = 250, kTickerTail = 252, kTickerLabel = 253,
-                  kSlotNameBase = 242, kSlotTextBase = 256;
+constexpr int32_t kTickerTail = 252;
+
+const TextIds::UpgradeTexts& upgradeTexts() {
+    return gameValues().texts.upgrade;
+}
 constexpr int32_t kGold = 0xFFE112;
 constexpr int32_t kBlinkMs = 400;
 
@@ -77,7 +81,6 @@ Layout layoutOf(int32_t frame, int32_t dy) {
     if (IntArray* m = s->getFrameMarkersDefault(frame)) l.at.assign(m->data(), m->data() + m->length());
     return l;
 }
-
 
 // The palette chosen when the font has it; the text painted with the palette kept around it.
 void textDraw(ASprite* font, Graphics* g, int32_t palette, String* s, int32_t x, int32_t y, int32_t anchor) {
@@ -170,8 +173,8 @@ void UpgradeSlotsDraw() {
         frameDraw(icons, g, frame, x, y);
     }
     if (ASprite* font2 = FontInSlot(kMenuFontSlot))
-        StringDraw(font2, g, GameText(kSlotNameBase + u.selected), nullptr, flow().canvas.screenWidth / 2, 46,
-                   kAnchorTopCentre, true);
+        StringDraw(font2, g, GameText(upgradeTexts().slotNameBase + u.selected), nullptr,
+                   flow().canvas.screenWidth / 2, 46, kAnchorTopCentre, true);
 }
 
 void UpgradeScreenDraw() {
@@ -182,11 +185,11 @@ void UpgradeScreenDraw() {
     const Layout top = layoutOf(kLayoutTop, 0), bottom = layoutOf(kLayoutBottom, h);
     ASprite* font1 = FontInSlot(1);
     ASprite* font2 = FontInSlot(kMenuFontSlot);
-    textDraw(font2, g, 0, GameText(kTitleText), top.x(1), top.y(1), kAnchorCentre);
+    textDraw(font2, g, 0, GameText(upgradeTexts().title), top.x(1), top.y(1), kAnchorCentre);
     if (UpgradeAfterLevel() && font1) {
         const int32_t left = top.x(2) - 25, width = top.x(3) - top.x(2) + 12;
         const int32_t boxTop = top.y(2), boxBottom = top.y(3);
-        String* help = GameText(kHelpText);
+        String* help = GameText(upgradeTexts().help);
         if (width > 0)
             if (ShortArray* table = TextWrap(font1, help, width)) {
                 if (0 < font1->m_paletteCount) font1->setPalette(0);
@@ -213,32 +216,37 @@ void UpgradeScreenDraw() {
     const int32_t value = valueOf(u.selected);
     const int32_t level = UpgradeLevelOf(value);
     if (font2) {
-        String* name = GameText(kSlotNameBase + u.selected);
+        String* name = GameText(upgradeTexts().slotNameBase + u.selected);
         textDraw(font2, g, 1, name, bottom.x(1), bottom.y(1), kAnchorLeft);
         StringSize(font2, name, nullptr);
         const int32_t after = bottom.x(1) + flow().text.textWidth;
         String* levelLine =
-            TextJoin(TextJoin(TextJoin(TextJoin(PoolText(pool::kOpenParen), GameText(kLevelLabel)), PoolText(pool::kSpace)),
-                      NumberText(level)),
-                 PoolText(pool::kCloseParen));
+            TextJoin(TextJoin(TextJoin(TextJoin(PoolText(pool::kOpenParen), GameText(upgradeTexts().points)),
+                                       PoolText(pool::kSpace)),
+                              NumberText(level)),
+                     PoolText(pool::kCloseParen));
         textDraw(font1, g, 2, levelLine, after, bottom.y(1), kAnchorLeft);
     }
     if (level < 2) {
         const IntArray* thresholds = levels().upgrades.upgradeThresholds;
         const int32_t lower = level == 0 || !thresholds ? 0 : (*thresholds)[level - 1];
         const int32_t upper = thresholds && level < thresholds->length() ? (*thresholds)[level] : kUpgradeTop;
-        String* progress = TextJoin(TextJoin(TextJoin(PoolText(pool::kEmpty), NumberText(value - lower)), PoolText(pool::kSlash)),
-                                NumberText(upper - lower));
+        String* progress = TextJoin(
+            TextJoin(TextJoin(PoolText(pool::kEmpty), NumberText(value - lower)), PoolText(pool::kSlash)),
+            NumberText(upper - lower));
         textDraw(font1, g, 4, progress, bottom.x(2), bottom.y(2), kAnchorRight);
     }
     textDraw(font1, g, 4,
-             TextJoin(TextJoin(GameText(kLevelLabel), PoolText(pool::kSpace)), NumberText(level < 2 ? level + 1 : 2)),
+             TextJoin(TextJoin(GameText(upgradeTexts().points), PoolText(pool::kSpace)),
+                      NumberText(level < 2 ? level + 1 : 2)),
              bottom.x(3), bottom.y(3), kAnchorLeft);
     if (font1) {
-        String* ticker = TextJoin(TextJoin(TextJoin(TextJoin(GameText(kTickerLabel + u.tickerPage), PoolText(pool::kSpace)),
-                                        GameText(kSlotTextBase + 3 * u.selected + u.tickerPage)),
-                                   PoolText(pool::kSpace)),
-                              GameText(kTickerTail));
+        String* ticker = TextJoin(
+            TextJoin(TextJoin(TextJoin(GameText(upgradeTexts().tickerLabelBase + u.tickerPage),
+                                       PoolText(pool::kSpace)),
+                              GameText(upgradeTexts().slotTickerBase + 3 * u.selected + u.tickerPage)),
+                     PoolText(pool::kSpace)),
+            GameText(kTickerTail));
         if (ShortArray* table = TextWrap(font1, ticker, u.tickerWidth + 11)) {
             if (0 < font1->m_paletteCount) font1->setPalette(0);
             TextBoxDraw(font1, g, ticker, table, u.tickerX, bottom.y(4), 0, -1, kAnchorTopLeft, -1);

@@ -41,7 +41,6 @@ constexpr int32_t kMoveSound = 6;
 constexpr int32_t kMaxStep = 5, kBuyCounterWrap = 24;
 constexpr int32_t kContinueLabel = 4, kUndoLabel = 3, kBackLabel = 2;
 constexpr int32_t kTickerSpeed = 40, kTickerPad = 28;
-constexpr int32_t kTickerLabelText = 253, kSlotTextBase = 256;
 constexpr int32_t kHitHalf = 30, kHitShift = 30;
 constexpr int32_t kCarriedItemLevel = 1, kAbilityLevelMax = 2;
 constexpr int32_t kLoadState = 4, kLoadKindMenu = 4, kLoadKindMenuMode1 = 6;
@@ -68,9 +67,10 @@ void tickerRestart() {
     UpgradeScreenState& u = upgradeScreen();
     u.tickerX = flow().canvas.screenWidth;
     u.tickerRemainder = 0;
-    String* line = zrtext::getString(kTickerLabelText + u.tickerPage);
+    String* line = zrtext::getString(gameValues().texts.upgrade.tickerLabelBase + u.tickerPage);
     String* space = StringLiteralPool(pool::kSpace);
-    String* body = zrtext::getString(kSlotTextBase + 3 * u.selected + u.tickerPage);
+    String* body =
+        zrtext::getString(gameValues().texts.upgrade.slotTickerBase + 3 * u.selected + u.tickerPage);
     if (line && space) line = line->concat(space);
     if (line && body) line = line->concat(body);
     int32_t width = 0;

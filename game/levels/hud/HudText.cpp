@@ -1,4 +1,5 @@
 #include "game/levels/hud/HudText.h"
+#include "game/GameValues.h"
 
 #include "game/flow/FlowState.h"
 #include "game/flow/text/BitmapText.h"
@@ -14,8 +15,6 @@ namespace kelvra {
 
 namespace {
 
-constexpr int32_t kLabelTextBase = 274;
-
 // Appends s unless it is null: the string buffer would write "null" for a missing text.
 StringBuffer* appendText(StringBuffer* b, String* s) {
     return b && s ? b->append(s) : b;
@@ -27,7 +26,7 @@ String* HudLabel(int32_t n) {
     String* padding = StringLiteralPool(pool::kLabelPadding);
     StringBuffer* b = StringBuffer::create();
     appendText(b, padding);
-    appendText(b, zrtext::getString(kLabelTextBase + n));
+    appendText(b, zrtext::getString(gameValues().texts.slotLabelBase + n));
     appendText(b, padding);
     return b ? b->toString() : nullptr;
 }

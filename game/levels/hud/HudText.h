@@ -11,7 +11,8 @@ class String;
 // Font slots of the HUD texts.
 inline constexpr int32_t kHudLabelFont = 1, kHudTextFont = 2;
 
-// Label n between two paddings: text 274 + n. A missing text leaves the paddings alone.
+// Label n between two paddings: the program's first slot label (274 in kelvra_vga) + n. A missing text leaves
+// the paddings alone.
 String* HudLabel(int32_t n);
 // A prefix of the string pool followed by a number in decimal.
 String* HudCounterText(int32_t value);

@@ -1,6 +1,7 @@
 // The level text page shown after a level: a wrapped text that waits, then rises and re-enters from
 // below, with a blinking prompt; a confirm leads to the upgrade screen.
 #include "classlib/vm/StaticClass.h"
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/flow/text/BitmapText.h"
@@ -68,7 +69,7 @@ void LevelTextDraw() {
     const int32_t boxWidth = screen.menuBoxWidth;
     g->setClip((w - boxWidth) / 2, kLevelTextTop, boxWidth, kLevelTextBoxHeight);
     ASprite* font = FontInSlot(kTextFontSlot);
-    String* text = zrtext::getString(kLevelText);
+    String* text = zrtext::getString(gameValues().texts.levelText);
     ShortArray* table = font && text ? TextWrap(font, text, boxWidth) : nullptr;
     if (table) {
         const int32_t n = (*table)[0];

@@ -22,8 +22,8 @@ inline constexpr int32_t kMode1ScenePasses = 5;
 inline constexpr int32_t kMode1StripLeftX = 182, kMode1StripRightX = 475;
 // The level whose map repeats at its top: it skips passes 2 and 4 and places layer 3 on its wrap.
 inline constexpr int32_t kMode1EndlessLevel = 6;
-// The question asked at the start of the endless level; its answer sets controlOption.
-inline constexpr int32_t kMode1ControlQuestion = 219;
+// The endless level starts with the program's objective question (TextIds::objectiveQuestion); its answer
+// sets controlOption.
 inline constexpr int32_t kHeroStateRespawn = 34;
 inline constexpr int32_t kMoverEffectStart = 40;
 // From the hero's animation 6 on the type-57 contact is not tested.

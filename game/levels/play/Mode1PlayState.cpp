@@ -1,4 +1,5 @@
 // Game state 21: entering and leaving play mode 1, and one frame of its update.
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityBoxes.h"
 #include "game/entities/core/EntityFrame.h"
@@ -82,7 +83,7 @@ void sectionStart() {
     playStatics().levelTextScrollRemainder = 0;
     if (p.currentLevel == kMode1EndlessLevel) {
         flow().transition.transitionStyle = kTransitionStylePopup;
-        PopupShowSimple(kMode1ControlQuestion, 1, false);
+        PopupShowSimple(gameValues().texts.objectiveQuestion, 1, false);
         messageTimerPoll(1);
         p.transitionStepPending = 1;
     }
@@ -219,7 +220,7 @@ void Mode1PlayStateUpdate() {
         messageTimerPoll(1);
         p.transitionStepPending = 0;
     }
-    if (f.popup.popupClosed && f.popup.popupTextId == kMode1ControlQuestion) {
+    if (f.popup.popupClosed && f.popup.popupTextId == gameValues().texts.objectiveQuestion) {
         f.popup.popupClosed = 0;
         f.menus.menuTransitionTime = 0;
         f.menus.menuTransitionPhase = kMenuOpening;

@@ -1,4 +1,5 @@
 #include "game/levels/script/DialogueBox.h"
+#include "game/GameValues.h"
 
 #include <algorithm>
 
@@ -95,7 +96,7 @@ void frameAt(Graphics* g, ASprite* sprite, int32_t frame, int32_t x, int32_t y, 
 
 void drawName(Graphics* g, int32_t speaker, const BoxLayout& l, int32_t cx) {
     ASprite* font = FontInSlot(kNameFont);
-    String* name = zrtext::getString(speaker + kSpeakerNameTextOffset);
+    String* name = zrtext::getString(speaker + gameValues().texts.speakerNameOffset);
     if (!font || !name) return;
     if (font->m_paletteCount > 1) font->setPalette(1);
     StringDraw(font, g, name, nullptr, l.nameX, l.nameY, l.nameAnchor, false);

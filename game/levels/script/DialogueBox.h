@@ -17,8 +17,6 @@ class javax_microedition_lcdui_Graphics;
 
 inline constexpr int32_t kSpeakerNarrator = 10;
 inline constexpr int32_t kSpeakerNone = -1;
-// The speaker's name is text speaker + this.
-inline constexpr int32_t kSpeakerNameTextOffset = 30;
 inline constexpr int32_t kTextBoxSprite = 36;
 inline constexpr int32_t kTextBoxWrapWidth = 380;
 inline constexpr int32_t kTextBoxPageHeight = 60;

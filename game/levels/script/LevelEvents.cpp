@@ -1,4 +1,5 @@
 #include "game/levels/script/LevelEvents.h"
+#include "game/GameValues.h"
 
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityStates.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr int32_t kSkipSoftkey = 5;
 constexpr int32_t kFadeToBlackAndRestart = 4;
-constexpr int32_t kIntroQuestionLevel = 3, kIntroQuestionText = 219, kYesText = 6, kNoText = 7;
+constexpr int32_t kIntroQuestionLevel = 3, kYesText = 6, kNoText = 7;
 constexpr int32_t kPopupStyle = 2;
 constexpr int32_t kHudSlots = 5, kSlotClosing = 2;
 constexpr int32_t kEventWords = 6;
@@ -127,7 +128,7 @@ void ObjectiveReached(int32_t s) {
     if (levels().play.currentLevel == kIntroQuestionLevel && idKnown &&
         (*ids)[s] == kLevelStartEvents[kIntroQuestionLevel]) {
         flow().transition.transitionStyle = kPopupStyle;
-        PopupShow(kIntroQuestionText, 1, 0, kYesText, kNoText);
+        PopupShow(gameValues().texts.objectiveQuestion, 1, 0, kYesText, kNoText);
         messageTimerPoll(1);
         levels().play.transitionStepPending = 1;
     }

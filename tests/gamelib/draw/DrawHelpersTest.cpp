@@ -105,6 +105,43 @@ TEST_F(DrawHelpersTest, PixelFillCoversTheRectangleWithinTheClip) {
     }
 }
 
+// Which of the 256 kept pixels lands where shows how the fill drew: one draw reads them with the
+// rectangle's width as its scan, tiles read them 16 to a row from each tile's corner. Every kept pixel is
+// an opaque colour of its own.
+TEST_F(DrawHelpersTest, PixelFillDrawsOnceBelowATileAreaAndInTilesFromThere) {
+    selectVariant(qvgaVariant());
+    ZRLib::setFillColorAlpha(static_cast<int32_t>(0xFF000000));
+    IntArray* pixels = zrlib().fillBuffer;
+    ASSERT_NE(pixels, nullptr);
+    for (int32_t i = 0; i < 256; ++i) // red's five bits and three of green's six: i
+        (*pixels)[i] = static_cast<int32_t>(0xFF000000u | uint32_t(i & 31) << 19 | uint32_t(i >> 5) << 10);
+    auto keptIndex = [](uint16_t rgb565) { return (rgb565 >> 11) | ((rgb565 >> 5) & 63) << 5; };
+
+    struct Case {
+        int32_t w, h;
+        bool oneDraw;
+    };
+    const Case cases[] = {{10, 20, true}, {20, 12, true}, {16, 16, false}, {40, 20, false}, {16, 17, false}};
+    const int32_t x0 = 5, y0 = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Image* white = picture(64, 40, 0xFFFFFF);
+        Graphics* g = white->getGraphics();
+        ZRLib::setGraphics(g);
+        ZRLib::fillRectAlpha(g, x0, y0, c.w, c.h);
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 64; ++x) {
+                const int32_t dx = x - x0, dy = y - y0;
+                if (dx < 0 || dx >= c.w || dy < 0 || dy >= c.h) {
+                    ASSERT_EQ(pixel(white, x, y), 0xFFFF) << x << "," << y;
+                    continue;
+                }
+                const int32_t expected = c.oneDraw ? dy * c.w + dx : (dy % 16) * 16 + dx % 16;
+                ASSERT_EQ(keptIndex(pixel(white, x, y)), expected) << x << "," << y;
+            }
+    }
+}
+
 TEST_F(DrawHelpersTest, GradientLinesIncludeBothEnds) {
     ZRLib::gradientFill(0, 0, 4, 10, 0x000000, 0xFF0000, 8);
     // Red 0, 63, 127, 191 truncated to five bits; rows 0 to 10.

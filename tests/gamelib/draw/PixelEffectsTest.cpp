@@ -32,7 +32,7 @@ class PixelEffectsTest : public LibraryFixture {
 
 TEST_F(PixelEffectsTest, TheScratchBufferPairTakesTheProgramsSize) {
     const std::pair<const Variant*, int32_t> programs[] = {{&vgaVariant(), 8192}, {&qvgaVariant(), 28192}};
-    for (const auto& [variant, ints] : programs) {
+    for (const auto& [variant, size] : programs) {
         SCOPED_TRACE(variant->program);
         selectVariant(*variant);
         zrlib().workBuffer1 = zrlib().workBuffer2 = nullptr;
@@ -41,10 +41,24 @@ TEST_F(PixelEffectsTest, TheScratchBufferPairTakesTheProgramsSize) {
         IntArray* second = ZRLib::getWorkBuffer(first);
         ASSERT_NE(second, nullptr);
         EXPECT_NE(first, second);
-        EXPECT_EQ(first->length(), ints);
-        EXPECT_EQ(second->length(), ints);
+        EXPECT_EQ(first->length(), size);
+        EXPECT_EQ(second->length(), size);
         EXPECT_EQ(ZRLib::getWorkBuffer(second), first);
-        EXPECT_EQ(ZRLib::getWorkBuffer(first, ints + 1)->length(), ints + 1); // grown on demand
+        EXPECT_EQ(ZRLib::getWorkBuffer(first, size + 1)->length(), size + 1); // grown on demand
+
+        // The run's first effect blit makes the first buffer; a blit from it makes the second.
+        zrlib().workBuffer1 = zrlib().workBuffer2 = nullptr;
+        ZRLib::enableEffect(10, true);
+        IntArray* out = blit(ints({int32_t(0xFF123456)}), 1, 1);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out, zrlib().workBuffer1);
+        EXPECT_EQ(out->length(), size);
+        EXPECT_EQ(zrlib().workBuffer2, nullptr);
+        IntArray* fromFirst = blit(out, 1, 1);
+        ASSERT_NE(fromFirst, nullptr);
+        EXPECT_EQ(fromFirst, zrlib().workBuffer2);
+        EXPECT_EQ(fromFirst->length(), size);
+        ZRLib::enableEffect(10, false);
     }
 }
 

@@ -155,6 +155,7 @@ class VolumePlayer : public ScriptedPlayer, public javax_microedition_media_cont
     }
     Object* getControl(String* name) override {
         g_asked.push_back(toCText(name));
+        if (throwOnControl) throwNew(Cls::java_lang_RuntimeException);
         return this;
     }
     int32_t getLevel() override { return level; }
@@ -163,6 +164,7 @@ class VolumePlayer : public ScriptedPlayer, public javax_microedition_media_cont
     void setMute(int32_t) override {}
 
     int32_t level = -1;
+    bool throwOnControl = false;
 };
 
 TEST_F(GameSoundRawTest, TheMasterVolumeScalesEachChannelPlayersLevel) {
@@ -180,11 +182,28 @@ TEST_F(GameSoundRawTest, TheMasterVolumeScalesEachChannelPlayersLevel) {
     soundSetMasterVolume(33);
     EXPECT_EQ(player->level, 26); // 33 x 80 / 100, truncated
 
+    // A control that leaves an exception pending ends the walk: the later channels keep their level.
+    auto* later = newObject<VolumePlayer>();
+    (*s.channelPlayer)[3] = later;
+    (*s.channelVolume)[3] = 50;
+    player->throwOnControl = true;
+    g_asked.clear();
+    soundSetMasterVolume(60);
+    EXPECT_EQ(g_asked, std::vector<std::string>{"VolumeControl"});
+    EXPECT_EQ(player->level, 26);
+    EXPECT_EQ(later->level, -1);
+    EXPECT_TRUE(pendingException());
+    clearPendingException();
+    player->throwOnControl = false;
+    soundSetMasterVolume(60);
+    EXPECT_EQ(player->level, 48);
+    EXPECT_EQ(later->level, 30);
+
     // The other program only stores the master volume.
     selectVariant(vgaVariant());
     soundSetMasterVolume(10);
     EXPECT_EQ(s.soundMasterVolume, 10);
-    EXPECT_EQ(player->level, 26);
+    EXPECT_EQ(player->level, 48);
 }
 
 } // namespace

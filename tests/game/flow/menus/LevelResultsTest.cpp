@@ -1,5 +1,6 @@
 // The level results: the row values, the reveal timeline and its skip, the three ways on from the last
 // stage, the best times, the level text page of play mode 1 and the rows placed by the panel's markers.
+#include "game/GameValues.h"
 #include "game/levels/hud/Hud.h"
 #include "game/levels/play/PlayState.h"
 #include "game/levels/progress/SaveGame.h"
@@ -225,7 +226,7 @@ class ResultsLevelTextTest : public LevelResultsTest {
         std::u16string body;
         for (int32_t i = 0; i < lines; ++i)
             body += i ? u"\nAB" : u"AB";
-        setTexts({{kLevelText, body}});
+        setTexts({{gameValues().texts.levelText, body}});
     }
     void toText() {
         enterResults();

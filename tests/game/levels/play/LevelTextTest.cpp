@@ -2,6 +2,7 @@
 // paint, rises 24 pixels a second at 40 ms frames (and at 30 ms frames, whose steps are less than a
 // pixel) and re-enters from below once wholly above; only a confirm leaves, for the upgrade screen.
 #include "classlib/vm/StaticClass.h"
+#include "game/GameValues.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/play/PlayState.h"
 #include "tests/game/flow/loading/StartupFixture.h"
@@ -33,7 +34,7 @@ class LevelTextTest : public StartupFixture {
         std::u16string text = u"A";
         for (int i = 1; i < lines; ++i)
             text += u"\nA";
-        setTexts({{kLevelText, text}, {kLevelTextPrompt, u"C"}});
+        setTexts({{gameValues().texts.levelText, text}, {kLevelTextPrompt, u"C"}});
         PackLoadTextPack(String::initFromCString("/en"), 0);
         levels().play.levelTextActive = 1;
         flow().transition.levelTextStill = 1;

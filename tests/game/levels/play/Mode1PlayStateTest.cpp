@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityFrame.h"
 #include "game/entities/standin/EntityStandIn.h"
@@ -195,7 +196,7 @@ TEST_F(Mode1PlayTest, Level6AsksTheControlQuestionOnItsStartAndTheAnswerSetsTheO
     levels().play.currentLevel = kMode1EndlessLevel;
     enterFrom(kStateMainMenu);
     PopupState& popup = flow().popup;
-    EXPECT_EQ(popup.popupTextId, kMode1ControlQuestion);
+    EXPECT_EQ(popup.popupTextId, gameValues().texts.objectiveQuestion);
     EXPECT_EQ(popup.popupQuestion, 1);
     EXPECT_EQ(popup.popupUp, 1) << "raised by the transition's first step";
     EXPECT_EQ(levels().play.transitionStepPending, 1);
@@ -207,8 +208,9 @@ TEST_F(Mode1PlayTest, Level6AsksTheControlQuestionOnItsStartAndTheAnswerSetsTheO
         int32_t textId, selection;
         int8_t option;
         bool taken;
-    } answers[] = {
-        {kMode1ControlQuestion, 1, 1, true}, {kMode1ControlQuestion, 0, 0, true}, {212, 1, 0, false}};
+    } answers[] = {{gameValues().texts.objectiveQuestion, 1, 1, true},
+                   {gameValues().texts.objectiveQuestion, 0, 0, true},
+                   {212, 1, 0, false}};
     for (const auto& a : answers) {
         levels().progress.controlOption = 0;
         popup.popupClosed = 1;
