@@ -173,6 +173,10 @@ bool GameTablesInit() {
     t.overlayPixels = newIntArray(overlayW * overlayH);
     if (!t.overlayPixels) return false;
 
+    // The camera's extra climb in play mode 1 lives in the camera block; this initialiser gives it its
+    // start value.
+    camera().scrollBoostSpeed = kScrollBoostSpeed;
+
     // Values that follow the tile and picture size.
     t.tileSizeCopyB = screen.tileSize;
     t.heroHangDrop = viewH - viewH / 4;

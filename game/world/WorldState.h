@@ -73,7 +73,6 @@ struct GameTables {
     int32_t holdActionCount = 0;
     ByteArray* levelZoneEntries = nullptr;
     int8_t sequenceFollowUp = 0;
-    int8_t inCameraZone = 0;
     // Half of the entities' gravity; set once the entity constants exist.
     int32_t triggerObjectGravity = 0;
     int32_t heroHangDrop = 0;
@@ -99,7 +98,6 @@ struct GameTables {
     ByteArray* levelParticleKinds = nullptr; // 3 a level
     ByteArray* pendulumEntries = nullptr;
     int32_t mode1ScrollSpeed = 25600;
-    int32_t scrollBoostSpeed = 46080;
 
     // Places on the picture, derived from its size.
     int32_t menuSpriteX = 0, menuSpriteY = 0;

@@ -125,9 +125,11 @@ TEST_F(SampleLevelOneTest, EveryPackHoldsTheEntriesUpToItsHighestUsedOne) {
 TEST_F(SampleLevelOneTest, EachProgramGetsThePresetOfItsPicture) {
     Packs qvga =
         readPacks(buildLevelSet(KELVRA_SOURCE_DIR "/data/levels/levelset.json", "kelvra_qvga", samplePool()));
-    EXPECT_EQ(entry("/sprites", kCameraPresetEntry), encodeSprite(presetRectSprite({{240, 0, 160, 480}})));
+    // Frame 0 the default band, frame 1 the middle quarter of the picture.
+    EXPECT_EQ(entry("/sprites", kCameraPresetEntry),
+              encodeSprite(presetRectSprite({{240, 0, 160, 480}, {160, 120, 320, 240}})));
     EXPECT_EQ(qvga.at("/sprites")[kCameraPresetEntry].data,
-              encodeSprite(presetRectSprite({{120, 0, 80, 240}})));
+              encodeSprite(presetRectSprite({{120, 0, 80, 240}, {80, 60, 160, 120}})));
     qvga.at("/sprites")[kCameraPresetEntry] = packs_->at("/sprites")[kCameraPresetEntry];
     for (const auto& [name, entries] : qvga) {
         ASSERT_EQ(entries.size(), packs_->at(name).size()) << name;

@@ -4,16 +4,14 @@
 #include "classlib/vm/StaticClass.h"
 #include "game/entities/core/EntityBoxes.h"
 #include "game/entities/core/EntityConstants.h"
+#include "game/entities/core/EntityHeld.h"
 #include "game/entities/core/EntityStates.h"
-#include "runtime/platform/Debug.h"
 #include "runtime/vm/Allocation.h"
 #include "runtime/vm/ClassTable.h"
 
 namespace kelvra {
 
 namespace {
-
-bool g_chainPositionReported = false;
 
 void addEntityRoots(StaticRootTable& table) {
     table.add(&entityTable().entities);
@@ -60,13 +58,10 @@ bool attackFrameRectOp(cEntity* e, IntArray* rect) {
     return h > 0;
 }
 
-// The hero's chain states find the point they hold; until they land there is none.
-bool chainPositionOp(cEntity*, IntArray*) {
-    if (!g_chainPositionReported) {
-        g_chainPositionReported = true;
-        DebugPrintf("entity operation chainPosition is not built yet; no point\n");
-    }
-    return false;
+int32_t chainPositionOp(const cEntity* e, int32_t* x) {
+    const int32_t kind = heldObjectKind(e);
+    if (kind >= 0 && x) *x = mapRecordPosition(e);
+    return kind;
 }
 
 EntityOps entityCodeOps() {
@@ -94,7 +89,6 @@ EntityOps& entityOps() {
 
 void EntityOpsReset() {
     entityOps() = entityCodeOps();
-    g_chainPositionReported = false;
 }
 
 // A test may null an operation: the call then does nothing.
@@ -130,9 +124,9 @@ bool EntityAttackFrameRect(cEntity* entity, IntArray* rect) {
     return op && op(entity, rect);
 }
 
-bool EntityChainPosition(cEntity* entity, IntArray* point) {
+int32_t EntityChainPosition(const cEntity* entity, int32_t* x) {
     auto op = entityOps().chainPosition;
-    return op && op(entity, point);
+    return op ? op(entity, x) : -1;
 }
 
 EntityTable& entityTable() {

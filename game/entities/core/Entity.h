@@ -131,16 +131,16 @@ struct EntityOps {
     // The attack rectangle of the shown frame (left, top, right, bottom) into rect; false when the frame
     // has none.
     bool (*attackFrameRect)(cEntity* entity, IntArray* rect) = nullptr;
-    // Where the entity holds or stands on its chain (x, y in pixels) into point; false when it has none.
-    bool (*chainPosition)(cEntity* entity, IntArray* point) = nullptr;
+    // The kind of the level object whose chain the entity holds, with the 24.8 x of that object's first
+    // point into x; -1 (x untouched) when it holds none.
+    int32_t (*chainPosition)(const cEntity* entity, int32_t* x) = nullptr;
 };
 
 EntityOps& entityOps();
 // Back to the entity code's operations.
 void EntityOpsReset();
 
-// The seam's calls. chainPosition belongs to the hero's chain states; until they land it finds no
-// point (false) and says so once per run.
+// The seam's calls.
 bool EntityRequestState(cEntity* entity, int32_t state);
 bool EntityApplyDamage(cEntity* entity, int32_t amount, cEntity* source);
 bool EntityHasFlag(const cEntity* entity, int32_t bit);
@@ -148,7 +148,7 @@ void EntitySetFlag(cEntity* entity, int32_t bit);
 void EntityClearFlag(cEntity* entity, int32_t bit);
 void EntityRefreshBox(cEntity* entity);
 bool EntityAttackFrameRect(cEntity* entity, IntArray* rect);
-bool EntityChainPosition(cEntity* entity, IntArray* point);
+int32_t EntityChainPosition(const cEntity* entity, int32_t* x);
 
 inline constexpr int32_t kEntityIdCount = 256;
 

@@ -77,10 +77,14 @@ void shakeHeldSegment(cEntity* e) {
     push(pointWord(point, cpt::kNext), -a);
 }
 
-bool mapRecordIsKind10(const cEntity* e) {
+int32_t heldObjectKind(const cEntity* e) {
     int32_t point = -1;
     const int32_t object = heldObject(e, point);
-    return object >= 0 && objectWord(object, lobj::kKind) == kCarriedKind;
+    return object >= 0 ? objectWord(object, lobj::kKind) : -1;
+}
+
+bool mapRecordIsKind10(const cEntity* e) {
+    return heldObjectKind(e) == kCarriedKind;
 }
 
 int32_t mapRecordPosition(const cEntity* e) {

@@ -14,6 +14,8 @@ void pushHeldSegment(cEntity* entity, int32_t p);
 // The held point jerks 10 pixels one way, its neighbours the other; the direction follows the parity of
 // the frame time.
 void shakeHeldSegment(cEntity* entity);
+// The kind of the level object whose point the entity holds, -1 when it holds none.
+int32_t heldObjectKind(const cEntity* entity);
 bool mapRecordIsKind10(const cEntity* entity);
 // The absolute 24.8 x of the held object's first point; the entity's own x when nothing is held.
 int32_t mapRecordPosition(const cEntity* entity);

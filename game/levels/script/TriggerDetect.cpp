@@ -275,7 +275,11 @@ void LevelTriggerRun(int32_t n) {
         setWord(n, trigger::kKind, 0);
         break;
     case 11:
-        if (touches && *touches > 0) CameraBoundsSelect(param);
+        // A fight's bounds hold only while a creature is left inside them.
+        if (touches && *touches > 0) {
+            CameraBoundsSelect(param);
+            CameraBoundsReleaseIfClear();
+        }
         setWord(n, trigger::kKind, 0);
         break;
     case 12:

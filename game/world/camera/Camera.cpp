@@ -56,7 +56,6 @@ void CameraInit(int32_t mode, cEntity* target, int32_t x, int32_t y) {
 void CameraSetUp(int32_t mode, cEntity* target, int32_t x, int32_t y, ASprite* presetSprite) {
     CameraState& c = camera();
     c.cameraPresetRect = newIntArray(4);
-    if (!c.chainPoint) c.chainPoint = newIntArray(2);
     c.cameraPresetSprite = presetSprite;
     CameraBoundsReset();
     CameraZoneStateReset();

@@ -4,7 +4,7 @@
 
 #include "classlib/vm/StaticClass.h"
 #include "game/entities/core/Entity.h"
-#include "game/world/WorldState.h"
+#include "game/levels/script/TriggerDetect.h"
 #include "game/world/camera/Camera.h"
 #include "game/world/camera/CameraState.h"
 #include "game/world/map/PlayMap.h"
@@ -21,6 +21,7 @@ constexpr int32_t kMovingRate = 800;
 constexpr int32_t kStandingRate = 1400;
 constexpr int32_t kMinSpeed = 10;
 constexpr int32_t kHeroStateOnChain = 19;
+constexpr int32_t kCarriedObjectKind = 10;
 constexpr int32_t kHeroStateDashing = 48;
 constexpr int32_t kCarryFlag = 5;
 
@@ -55,12 +56,12 @@ void moveToward(int32_t& position, int32_t target, int32_t speed) {
         position = target;
 }
 
-// The x the follow rules use: a hero on a chain is framed where the chain holds it.
+// The x the follow rules use: a hero on a carried object's chain is framed by the object.
 int32_t followX(cEntity* t) {
-    CameraState& c = camera();
-    if (t == entityTable().hero && t->state == kHeroStateOnChain && c.chainPoint &&
-        EntityChainPosition(t, c.chainPoint))
-        return (*c.chainPoint)[0] << 8;
+    int32_t x = t->x;
+    if (t == entityTable().hero && t->state == kHeroStateOnChain &&
+        EntityChainPosition(t, &x) == kCarriedObjectKind)
+        return x;
     return t->x;
 }
 
@@ -243,7 +244,7 @@ void CameraUpdate() {
     // Following nothing: the camera stays where it is.
     if (!t) return;
     const bool carry = CameraCarryActive();
-    if (!world().tables.inCameraZone && (isZoneMode(c.cameraModeX) || isZoneMode(c.cameraModeY))) {
+    if (!triggerRun().cameraZoneHeld && (isZoneMode(c.cameraModeX) || isZoneMode(c.cameraModeY))) {
         c.cameraModeX = 2;
         c.cameraModeY = 1;
     }

@@ -17,7 +17,6 @@ void addCameraRoots(StaticRootTable& table) {
     table.add(&c.bandImages);
     table.add(&c.bandX);
     table.add(&c.bandSpeeds);
-    table.add(&c.chainPoint);
 }
 
 } // namespace

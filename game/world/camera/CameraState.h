@@ -19,6 +19,8 @@ inline constexpr int32_t kCameraDefaultPresetFrame = 0;
 inline constexpr int32_t kCameraPresetSpriteEntry = 42;
 // Bigger than any health the game gives, so one hazard contact always kills.
 inline constexpr int32_t kHazardDamage = 0x7FFF;
+// 180 px/s: the extra climb of mode 3 while the hero shows its boost animation.
+inline constexpr int32_t kScrollBoostSpeed = 46080;
 // moversDestroyed's value while the level's movers are being destroyed: walls do not kill then.
 inline constexpr int32_t kMoversDestroyedAll = 10;
 
@@ -56,7 +58,7 @@ struct CameraState {
 
     // Upward scrolling (mode 3) and play mode 1.
     int32_t scrollSpeed = 0;      // 24.8 per second
-    int32_t scrollBoostSpeed = 0; // added while the hero shows animation 7
+    int32_t scrollBoostSpeed = 0; // added while the hero shows animation 7; set by GameTablesInit
     int32_t backdropScrollOffset = 0, backdropWrapHeight = 0;
     int32_t endlessScrollOffset = 0, endlessScrollLength = 0;
     int8_t hazardImmune = 0;
@@ -68,8 +70,6 @@ struct CameraState {
     IntArray* bandX = nullptr;         // int[18]
     IntArray* bandSpeeds = nullptr;    // int[18]
     int32_t lowerBandsOffset = 0, upperBandsOffset = 0;
-
-    IntArray* chainPoint = nullptr; // int[2], what the entity seam writes a chain position into
 
     // A preset frame the sprite lacks, and a table index that is no whole entry, have been reported.
     int8_t presetFrameReported = 0;

@@ -159,9 +159,9 @@ void CameraScrollingZoneCheck() {
     const int32_t left = c.cameraX >> 8, top = c.cameraY >> 8;
     const int32_t right = left + zrlib().screenWidth, bottom = top + zrlib().screenHeight;
     // A hero on a chain is left behind only once the chain is too.
-    const bool holding =
-        hero->state == kHeroStateOnChain && c.chainPoint && EntityChainPosition(hero, c.chainPoint);
-    const int32_t holdX = holding ? (*c.chainPoint)[0] : 0;
+    int32_t holdX = 0;
+    const bool holding = hero->state == kHeroStateOnChain && EntityChainPosition(hero, &holdX) >= 0;
+    holdX = (holdX + 128) >> 8;
     bool behind = false;
     if (c.cameraZoneModeX == 1) {
         if (c.cameraZoneSpeedX > 0)

@@ -123,6 +123,16 @@ TEST_F(EntityHeldTest, TheRecordPositionIsTheFirstPointsAbsoluteXOrTheEntitysOwn
     const int32_t cellX = LevelObjectCellOriginX(word(object, lobj::kGridCell));
     EXPECT_EQ(mapRecordPosition(entity), pt(links[0], cpt::kX) + (cellX << 8));
     EXPECT_EQ((mapRecordPosition(entity) + 128) >> 8, mapX(object, links[0]));
+
+    // The entity seam's chain position is the held object's kind with that same x; -1 holding nothing.
+    objects()[object + lobj::kKind] = 10;
+    int32_t x = 0;
+    EXPECT_EQ(EntityChainPosition(entity, &x), 10);
+    EXPECT_EQ(x, mapRecordPosition(entity));
+    entity->heldSegment = -1;
+    x = 5;
+    EXPECT_EQ(EntityChainPosition(entity, &x), -1);
+    EXPECT_EQ(x, 5);
 }
 
 TEST_F(EntityHeldTest, ARiderFollowsThePendulumWithTheModeOfItsCameraSide) {

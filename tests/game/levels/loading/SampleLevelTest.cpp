@@ -25,7 +25,10 @@
 #include "game/levels/script/DialogueBox.h"
 #include "game/levels/script/LevelEvents.h"
 #include "game/levels/script/Sequences.h"
+#include "game/world/LevelTables.h"
+#include "game/world/camera/Camera.h"
 #include "game/world/camera/CameraState.h"
+#include "game/world/camera/Parallax.h"
 #include "game/world/features/FeatureTables.h"
 #include "game/world/features/LevelZones.h"
 #include "game/world/map/PlayMap.h"
@@ -319,6 +322,28 @@ TEST_F(SampleLevelTest, BoxMovesOverLevel1sCollisionEntryStopAtItsDrawnGroundAnd
         EXPECT_EQ(TileCollideBox(), m.flags) << m.what;
         EXPECT_EQ(b[kBoxX], m.endX * P) << m.what;
         EXPECT_EQ(b[kBoxY], m.endY * P) << m.what;
+    }
+}
+
+// Level 1's background (layer 2, twice the picture's width: factors 2 and 1) slides at its share of the
+// map's motion as the camera moves: its range over the map's.
+TEST_F(SampleLevelTest, Level1sBackgroundSlidesAtItsFactorsShareOfTheMap) {
+    loadLevel();
+    EXPECT_NE(LevelByteTableGet(3), -1) << "level 1 has background layer 2";
+    EXPECT_EQ(LevelByteTableGet(6 + 2 * 2), 2);
+    EXPECT_EQ(LevelByteTableGet(7 + 2 * 2), 1);
+    EXPECT_EQ(LevelByteTableGet(1), -1) << "and no layer 0";
+    CameraState& c = camera();
+    c.cameraMode = 1; // stays where it is put
+    const int32_t mapRange = PlayMapWidth() - zrlib().screenWidth;
+    const int32_t backRange = TileLayerPixelWidth(2) * 2 - zrlib().screenWidth;
+    ASSERT_EQ(c.cameraRangeX, mapRange << 8);
+    ASSERT_GT(backRange, 0);
+    for (const int32_t x : {0, 400, 1000, mapRange}) {
+        c.cameraX = x << 8;
+        CameraModeUpdate();
+        EXPECT_EQ(TileLayerViewX(3), x);
+        EXPECT_EQ(TileLayerViewX(2), x * backRange / mapRange) << "map view x " << x;
     }
 }
 

@@ -7,6 +7,8 @@
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/levels/script/WorldAnims.h"
+#include "game/world/camera/Camera.h"
+#include "game/world/camera/CameraState.h"
 #include "game/world/map/SpatialGrid.h"
 #include "gamelib/sprite/ASprite.h"
 #include "tests/game/levels/script/ScriptFixture.h"
@@ -53,6 +55,37 @@ TEST_F(TriggerDetectTest, CountsRiseWhileInContactThenGoNegativeThenZero) {
 }
 
 // The barrier pushes the hero out on the side it came from.
+// Kind 11 selects its bounds and drops them again at once unless a creature found near the hero stands
+// inside them.
+TEST_F(TriggerDetectTest, CameraBoundsStayOnlyWithACreatureInside) {
+    CameraState& cam = camera();
+    for (const bool creature : {false, true}) {
+        SCOPED_TRACE(creature ? "a type-40 creature inside" : "nobody inside");
+        load(trig(1, 100, 80, 40, 40, 11, 0));
+        (*levelLoad().triggers.triggerTable)[trigger::kParam] = 0; // the first bounds entry
+        CameraBoundsReset();
+        cam.cameraBoundsTable = newShortArray(kCameraBoundsShorts);
+        const int16_t bounds[] = {0, 0, 640, 480};
+        for (int32_t i = 0; i < kCameraBoundsShorts; ++i)
+            (*cam.cameraBoundsTable)[i] = bounds[i];
+        ShortArray* grid = world().grid.entityGrid = GridCreate(2, 2, 640, 480);
+        moveHero(110, 110, 100);
+        GridInsertEntity(grid, hero, GridCellAt(grid, 110, 100));
+        if (creature) {
+            cEntity* e = entityWithBox(1, 290, 280, 310, 300);
+            e->type = 40;
+            e->x = 300 << 8;
+            e->y = 300 << 8;
+            GridInsertEntity(grid, e, GridCellAt(grid, 300, 300));
+        }
+        (*levelLoad().triggers.triggerTouchCount)[0] = 1;
+        LevelTriggerRun(0);
+        EXPECT_EQ(word(0, 7), 0);
+        EXPECT_EQ(cam.currentCameraBounds, creature ? 0 : -1);
+        EXPECT_EQ(cam.cameraBoundsRight, creature ? 640 : -1);
+    }
+}
+
 TEST_F(TriggerDetectTest, ABarrierPushesTheHeroOutOnItsSide) {
     load(trig(1, 100, 80, 40, 40, 4, 0));
     for (auto [fromX, toX] : {std::pair{130, 168}, std::pair{110, 72}}) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "game/levels/script/TriggerDetect.h"
 #include "game/world/camera/Camera.h"
 #include "game/world/camera/CameraState.h"
 #include "game/world/camera/Parallax.h"
@@ -18,8 +19,8 @@ struct SeamLog {
     std::vector<int32_t> requestedStates;
     bool acceptRequests = true;
     std::vector<int32_t> damage;
-    bool hasChain = false;
-    int32_t chainX = 0, chainY = 0;
+    int32_t chainKind = -1; // the kind of the object whose chain the hero holds, -1 none
+    int32_t chainX = 0;     // 24.8, that object's first point
     int32_t flags = 0;
 };
 
@@ -32,6 +33,7 @@ class CameraFixture : public WorldFixture {
   protected:
     void SetUp() override {
         WorldFixture::SetUp();
+        TriggerRunReset();
         seamLog() = SeamLog{};
         EntityOps& ops = entityOps();
         ops.requestState = [](cEntity*, int32_t state) {
@@ -44,15 +46,14 @@ class CameraFixture : public WorldFixture {
         };
         ops.hasFlag = [](const cEntity*, int32_t bit) { return (seamLog().flags >> bit & 1) != 0; };
         ops.refreshBox = [](cEntity*) {};
-        ops.chainPosition = [](cEntity*, IntArray* point) {
-            if (!seamLog().hasChain) return false;
-            (*point)[0] = seamLog().chainX;
-            (*point)[1] = seamLog().chainY;
-            return true;
+        ops.chainPosition = [](const cEntity*, int32_t* x) {
+            if (seamLog().chainKind >= 0) *x = seamLog().chainX;
+            return seamLog().chainKind;
         };
     }
     void TearDown() override {
         CameraStaticsReset();
+        TriggerRunReset();
         WorldFixture::TearDown();
     }
 

@@ -176,17 +176,22 @@ TEST_F(CameraFollowTest, AxisModeAims) {
             << (c.xAxis ? "x" : "y") << " mode " << c.mode << ", velocity " << c.velocity;
     }
 
-    // Centred on a chain: the hero in state 19 is framed where the entity seam says it holds on.
-    seamLog().hasChain = true;
-    seamLog().chainX = 700;
+    // Centred on a chain: the hero in state 19 on a carried (kind-10) object is framed by the object's
+    // first point, as the entity seam gives it; other kinds and other states frame the hero.
     entityTable().hero = t;
-    t->state = 19;
     camera().cameraModeX = 1;
-    CameraFollowX();
-    EXPECT_EQ(camera().cameraTargetX, (700 - 200) << 8);
-    t->state = 0;
-    CameraFollowX();
-    EXPECT_EQ(camera().cameraTargetX, t->x - (200 << 8));
+    const struct {
+        int32_t state, kind;
+        bool byObject;
+    } chains[] = {{19, 10, true}, {19, 6, false}, {19, -1, false}, {0, 10, false}};
+    for (const auto& k : chains) {
+        seamLog().chainKind = k.kind;
+        seamLog().chainX = 700 << 8;
+        t->state = k.state;
+        CameraFollowX();
+        EXPECT_EQ(camera().cameraTargetX, (k.byObject ? 700 << 8 : t->x) - (200 << 8))
+            << "state " << k.state << ", kind " << k.kind;
+    }
 }
 
 // y mode 11 above its limit carries the target's vertical step twice: once with every axis mode, once
@@ -195,7 +200,7 @@ TEST_F(CameraFollowTest, LimitModeElevenCarriesTwice) {
     flatMap(100, 60);
     cEntity* t = hero(1000, 900);
     CameraSetUp(0, t, 0, 0, presetSprite({{0, 0, 100, 100}}));
-    world().tables.inCameraZone = 1;
+    triggerRun().cameraZoneHeld = 1;
     CameraState& c = camera();
     c.cameraZoneY = 100;
     c.cameraModeX = 0;
@@ -221,7 +226,7 @@ TEST_F(CameraFollowTest, ZoneModesFallBackOutsideAZone) {
     for (int32_t mode = 9; mode <= 14; ++mode)
         for (bool xAxis : {true, false})
             for (int8_t inZone : {0, 1}) {
-                world().tables.inCameraZone = inZone;
+                triggerRun().cameraZoneHeld = inZone;
                 camera().cameraModeX = xAxis ? mode : 0;
                 camera().cameraModeY = xAxis ? 0 : mode;
                 CameraUpdate();

@@ -60,7 +60,7 @@ TEST_F(CameraSetUpTest, ModeThreeScrollsUpToTheTop) {
     CameraSetUp(3, nullptr, 0, 100, presetSprite({{0, 0, 1, 1}}));
     CameraState& c = camera();
     c.scrollSpeed = 25600;
-    c.scrollBoostSpeed = 46080;
+    ASSERT_EQ(c.scrollBoostSpeed, 46080) << "the game tables give the boost its start value";
     stepFrame(40);
     CameraModeUpdate();
     EXPECT_EQ(c.cameraY, 96 << 8);

@@ -115,8 +115,8 @@ TEST_F(CameraZonesSetUp, LaggingHeroEndsTheZone) {
         h->state = k.state;
         seamLog() = SeamLog{};
         seamLog().acceptRequests = k.accept;
-        seamLog().hasChain = k.chain;
-        seamLog().chainX = 500;
+        seamLog().chainKind = k.chain ? 6 : -1;
+        seamLog().chainX = (500 << 8) - 100; // rounds to 500
         CameraScrollingZoneCheck();
         EXPECT_EQ(seamLog().requestedStates, k.behind ? std::vector<int32_t>{4} : std::vector<int32_t>{})
             << k.what;
