@@ -17,6 +17,7 @@ class ZRLibPlayer;
 
 inline constexpr int32_t kEntityTableSize = 256;
 inline constexpr int32_t kHeroType = 7;
+inline constexpr int32_t kEntityPlayLayer = 3;
 
 class cEntity : public Object {
   public:
@@ -108,7 +109,7 @@ class cEntity : public Object {
     int32_t jumpReference = 0;
     int32_t vx = 0, vy = 0;
     int32_t speed = 0;
-    int32_t moveMode = 0;
+    int32_t moveMode = 0; // the map layer the entity is painted on and meets others on; 3 is play
     ASprite* sprite = nullptr;
     ZRLibPlayer* player = nullptr;
     int32_t drawParam = 0;
@@ -172,6 +173,14 @@ struct EntityTable {
     // Set by a type-75 mover that starts: the stopped movers after it start too, up to a type 85.
     int8_t moverTrainStart = 0;
 };
+
+// The entity's paint and contact layer (its moveMode); a missing entity counts as on the play layer.
+inline int32_t EntityLayerOf(const cEntity* entity) {
+    return entity ? entity->moveMode : kEntityPlayLayer;
+}
+inline void EntityLayerSet(cEntity* entity, int32_t layer) {
+    if (entity) entity->moveMode = layer;
+}
 
 EntityTable& entityTable();
 void EntityTableReset();
