@@ -166,6 +166,8 @@ struct EntityTable {
     int32_t frameCycleTime = 0; // the mover tick clock (ms); movers step only while it is 0
     int32_t attackCombo = 0;    // step 0..4 of the hero's attack combo
     int8_t comboHitType26 = 0;  // a type-26 creature was hit in this attack step
+    // Crouching or crawling: the standing box would meet a ceiling (set by the hero's tile contact).
+    int8_t heroFrame1CeilingHit = 0;
     int32_t defeatCount = 0;    // creatures defeated in the level
     int8_t specialPlayMode = 0; // set by the menus: movers drop no mode-0 pickup
     // Set: the hero takes part in the contact pass even when not solid.
