@@ -52,6 +52,7 @@ class WorldFixture : public RuntimeFixture {
         zrlib().screenHeight = 320;
         zrlib().frameDelta = zrlib().frameCount = zrlib().elapsedTotal = 0;
         zrlib().sharedRandom = nullptr; // it lived in this test's pools
+        zrlib().effectParams = nullptr; // so did the blitter's effect records
         RuntimeFixture::TearDown();
     }
 
