@@ -78,6 +78,8 @@ TEST_F(EntityTileContactTest, OneFrameAgainstTheMap) {
         std::vector<std::string> art;
         int32_t type, px, py, vx, vy, flags;
         Outcome after;
+        int32_t state = 0;
+        int32_t facing = -1; // -1: the way it moves
     };
     const Case cases[] = {
         // The box bottom is lifted out of the floor row to the row above; the fall stops.
@@ -127,6 +129,38 @@ TEST_F(EntityTileContactTest, OneFrameAgainstTheMap) {
          0,
          ground,
          {87, 95, 32000, 0, true, true, 8}},
+        {"the hero at a ledge edge on its left",
+         {"......", "W.....", "W.....", "SSSSSS"},
+         7,
+         43,
+         95,
+         -32000,
+         0,
+         ground,
+         {41, 95, -32000, 0, true, true, 4}},
+        {"the hero climbing over (14) grabs no ledge on its left",
+         {"......", "W.....", "W.....", "SSSSSS"},
+         7,
+         43,
+         95,
+         -32000,
+         0,
+         ground,
+         {41, 95, -32000, 0, true, false, 4},
+         14},
+        // Facing away, it walks backwards into the wall; on the ground the slope then turns its velocity
+        // the way it faces.
+        {"the hero facing away from the edge",
+         {"......", "...W..", "...W..", "SSSSSS"},
+         7,
+         85,
+         95,
+         32000,
+         0,
+         ground,
+         {87, 95, -32000, 0, true, false, 8},
+         0,
+         1},
         {"the hero against solid ground, no ledge edge",
          {"......", "...S..", "...S..", "SSSSSS"},
          7,
@@ -151,6 +185,8 @@ TEST_F(EntityTileContactTest, OneFrameAgainstTheMap) {
         EntityRegisterType(kHeroType, {.order = {.isFamily = true}});
         cEntity* e = walker(c.px, c.py, c.vx, c.vy, c.flags);
         e->type = c.type;
+        e->state = c.state;
+        if (c.facing != -1) e->facing = c.facing;
         stepFrame(40);
         EntityUpdateByType(e);
         const Outcome got{(e->x + 128) >> 8,         (e->y + 128) >> 8, e->vx,          e->vy,
