@@ -2,7 +2,6 @@
 // state's own update (its triggers and sequences left out, so nothing takes the hero away): every
 // entity stays out of the solid cells and is filed where it stands, and the hero climbs the 1:1 slope
 // and stops at the exit's face where the map's art puts them.
-#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -45,13 +44,7 @@ class SampleLevelEntitiesTest : public SampleLevelFixture {
         zrlib().frameKeys = newByteArray(kGameKeyCount);
         zrlib().liveKeys = newByteArray(kGameKeyCount);
         loadLevel();
-        if (!zrlib().trigTable) {
-            // A quarter-turn cosine table in 8.8, as the math pack holds it: the slope step needs it.
-            IntArray* trig = newIntArray(65);
-            for (int32_t i = 0; i <= 64; ++i)
-                (*trig)[i] = static_cast<int32_t>(std::lround(256 * std::cos(i * M_PI / 128)));
-            zrlib().trigTable = trig;
-        }
+        installCosineTable(); // the boot's, not the level's
         HeroInstall();
         CreatureTypesInstall();
         // Nothing scripted: the triggers and sequences of the level are other checks' business.
