@@ -17,6 +17,7 @@ class ZRLibPlayer;
 
 inline constexpr int32_t kEntityTableSize = 256;
 inline constexpr int32_t kHeroType = 7;
+inline constexpr int32_t kEntityPlayLayer = 3;
 
 class cEntity : public Object {
   public:
@@ -108,7 +109,7 @@ class cEntity : public Object {
     int32_t jumpReference = 0;
     int32_t vx = 0, vy = 0;
     int32_t speed = 0;
-    int32_t moveMode = 0;
+    int32_t moveMode = 0; // the map layer the entity is painted on and meets others on; 3 is play
     ASprite* sprite = nullptr;
     ZRLibPlayer* player = nullptr;
     int32_t drawParam = 0;
@@ -165,6 +166,8 @@ struct EntityTable {
     int32_t frameCycleTime = 0; // the mover tick clock (ms); movers step only while it is 0
     int32_t attackCombo = 0;    // step 0..4 of the hero's attack combo
     int8_t comboHitType26 = 0;  // a type-26 creature was hit in this attack step
+    // Crouching or crawling: the standing box would meet a ceiling (set by the hero's tile contact).
+    int8_t heroFrame1CeilingHit = 0;
     int32_t defeatCount = 0;    // creatures defeated in the level
     int8_t specialPlayMode = 0; // set by the menus: movers drop no mode-0 pickup
     // Set: the hero takes part in the contact pass even when not solid.
@@ -172,6 +175,14 @@ struct EntityTable {
     // Set by a type-75 mover that starts: the stopped movers after it start too, up to a type 85.
     int8_t moverTrainStart = 0;
 };
+
+// The entity's paint and contact layer (its moveMode); a missing entity counts as on the play layer.
+inline int32_t EntityLayerOf(const cEntity* entity) {
+    return entity ? entity->moveMode : kEntityPlayLayer;
+}
+inline void EntityLayerSet(cEntity* entity, int32_t layer) {
+    if (entity) entity->moveMode = layer;
+}
 
 EntityTable& entityTable();
 void EntityTableReset();

@@ -1,5 +1,6 @@
 #include "game/entities/core/EntityFrame.h"
 
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityBoxes.h"
 #include "game/entities/core/EntityConstants.h"
@@ -174,6 +175,8 @@ void EntityDrawByType(cEntity* e) {
 void EntityDraw(cEntity* e) {
     if (!e) return;
     if (e->player) {
+        // In play mode 1 the player draws at the entity's depth, a scale in percent (-1 none).
+        if (world().map.playMode == 1 && gameValues().entityDrawDepth) e->player->m_scale = e->drawParam;
         PlayerRender(e->player);
         return;
     }

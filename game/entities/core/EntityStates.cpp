@@ -181,12 +181,10 @@ void EntityDrawDepthStep(cEntity* e) {
 
 void EntityAnimTick(cEntity* e) {
     if (!e || (e->statusFlags & kStatusAnimFrozen)) return;
+    // The movers tick on the mover clock alone: between its ticks nothing happens, not even death.
+    if (isPathMover(e->type) && entityTable().frameCycleTime != 0) return;
     if (ZRLibPlayer* p = e->player) {
-        int32_t step = zrlib().frameDelta;
-        if (isPathMover(e->type)) {
-            if (entityTable().frameCycleTime != 0) return;
-            step = kMoverStep;
-        }
+        int32_t step = isPathMover(e->type) ? kMoverStep : zrlib().frameDelta;
         if (gameValues().entityDrawDepth) EntityDrawDepthStep(e);
         if (e->type == kType37 && e->state == kType37DividedState) step /= type37Divisor(e);
         p->update(step);

@@ -6,8 +6,11 @@
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityMotion.h"
 #include "game/entities/core/EntityStates.h"
+#include "game/entities/hero/Hero.h"
 #include "game/world/WorldState.h"
 #include "game/world/camera/CameraState.h"
+#include "game/world/features/FeatureTables.h"
+#include "game/world/features/Pendulums.h"
 #include "game/world/map/GroundProbes.h"
 #include "game/world/map/PlayMap.h"
 #include "game/world/map/TileCollision.h"
@@ -29,7 +32,8 @@ constexpr int32_t kEmpty = 255, kLedge = 24, kNoCarry = 'D';
 constexpr int32_t kSlopeFirst = 26, kSlopeSetSplit = 45, kSlopeLast = 65;
 constexpr int32_t kCaseCount = 16;
 constexpr int32_t kHeroFlagLedgeGrab = 9, kHeroFlagNoSlopeFollow = 26;
-constexpr int32_t kHeroStateJump = 7, kHeroStateClimb = 14;
+constexpr int32_t kHeroStateJump = 7, kHeroStateClimb = 14, kHeroStateCrouch = 17, kHeroStateCrawl = 22;
+constexpr int32_t kHeroStandingFrame = 1;
 constexpr int32_t kLandingObjectKind = 10;
 
 int32_t tileSize() {
@@ -39,6 +43,10 @@ int32_t tileSize() {
 // The code as stored: the table reads sign-extended.
 int32_t codeAt(int32_t column, int32_t row) {
     return TileCodeAt(column, row) & 0xFF;
+}
+
+int32_t pixelX(const cEntity* e) {
+    return (e->x + 128) >> 8;
 }
 
 int32_t pixelY(const cEntity* e) {
@@ -56,7 +64,15 @@ void printPoolLine(int32_t number) {
     if (String* s = StringLiteralPool(number)) DebugPrintf("%s\n", toCText(s).c_str());
 }
 
-void loadBox(const cEntity* e, int32_t prevX, int32_t prevY, int32_t x, int32_t y, int32_t vx, int32_t vy,
+struct Box {
+    int32_t left, top, right, bottom;
+};
+
+Box boxOf(const cEntity* e) {
+    return {e->boxLeft, e->boxTop, e->boxRight, e->boxBottom};
+}
+
+void loadBox(const Box& box, int32_t prevX, int32_t prevY, int32_t x, int32_t y, int32_t vx, int32_t vy,
              int32_t row) {
     IntArray& b = *world().map.tileCollisionBox;
     b[kBoxPrevX] = prevX;
@@ -65,11 +81,23 @@ void loadBox(const cEntity* e, int32_t prevX, int32_t prevY, int32_t x, int32_t 
     b[kBoxY] = y;
     b[kBoxVx] = vx;
     b[kBoxVy] = vy;
-    b[kBoxLeft] = e->boxLeft;
-    b[kBoxTop] = e->boxTop;
-    b[kBoxRight] = e->boxRight;
-    b[kBoxBottom] = e->boxBottom;
+    b[kBoxLeft] = box.left;
+    b[kBoxTop] = box.top;
+    b[kBoxRight] = box.right;
+    b[kBoxBottom] = box.bottom;
     b[kBoxContactRow] = row;
+}
+
+// Crouching or crawling, the hero asks whether its standing box (sprite frame 1, never mirrored) would
+// meet a ceiling: the sweep is made for that answer alone.
+void standingBoxCeilingTest(cEntity* hero) {
+    EntityTable& t = entityTable();
+    t.heroFrame1CeilingHit = 0;
+    IntArray* r = entityConstants().sharedRect;
+    if (!r || !SpriteHasFrame(hero->sprite, kHeroStandingFrame)) return;
+    SpriteFrameBounds(hero->sprite, r, kHeroStandingFrame, pixelX(hero), pixelY(hero), 0);
+    loadBox({(*r)[0], (*r)[1], (*r)[2], (*r)[3]}, hero->prevX, hero->prevY, hero->x, hero->y, hero->vx, 0, 0);
+    if (TileCollideBox() & kContactCeiling) t.heroFrame1CeilingHit = 1;
 }
 
 bool heldObjectIsLanding(const cEntity* e) {
@@ -156,14 +184,11 @@ int32_t EntityTileSize() {
     return fixed > 0 ? fixed : PlayMapTileSize();
 }
 
-SupportFeatures& supportFeatures() {
-    static SupportFeatures f;
-    return f;
-}
-
 void EntityResolveTileCollision(cEntity* e) {
     if (!e || !world().map.tileCollisionBox) return;
-    loadBox(e, e->prevX, e->prevY, e->x, e->y, e->vx, e->vy, 0);
+    if (e->type == kHeroType && (e->state == kHeroStateCrouch || e->state == kHeroStateCrawl))
+        standingBoxCeilingTest(e);
+    loadBox(boxOf(e), e->prevX, e->prevY, e->x, e->y, e->vx, e->vy, 0);
     const int32_t contact = TileCollideBox();
     e->tileContacts = contact;
     const IntArray& b = *world().map.tileCollisionBox;
@@ -176,7 +201,10 @@ void EntityResolveTileCollision(cEntity* e) {
         if (e->triggerIndex != -1) e->triggerIndex = -1;
         const bool pushing =
             (e->facing == 0 && (contact & kContactRight)) || (e->facing == 1 && (contact & kContactLeft));
-        if (e->onLevelObject && e->heldSegment != -1 && pushing && !heldPointCrossing(e)) return;
+        if (e->onLevelObject && e->heldSegment != -1 && pushing) {
+            if (!heldPointCrossing(e)) return;
+            HeroFollowHeldPoint(e);
+        }
     }
     const int32_t row = b[kBoxContactRow];
     if (row > 0 && e->type == kHeroType) HeroContactRowLand(e, row);
@@ -305,16 +333,15 @@ bool EntityNoSupportProbe(cEntity* e) {
         const int32_t code = codeAt(c, row);
         if (code < kEmpty && code != kNoCarry) return false;
     }
-    const SupportFeatures& f = supportFeatures();
     if (e->hasFlag(kFlagOnPendulum) && e->pathIndex != -1) {
-        int32_t left = 0, right = 0;
-        if (f.pendulumBob && f.pendulumBob(e->pathIndex, &left, &right)) {
-            const int32_t px = (e->x + 128) >> 8;
-            return px < left || px > right;
-        }
+        IntArray* r = entityConstants().sharedRect;
+        // A record the table does not hold has no bob to stand on.
+        if (!PendulumBobRect(e->pathIndex, r)) return true;
+        const int32_t px = pixelX(e);
+        return px < (*r)[0] || px > (*r)[2];
     }
     if (e->triggerIndex != -1) return false;
-    return !(f.attachZoneCurrent && f.attachZoneCurrent());
+    return features().currentAttachZone == -1;
 }
 
 void EntityClampToLevelBounds(cEntity* e) {
@@ -335,7 +362,7 @@ bool EntityBoxHitsTestRectAt(cEntity* e, int32_t x, int32_t y) {
     e->x = x;
     e->y = y;
     EntityRectUpdate(e);
-    loadBox(e, x, y, x, y, 0, 0, (*box)[kBoxContactRow]);
+    loadBox(boxOf(e), x, y, x, y, 0, 0, (*box)[kBoxContactRow]);
     const int32_t contact = TileCollideBox();
     e->x = x0;
     e->y = y0;

@@ -36,12 +36,4 @@ bool HeroLedgeSnapProbe(cEntity* entity);
 // The tile size the entity code measures in: kelvra_qvga keeps its own, else the play map's.
 int32_t EntityTileSize();
 
-// What the features (pendulums, attach zones) tell the support probe, until they land: null asks
-// nothing. pendulumBob writes the bob rectangle (left, top, right, bottom) of a pendulum record.
-struct SupportFeatures {
-    bool (*pendulumBob)(int32_t record, int32_t* left, int32_t* right) = nullptr;
-    bool (*attachZoneCurrent)() = nullptr;
-};
-SupportFeatures& supportFeatures();
-
 } // namespace kelvra

@@ -25,7 +25,6 @@ constexpr int32_t kDefaultLayer = 3;
 
 void addStandInRoots(StaticRootTable& table) {
     EntityStandInStatics& s = entityStandIn();
-    table.add(&s.entityLayers);
     for (cEntity*& ref : s.entityRefs)
         table.add(&ref);
     table.add(&s.heldEntity);
@@ -83,19 +82,6 @@ void EntityStandInReset() {
 
 void installEntityStandIn() {
     addStaticRootSource(addStandInRoots);
-}
-
-int32_t EntityLayerOf(const cEntity* entity) {
-    IntArray* layers = entityStandIn().entityLayers;
-    const int32_t i = entity ? entity->poolIndex : -1;
-    return layers && i >= 0 && i < layers->length() ? (*layers)[i] : kDefaultLayer;
-}
-
-void EntityLayerSet(cEntity* entity, int32_t layer) {
-    IntArray*& layers = entityStandIn().entityLayers;
-    if (!layers) layers = newIntArray(kEntityTableSize);
-    const int32_t i = entity ? entity->poolIndex : -1;
-    if (layers && i >= 0 && i < layers->length()) (*layers)[i] = layer;
 }
 
 void EntityRecordWordSet(cEntity* entity, int32_t n, int32_t value) {

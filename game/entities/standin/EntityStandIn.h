@@ -1,7 +1,7 @@
 #pragma once
-// Stand-in until the entity subsystem lands: the per-type record initialisers of the level entity records (each sets the fields the level record
-// gives and nothing more) and the few hero and spawner statics the level load touches. The real entity
-// code replaces this file.
+// Stand-in until the entity subsystem lands: the per-type record initialisers of the level entity records
+// (each sets the fields the level record gives and nothing more) and the few hero and spawner statics the
+// level load touches. The real entity code replaces this file.
 #include <cstdint>
 
 #include "runtime/vm/Array.h"
@@ -13,7 +13,6 @@ class cEntity;
 inline constexpr int32_t kEntityRecordWords = 12;
 
 struct EntityStandInStatics {
-    IntArray* entityLayers = nullptr;    // paint pass and contact layer by pool index
     int32_t stageIndex = 0;
     int32_t spawnerReleased = 0;
     int32_t currentSpawner = -1;
@@ -29,9 +28,6 @@ EntityStandInStatics& entityStandIn();
 void EntityStandInReset();
 void installEntityStandIn();
 
-// The entity's paint and contact layer.
-int32_t EntityLayerOf(const cEntity* entity);
-void EntityLayerSet(cEntity* entity, int32_t layer);
 // Word n of the entity's per-type record (made on first use).
 void EntityRecordWordSet(cEntity* entity, int32_t n, int32_t value);
 int32_t EntityRecordWord(const cEntity* entity, int32_t n);

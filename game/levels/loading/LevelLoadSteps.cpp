@@ -377,7 +377,6 @@ void LevelStaticsReset() {
     features().pendulumGrid = nullptr;
     levelLoad().triggers.fallingPlatformStates = nullptr;
     EntityTableRelease();
-    entityStandIn().entityLayers = nullptr;
     camera().cameraTarget = nullptr;
     if (ObjectArray* result = world().grid.gridEntitiesResult)
         for (int32_t i = 0; i < result->length(); ++i)

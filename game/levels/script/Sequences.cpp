@@ -1,7 +1,7 @@
 #include "game/levels/script/Sequences.h"
 
 #include "game/entities/core/Entity.h"
-#include "game/entities/standin/EntityFindStandIn.h"
+#include "game/entities/core/EntityStates.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/touch/Pointer.h"
 #include "game/levels/LevelsState.h"
@@ -108,7 +108,7 @@ Target targetOf(const Track& track, int32_t j) {
     Target target;
     target.type = track.s8(0);
     if (target.type == kTrackEntity) {
-        target.entity = findEntityOfKinds(track.le16(kTrackTargetWord));
+        target.entity = EntityFindByRecordId(track.le16(kTrackTargetWord));
     } else if (target.type == kTrackPlayer) {
         SequencePlayerGet(j, track.le16(kTrackTargetWord));
         target.slot = EventPlayerIdFind(j);

@@ -109,17 +109,22 @@ void PendulumsHeroCheck() {
     }
 }
 
+bool PendulumBobRect(int32_t p, IntArray* rect) {
+    const ShortArray* table = features().pendulumTable;
+    ASprite* sprite = levelSprite(kPendulumSpriteSlot);
+    if (!rect || rect->length() < 4 || !table || p < 0 || p + kPendulumWords > table->length()) return false;
+    const int32_t anim = word(p, kAnim);
+    if (!animExists(sprite, anim)) return false;
+    SpriteAnimFrameBounds(sprite, rect, anim, 0, word(p, kBobX), word(p, kBobY), 0);
+    return true;
+}
+
 bool PendulumHeroTest(int32_t p) {
     FeatureTables& f = features();
     cEntity* hero = entityTable().hero;
     IntArray* rect = entityConstants().sharedRect;
-    ASprite* sprite = levelSprite(kPendulumSpriteSlot);
-    if (!hero || !rect || rect->length() < 4 || !f.pendulumTable || p < 0 ||
-        p + kPendulumWords > f.pendulumTable->length())
-        return false;
-    const int32_t anim = word(p, kAnim), bobX = word(p, kBobX), bobY = word(p, kBobY);
-    if (!animExists(sprite, anim)) return false;
-    SpriteAnimFrameBounds(sprite, rect, anim, 0, bobX, bobY, 0);
+    if (!hero || !PendulumBobRect(p, rect)) return false;
+    const int32_t bobX = word(p, kBobX), bobY = word(p, kBobY);
     if (hero->state == kPassThroughState) return false;
     const int32_t left = (*rect)[0], top = (*rect)[1], right = (*rect)[2], bottom = (*rect)[3];
     if (!RectsOverlap(hero->boxLeft, hero->boxTop, hero->boxRight - hero->boxLeft,

@@ -4,6 +4,8 @@
 // the pendulum loader leaves in features(). Game thread only.
 #include <cstdint>
 
+#include "runtime/vm/Array.h"
+
 namespace kelvra {
 
 inline constexpr int32_t kPendulumSpriteSlot = 30;
@@ -21,6 +23,9 @@ void PendulumsUpdate();
 // Lands the hero on the first bob found around the view centre.
 void PendulumsHeroCheck();
 bool PendulumHeroTest(int32_t pendulum);
+// The bob's rectangle (left, top, right, bottom: the first frame of its animation at the bob) into rect;
+// false for a record outside the table or an animation the sprite lacks.
+bool PendulumBobRect(int32_t pendulum, IntArray* rect);
 void PendulumsDraw();
 int32_t PendulumsQueryAt(int32_t x, int32_t y);
 void PendulumTimersReset();

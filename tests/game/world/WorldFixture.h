@@ -4,6 +4,8 @@
 // the shared generator seeded and the frame clock stepped by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -52,6 +54,7 @@ class WorldFixture : public RuntimeFixture {
         zrlib().screenHeight = 320;
         zrlib().frameDelta = zrlib().frameCount = zrlib().elapsedTotal = 0;
         zrlib().sharedRandom = nullptr; // it lived in this test's pools
+        zrlib().effectParams = nullptr; // so did the blitter's effect records
         RuntimeFixture::TearDown();
     }
 
@@ -87,6 +90,15 @@ class WorldFixture : public RuntimeFixture {
         zrlib().screenWidth = canvasW;
         zrlib().screenHeight = canvasH;
         return art;
+    }
+
+    // A quarter-turn cosine table in 8.8, as the math pack holds it, as the library's table (the boot
+    // loads it; slopes and angles need it).
+    static void installCosineTable() {
+        IntArray* trig = newIntArray(65);
+        for (int32_t i = 0; i <= 64; ++i)
+            (*trig)[i] = static_cast<int32_t>(std::lround(256 * std::cos(i * M_PI / 128)));
+        zrlib().trigTable = trig;
     }
 
     // The next frame, as the frame update would start it.

@@ -200,6 +200,15 @@ TEST_P(EntityVariantTest, DiagnosticsAndDepth) {
     e->drawParamTarget = 50;
     EntityAnimTick(e);
     EXPECT_EQ(e->drawParam, qvga() ? 10 : 20) << "no depth in kelvra_qvga";
+
+    // The depth reaches the player only in play mode 1, and only where entities keep one.
+    e->drawParam = 130;
+    EntityDraw(e);
+    EXPECT_EQ(e->player->m_scale, -1) << "play mode 0";
+    world().map.playMode = 1;
+    EntityDraw(e);
+    world().map.playMode = 0;
+    EXPECT_EQ(e->player->m_scale, qvga() ? -1 : 130);
 }
 
 KELVRA_BOTH_VARIANTS(EntityVariantTest);

@@ -3,10 +3,19 @@
 
 #include "game/entities/core/EntityDamage.h"
 #include "game/levels/LevelsState.h"
+#include "game/world/pool/Emitters.h"
+#include "runtime/lcdui/Graphics.h"
 #include "tests/game/entities/core/EntityFixture.h"
+#include "tests/gamelib/core/LibraryFixture.h"
 
 namespace kelvra::test {
 namespace {
+
+// The library tests' pictures.
+struct Pictures : LibraryFixture {
+    using LibraryFixture::picture;
+    using LibraryFixture::pixel;
+};
 
 class EntityHitTest : public EntityFixture {
   protected:
@@ -173,11 +182,80 @@ TEST_F(EntityHitTest, Boxes) {
     EXPECT_EQ((std::array{r[0], r[1], r[2], r[3]}), (std::array{260, 300, 40, 20}));
 }
 
-// The stun overlay needs animation 158 of the hero sprite; without frames it paints nothing.
-TEST_F(EntityHitTest, TheStunOverlayWithoutItsAnimationPaintsNothing) {
-    hero->timer = 123;
-    EntityStunEffectDraw(hero);
-    SUCCEED();
+// The sparks start at the centre of the overlap of the attack rectangle and the box; when only an effect
+// record met the creature, at the centre of its box. They fly by the hero's facing.
+TEST_F(EntityHitTest, SparksStartWhereTheHitWas) {
+    using namespace emitter;
+    cEntity* near = target(1, 9, 330); // its box (330, 302)-(346, 318) overlaps the attack up to x 340
+    EntityHitByHeroCheck(near);
+    int32_t sparks = effectState().emitterListHead;
+    EXPECT_EQ((std::array{EmitterField(sparks, kX), EmitterField(sparks, kY), EmitterField(sparks, kAngle)}),
+              (std::array{335, 310, 232}));
+
+    // Out of the attack's reach, on the screen (the view is at (640, 480)), a shot crossing the box.
+    cEntity* far = creature(2, 9, 800, 600);
+    giveSprite(far);
+    const int32_t r = 0;
+    poolField(r, poolrec::kKind) = 0;
+    poolField(r, poolrec::kX) = 810 << 8;
+    poolField(r, poolrec::kY) = 612 << 8;
+    poolField(r, poolrec::kPrevX) = 804 << 8;
+    poolField(r, poolrec::kPrevY) = 604 << 8;
+    hero->facing = 1;
+    EntityHitByHeroCheck(far);
+    EXPECT_LT(far->health, 10) << "the shot's hit counts as the hero's";
+    sparks = effectState().emitterListHead;
+    EXPECT_EQ((std::array{EmitterField(sparks, kX), EmitterField(sparks, kY), EmitterField(sparks, kAngle)}),
+              (std::array{808, 608, 152}));
+}
+
+// The stun overlay: animation 158 of the hero sprite (the level's first feature sprite) at the hero's
+// pixel position less the view, showing aframe (timer / (n x 40)) mod n; other types, and a hero sprite
+// without frames in animation 158, paint nothing.
+TEST_F(EntityHitTest, TheStunOverlay) {
+    constexpr int32_t kStunAnim = 158, kAnims = 160;
+    std::vector<tools::RectangleFrame> frames(kAnims);
+    for (int32_t i = 0; i < kAnims; ++i) {
+        frames[i].width = frames[i].height = 8;
+        frames[i].colour = 0xFF000000u | uint32_t(0x10 * (i % 16)) << 8;
+    }
+    frames[10].colour = 0xFFFF0000u;
+    frames[11].colour = 0xFF00FF00u;
+    frames[12].colour = 0xFF0000FFu;
+    tools::SpriteSource withStun = tools::rectangleSprite(frames);
+    withStun.anims[kStunAnim] = {3, static_cast<int>(withStun.aframes.size())};
+    for (int f : {10, 11, 12})
+        withStun.aframes.push_back({f, 1, 0, 0, 0});
+    ASprite* stunSprite = loadSprite(withStun);
+    ASSERT_EQ(stunSprite->getAFrameCount(kStunAnim), 3);
+    (*world().level.gameSprites)[0] = stunSprite;
+    Image* image = Pictures::picture(64, 64, 0x000000);
+    zrlib().currentGraphics = image->getGraphics();
+    // The view at (640, 480): the hero at (660, 500) is painted at (20, 20).
+    hero->x = 660 << 8;
+    hero->y = 500 << 8;
+    auto shownAt = [&](cEntity* e, int32_t timer) {
+        Graphics* g = zrlib().currentGraphics;
+        g->setClip(0, 0, 64, 64);
+        g->setColor(0);
+        g->fillRect(0, 0, 64, 64);
+        e->timer = timer;
+        EntityStunEffectDraw(e);
+        return Pictures::pixel(image, 22, 22);
+    };
+    EXPECT_EQ(shownAt(hero, 0), 0xF800) << "aframe 0";
+    EXPECT_EQ(shownAt(hero, 119), 0xF800);
+    EXPECT_EQ(shownAt(hero, 120), 0x07E0) << "aframe 1 after 3 x 40 ms";
+    EXPECT_EQ(shownAt(hero, 250), 0x001F) << "aframe 2";
+    EXPECT_EQ(shownAt(hero, 360), 0xF800) << "round again";
+    cEntity* creatureStunned = creature(1, 9, 660, 500);
+    EXPECT_EQ(shownAt(creatureStunned, 0), 0) << "only the hero shows it";
+
+    // The same sprite with no frames in animation 158: nothing, and nothing to divide by.
+    withStun.anims[kStunAnim] = {0, 0};
+    (*world().level.gameSprites)[0] = loadSprite(withStun);
+    EXPECT_EQ(shownAt(hero, 250), 0);
+    zrlib().currentGraphics = nullptr;
 }
 
 } // namespace

@@ -165,6 +165,15 @@ TEST_F(EntityStatesTest, DestroyedMoversAreCountedOnce) {
     other->health = 0;
     EntityAnimTick(other);
     EXPECT_EQ(camera().moversDestroyed, before + 1);
+    // Between the mover clock's ticks a mover does nothing, with a player or without.
+    cEntity* waiting = creature(3, 80);
+    waiting->health = 0;
+    entityTable().frameCycleTime = 20;
+    EntityAnimTick(waiting);
+    EXPECT_EQ(waiting->state, 0);
+    entityTable().frameCycleTime = 0;
+    EntityAnimTick(waiting);
+    EXPECT_EQ(waiting->state, 4);
 }
 
 TEST_F(EntityStatesTest, TheDepthEasesAndSnaps) {

@@ -7,6 +7,8 @@
 #include <ostream>
 
 #include "game/entities/core/EntityBoxes.h"
+#include "game/world/features/FeatureTables.h"
+#include "game/world/features/Pendulums.h"
 #include "game/world/map/TileCollision.h"
 #include "game/world/objects/LevelObjects.h"
 #include "runtime/lang/String.h"
@@ -76,6 +78,8 @@ TEST_F(EntityTileContactTest, OneFrameAgainstTheMap) {
         std::vector<std::string> art;
         int32_t type, px, py, vx, vy, flags;
         Outcome after;
+        int32_t state = 0;
+        int32_t facing = -1; // -1: the way it moves
     };
     const Case cases[] = {
         // The box bottom is lifted out of the floor row to the row above; the fall stops.
@@ -125,6 +129,38 @@ TEST_F(EntityTileContactTest, OneFrameAgainstTheMap) {
          0,
          ground,
          {87, 95, 32000, 0, true, true, 8}},
+        {"the hero at a ledge edge on its left",
+         {"......", "W.....", "W.....", "SSSSSS"},
+         7,
+         43,
+         95,
+         -32000,
+         0,
+         ground,
+         {41, 95, -32000, 0, true, true, 4}},
+        {"the hero climbing over (14) grabs no ledge on its left",
+         {"......", "W.....", "W.....", "SSSSSS"},
+         7,
+         43,
+         95,
+         -32000,
+         0,
+         ground,
+         {41, 95, -32000, 0, true, false, 4},
+         14},
+        // Facing away, it walks backwards into the wall; on the ground the slope then turns its velocity
+        // the way it faces.
+        {"the hero facing away from the edge",
+         {"......", "...W..", "...W..", "SSSSSS"},
+         7,
+         85,
+         95,
+         32000,
+         0,
+         ground,
+         {87, 95, -32000, 0, true, false, 8},
+         0,
+         1},
         {"the hero against solid ground, no ledge edge",
          {"......", "...S..", "...S..", "SSSSSS"},
          7,
@@ -149,6 +185,8 @@ TEST_F(EntityTileContactTest, OneFrameAgainstTheMap) {
         EntityRegisterType(kHeroType, {.order = {.isFamily = true}});
         cEntity* e = walker(c.px, c.py, c.vx, c.vy, c.flags);
         e->type = c.type;
+        e->state = c.state;
+        if (c.facing != -1) e->facing = c.facing;
         stepFrame(40);
         EntityUpdateByType(e);
         const Outcome got{(e->x + 128) >> 8,         (e->y + 128) >> 8, e->vx,          e->vy,
@@ -203,45 +241,45 @@ TEST_F(EntityTileContactTest, Landing) {
     EXPECT_EQ(e->vy, 0);
 }
 
+// The support probe over cells, below the map, in a trigger, on a pendulum's bob (the pendulum table's
+// record 1, whose bob is the level sprite's 16-pixel frame at (bobX, 100)) and on an attach zone.
 TEST_F(EntityTileContactTest, TheSupportProbe) {
     installMap({"......", "......", "....D.", "SS....", "SS...."});
-    static bool attachZone = false;
-    static int32_t bobLeft = 0, bobRight = 0;
-    supportFeatures().attachZoneCurrent = [] { return attachZone; };
-    supportFeatures().pendulumBob = [](int32_t, int32_t* l, int32_t* r) {
-        *l = bobLeft;
-        *r = bobRight;
-        return true;
-    };
+    FeatureTables& f = features();
+    f.pendulumTable = newShortArray(2 * kPendulumWords);
+    const int32_t bob = kPendulumWords;
+    (*f.pendulumTable)[bob + pendulum::kBobY] = 100;
+    (*f.pendulumTable)[bob + pendulum::kAnim] = 0;
     struct Case {
         const char* what;
-        int32_t px, py, trigger, flags, pathIndex;
-        bool attach;
-        int32_t bobL, bobR;
+        int32_t px, py, trigger, flags, pendulum, bobX, attachZone;
         bool unsupported;
     };
-    const int32_t pendulum = 1 << kFlagOnPendulum;
+    const int32_t riding = 1 << kFlagOnPendulum;
     const Case cases[] = {
-        {"on solid cells", 40, 95, -1, 0, -1, false, 0, 0, false},
-        {"over empty cells", 120, 40, -1, 0, -1, false, 0, 0, true},
-        {"over 'D'", 140, 63, -1, 0, -1, false, 0, 0, true},
-        {"below the map", 40, 150, -1, 0, -1, false, 0, 0, true},
-        {"in a trigger", 120, 40, 5, 0, -1, false, 0, 0, false},
-        {"on an attach zone", 120, 40, -1, 0, -1, true, 0, 0, false},
-        {"on a pendulum's bob", 120, 40, -1, pendulum, 2, false, 100, 140, false},
-        {"beside a pendulum's bob", 120, 40, -1, pendulum, 2, false, 121, 140, true},
-        {"the bob ignored without its record", 120, 40, 5, pendulum, -1, false, 121, 140, false},
+        {"on solid cells", 40, 95, -1, 0, -1, 0, -1, false},
+        {"over empty cells", 120, 40, -1, 0, -1, 0, -1, true},
+        {"over 'D'", 140, 63, -1, 0, -1, 0, -1, true},
+        {"below the map", 40, 150, -1, 0, -1, 0, -1, true},
+        {"below the map in a trigger", 40, 150, 5, 0, -1, 0, -1, true},
+        {"in a trigger", 120, 40, 5, 0, -1, 0, -1, false},
+        {"on an attach zone", 120, 40, -1, 0, -1, 0, 0, false},
+        {"on a pendulum's bob", 120, 40, -1, riding, bob, 110, -1, false},
+        {"at the bob's right edge", 120, 40, -1, riding, bob, 104, -1, false},
+        {"beside a pendulum's bob", 120, 40, -1, riding, bob, 121, -1, true},
+        {"beside the bob in a trigger all the same", 120, 40, 5, riding, bob, 121, -1, true},
+        {"the bob ignored without its record", 120, 40, 5, riding, -1, 121, -1, false},
+        {"the bob ignored without flag 14", 120, 40, -1, 0, bob, 110, -1, true},
     };
     for (const Case& c : cases) {
         cEntity* e = walker(c.px, c.py, 0, 0, c.flags);
         e->triggerIndex = c.trigger;
-        e->pathIndex = c.pathIndex;
-        attachZone = c.attach;
-        bobLeft = c.bobL;
-        bobRight = c.bobR;
+        e->pathIndex = c.pendulum;
+        (*f.pendulumTable)[bob + pendulum::kBobX] = static_cast<int16_t>(c.bobX);
+        f.currentAttachZone = c.attachZone;
         EXPECT_EQ(EntityNoSupportProbe(e), c.unsupported) << c.what;
     }
-    supportFeatures() = SupportFeatures{};
+    FeatureTablesReset();
 }
 
 TEST_F(EntityTileContactTest, ProbesAndBoxTests) {
@@ -324,6 +362,52 @@ TEST_F(EntityTileContactTest, TheHeldPointMovesToTheCrossing) {
         EXPECT_EQ(pts[mid + cpt::kY], (75 - oy) << 8);
         EXPECT_EQ(pts[mid + cpt::kSegmentLength], 27 << 8);
         EXPECT_EQ(pts[last + cpt::kSegmentLength], 33 << 8);
+        EXPECT_EQ(e->x, 87 << 8) << "put on the point it moved";
+    }
+}
+
+// Crouching (17) or crawling (22), the hero's standing box (sprite frame 1) is swept where it stands
+// only to learn whether a ceiling is over it; the crouching box itself moves as ever.
+TEST_F(EntityTileContactTest, ACrouchingHeroLearnsWhetherItCouldStand) {
+    tools::RectangleFrame low, tall;
+    low.width = tall.width = 16;
+    low.height = 20;
+    tall.height = 40;
+    tools::SpriteSource source = tools::rectangleSprite({low, tall});
+    source.fmodules[0].x = source.fmodules[1].x = -8;
+    source.fmodules[0].y = -20;
+    source.fmodules[1].y = -40;
+    ASprite* heroSprite = loadSprite(source);
+    const std::vector<std::string> lowCeiling = {"......", "SSSSSS", "......", "......"};
+    const std::vector<std::string> open = {"......", "......", "......", "......"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> art;
+        int32_t type, state;
+        int8_t before, after;
+    };
+    const Case cases[] = {
+        {"crouching under a low ceiling", lowCeiling, kHeroType, 17, 0, 1},
+        {"crawling under it", lowCeiling, kHeroType, 22, 0, 1},
+        {"crouching in the open", open, kHeroType, 17, 1, 0},
+        {"standing: not asked", open, kHeroType, 0, 1, 1},
+        {"a creature is never asked", lowCeiling, 9, 17, 0, 0},
+    };
+    for (const Case& c : cases) {
+        installMap(c.art);
+        cEntity* e = walker(60, 100, 0, 0);
+        e->sprite = heroSprite;
+        e->player->setSprite(heroSprite);
+        e->type = c.type;
+        e->state = c.state;
+        e->prevX = e->x;
+        e->prevY = e->y;
+        EntityRectUpdate(e);
+        entityTable().heroFrame1CeilingHit = c.before;
+        EntityResolveTileCollision(e);
+        EXPECT_EQ(entityTable().heroFrame1CeilingHit, c.after) << c.what;
+        EXPECT_EQ(e->tileContacts, 0) << c.what << ": the crouching box meets nothing";
+        EXPECT_EQ((e->y + 128) >> 8, 100) << c.what;
     }
 }
 

@@ -2,7 +2,6 @@
 // The effect pool's tests: a fresh pool over an open play map, one rectangle sprite (36 animations of a
 // 16 x 16 frame, each one aframe of 40 ms) in the level's sprite slots, and a stand-in hero whose seam
 // operations record what the world asked of it.
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -35,11 +34,7 @@ class PoolFixture : public WorldFixture {
     void SetUp() override {
         WorldFixture::SetUp();
         heroLog() = HeroLog{};
-        // A quarter-turn cosine table in 8.8, as the math pack holds it.
-        IntArray* trig = newIntArray(65);
-        for (int32_t i = 0; i <= 64; ++i)
-            (*trig)[i] = static_cast<int32_t>(std::lround(256 * std::cos(i * M_PI / 128)));
-        zrlib().trigTable = trig;
+        installCosineTable();
         openMap();
         stepFrame(40);
         installSprites(tools::rectangleSprite(frames()));
