@@ -381,6 +381,27 @@ TEST_F(SampleLevelTest, TheSectionStartMakesLevel1sChainsAndTickingMovesThem) {
     EXPECT_EQ(pendingException(), nullptr);
 }
 
+TEST_F(SampleLevelTest, Level1sHookFiresTheBarriersObjectiveOnceItsEndIsInside) {
+    loadLevel();
+    ASSERT_TRUE(LevelObjectsReload());
+    entityTable().hero->heldSegment = -1;
+    constexpr int kHook = 4 * kLevelObjectWords, kBarrierEntry = 7;
+    const ShortArray& o = *levelObjectState().levelObjects;
+    ASSERT_EQ(o[kHook + lobj::kKind], 7);
+    zrlib().frameDelta = 40;
+    for (int frame = 0; frame < 10; ++frame)
+        LevelObjectsTick();
+    ASSERT_EQ(trig(kBarrierEntry, 7), 4) << "the hook hangs clear of the barrier";
+    // Lowered by 200 pixels, the hook's end lies inside the barrier's rectangle.
+    IntArray& c = *levelObjectState().chainPoints;
+    for (int32_t p = o[kHook + lobj::kFirstPoint]; p != -1; p = c[p + cpt::kNext])
+        for (int32_t w : {cpt::kY, cpt::kOldY})
+            c[p + w] += 200 * 256;
+    LevelObjectsTick();
+    EXPECT_EQ(trig(kBarrierEntry, 7), 0) << "the level's objective check fired the entry";
+    EXPECT_EQ(pendingException(), nullptr);
+}
+
 // A frame's bounds placed at (0, 0), as the boxes measure it: left, top, right, bottom.
 std::array<int, 4> frameBounds(ASprite* sprite, int frame) {
     IntArray* r = newIntArray(4);
