@@ -8,6 +8,9 @@
 // box rebuilds it first. Game thread only; one entity is resolved at a time through the world's box.
 #include <cstdint>
 
+#include "game/world/features/AttachZones.h"
+#include "game/world/features/Pendulums.h"
+
 namespace kelvra {
 
 class cEntity;
@@ -36,11 +39,12 @@ bool HeroLedgeSnapProbe(cEntity* entity);
 // The tile size the entity code measures in: kelvra_qvga keeps its own, else the play map's.
 int32_t EntityTileSize();
 
-// What the features (pendulums, attach zones) tell the support probe, until they land: null asks
-// nothing. pendulumBob writes the bob rectangle (left, top, right, bottom) of a pendulum record.
+// What the features (pendulums, attach zones) tell the support probe: the world's own answers unless a
+// test puts its own in; null asks nothing. pendulumBob writes the left and right of a pendulum record's
+// bob rectangle.
 struct SupportFeatures {
-    bool (*pendulumBob)(int32_t record, int32_t* left, int32_t* right) = nullptr;
-    bool (*attachZoneCurrent)() = nullptr;
+    bool (*pendulumBob)(int32_t record, int32_t* left, int32_t* right) = PendulumBobSpan;
+    bool (*attachZoneCurrent)() = AttachZoneRidden;
 };
 SupportFeatures& supportFeatures();
 

@@ -341,4 +341,8 @@ void AttachZonesClear() {
     f.attachZoneGrid = nullptr;
 }
 
+bool AttachZoneRidden() {
+    return features().currentAttachZone != -1;
+}
+
 } // namespace kelvra

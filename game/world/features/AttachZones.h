@@ -39,5 +39,7 @@ void AttachZoneDraw(int32_t zone);
 // A looping animation at a map position: one aframe every two painted frames.
 void AnimLoopDraw(ASprite* sprite, int32_t animation, int32_t x, int32_t y);
 void AttachZonesClear();
+// Whether the hero rides a zone (something stands under it).
+bool AttachZoneRidden();
 
 } // namespace kelvra

@@ -68,7 +68,27 @@ bool riderState(int32_t state) {
     }
 }
 
+// The bob's first frame placed at the bob, into sharedRect (left, top, right, bottom).
+bool bobBounds(int32_t p) {
+    const ShortArray* table = features().pendulumTable;
+    IntArray* rect = entityConstants().sharedRect;
+    ASprite* sprite = levelSprite(kPendulumSpriteSlot);
+    if (!table || !rect || rect->length() < 4 || p < 0 || p % kPendulumWords != 0 ||
+        p + kPendulumWords > table->length() || !animExists(sprite, word(p, kAnim)))
+        return false;
+    SpriteAnimFrameBounds(sprite, rect, word(p, kAnim), 0, word(p, kBobX), word(p, kBobY), 0);
+    return true;
+}
+
 } // namespace
+
+bool PendulumBobSpan(int32_t p, int32_t* left, int32_t* right) {
+    if (!bobBounds(p)) return false;
+    const IntArray& rect = *entityConstants().sharedRect;
+    *left = rect[0];
+    *right = rect[2];
+    return true;
+}
 
 int32_t PendulumsQueryAt(int32_t x, int32_t y) {
     return query(x, y);
@@ -113,13 +133,8 @@ bool PendulumHeroTest(int32_t p) {
     FeatureTables& f = features();
     cEntity* hero = entityTable().hero;
     IntArray* rect = entityConstants().sharedRect;
-    ASprite* sprite = levelSprite(kPendulumSpriteSlot);
-    if (!hero || !rect || rect->length() < 4 || !f.pendulumTable || p < 0 ||
-        p + kPendulumWords > f.pendulumTable->length())
-        return false;
-    const int32_t anim = word(p, kAnim), bobX = word(p, kBobX), bobY = word(p, kBobY);
-    if (!animExists(sprite, anim)) return false;
-    SpriteAnimFrameBounds(sprite, rect, anim, 0, bobX, bobY, 0);
+    if (!hero || !bobBounds(p)) return false;
+    const int32_t bobX = word(p, kBobX), bobY = word(p, kBobY);
     if (hero->state == kPassThroughState) return false;
     const int32_t left = (*rect)[0], top = (*rect)[1], right = (*rect)[2], bottom = (*rect)[3];
     if (!RectsOverlap(hero->boxLeft, hero->boxTop, hero->boxRight - hero->boxLeft,

@@ -21,6 +21,9 @@ void PendulumsUpdate();
 // Lands the hero on the first bob found around the view centre.
 void PendulumsHeroCheck();
 bool PendulumHeroTest(int32_t pendulum);
+// The left and right (map pixels) of the bob's first frame at its place; false when the record or the
+// bob's animation is missing.
+bool PendulumBobSpan(int32_t pendulum, int32_t* left, int32_t* right);
 void PendulumsDraw();
 int32_t PendulumsQueryAt(int32_t x, int32_t y);
 void PendulumTimersReset();
