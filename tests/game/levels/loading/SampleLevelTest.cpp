@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 
+#include "classlib/vm/StaticClass.h"
 #include "game/entities/core/Entity.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/StateMachine.h"
@@ -26,6 +27,7 @@
 #include "game/levels/script/LevelEvents.h"
 #include "game/levels/script/Sequences.h"
 #include "game/world/camera/CameraState.h"
+#include "game/world/features/AttachZones.h"
 #include "game/world/features/FeatureTables.h"
 #include "game/world/features/LevelZones.h"
 #include "game/world/map/PlayMap.h"
@@ -39,6 +41,8 @@
 #include "gamelib/tile/TileLayers.h"
 #include "host/Files.h"
 #include "runtime/lang/String.h"
+#include "runtime/lcdui/Graphics.h"
+#include "runtime/lcdui/Image.h"
 #include "tests/game/levels/loading/LevelLoadFixture.h"
 #include "tests/game/levels/loading/SampleLevelFixture.h"
 #include "tests/tools/support/TempFolder.h"
@@ -402,6 +406,96 @@ TEST_F(SampleLevelTest, Level1sHookFiresTheBarriersObjectiveOnceItsEndIsInside) 
     EXPECT_EQ(pendingException(), nullptr);
 }
 
+TEST_F(SampleLevelTest, Level1sFramedAreaAndColumnStandInTheOpenAndAnimateByPhase) {
+    loadLevel();
+    ShortArray* zones = features().zoneTable;
+    ASSERT_NE(zones, nullptr);
+    ASSERT_EQ(zones->length(), 4 * kZoneWords);
+    struct Feature {
+        const char* what;
+        int zone, kind;
+    } features_[] = {{"the framed area", 2, 0}, {"the column", 3, 6}};
+    for (const Feature& f : features_) {
+        const int z = f.zone * kZoneWords;
+        EXPECT_EQ(ZoneAttributeGet(z), zone::kFeature) << f.what;
+        EXPECT_EQ(ZoneFeatureKindGet(z), f.kind) << f.what;
+        // Painted behind the play layer, the pieces show only where the map is open (a framed area's
+        // bottom edge and a column's foot hang one tile below the zone).
+        const int x = at(zones, z + zone::kX), y = at(zones, z + zone::kY);
+        const int w = at(zones, z + zone::kWidth), h = at(zones, z + zone::kHeight);
+        for (int c = x / 32; c < (x + w) / 32; ++c)
+            for (int r = y / 32; r <= (y + h) / 32; ++r)
+                EXPECT_EQ(TileCodeAt(c, r), kCodeEmpty) << f.what << " at " << c << ", " << r;
+    }
+
+    // The column's head shows the mark of the phase, each body row the next phase on (painted into a
+    // small picture of its own).
+    zrlib().screenWidth = getStaticClass().screen.viewWidth = 64;
+    zrlib().screenHeight = getStaticClass().screen.viewHeight = 256;
+    Image* image = Image::createImage(64, 256);
+    zrlib().currentGraphics = image->getGraphics();
+    IntArray* px = newIntArray(1);
+    const auto read = [&](int x, int y) {
+        image->getRGB(px, 0, 1, x, y, 1, 1);
+        return (*px)[0] & 0xFFFFFF;
+    };
+    std::vector<int> heads;
+    for (int phase = 0; phase < 4; ++phase) {
+        world().tables.zoneAnimCounter = phase;
+        ZoneColumnDraw(0, 0, 32, 224, false);
+        heads.push_back(read(2, 2));
+    }
+    EXPECT_EQ(std::set<int>(heads.begin(), heads.end()).size(), 4u) << "a shade of its own for each phase";
+    for (int phase = 0; phase < 4; ++phase) {
+        world().tables.zoneAnimCounter = phase;
+        ZoneColumnDraw(0, 0, 32, 224, false);
+        for (int row = 0; row < 5; ++row)
+            EXPECT_EQ(read(2, 32 + 32 * row + 2), heads[(phase + row) % 4])
+                << "phase " << phase << " row " << row;
+    }
+    zrlib().currentGraphics = nullptr;
+}
+
+TEST_F(SampleLevelTest, Level1sPlatformsGlideWaitAndLoop) {
+    loadLevel();
+    AttachZonesReset();
+    const FeatureTables& f = features();
+    ASSERT_NE(f.attachZoneTable, nullptr);
+    ASSERT_EQ(f.attachZoneTable->length(), 2 * kAttachZoneWords);
+    ASSERT_EQ(f.attachPointTable->length(), 6 * kAttachPointWords);
+    using namespace attachzone;
+    const auto place = [&](int z) {
+        return std::pair<int, int>{at(f.attachZoneTable, z + kX), at(f.attachZoneTable, z + kY)};
+    };
+    constexpr int kGlide = 0, kLoop = kAttachZoneWords;
+    EXPECT_EQ(place(kGlide), (std::pair{1376, 128}));
+    EXPECT_EQ(place(kLoop), (std::pair{1320, 96}));
+    // 40 ms frames for 12 s: the glider's longest stay in one place is its end wait, and it visits both
+    // ends; the looping one comes back to its first point by the jump.
+    zrlib().frameDelta = 40;
+    std::set<std::pair<int, int>> glided, looped;
+    int still = 0, longestStill = 0, loopsBack = 0;
+    auto last = place(kGlide);
+    for (int frame = 0; frame < 300; ++frame) {
+        for (int z : {kGlide, kLoop})
+            AttachZoneUpdate(z);
+        const auto now = place(kGlide);
+        still = now == last ? still + 1 : 0;
+        longestStill = std::max(longestStill, still);
+        last = now;
+        glided.insert(now);
+        const auto loop = place(kLoop);
+        if (loop == std::pair{1320, 96} && !looped.empty() && looped.count({1368, 256})) ++loopsBack;
+        looped.insert(loop);
+    }
+    EXPECT_TRUE(glided.count({1504, 192})) << "the glider reaches its path's end";
+    EXPECT_TRUE(glided.count({1376, 128})) << "and comes back to its start";
+    EXPECT_GE(longestStill, 1000 / 40) << "it waits about a second at an end";
+    EXPECT_LE(longestStill, 13 * 80 / 40 + 2);
+    EXPECT_TRUE(looped.count({1368, 256})) << "the looping platform reaches its last point";
+    EXPECT_GT(loopsBack, 0) << "and jumps back to its first";
+}
+
 // A frame's bounds placed at (0, 0), as the boxes measure it: left, top, right, bottom.
 std::array<int, 4> frameBounds(ASprite* sprite, int frame) {
     IntArray* r = newIntArray(4);
@@ -527,7 +621,7 @@ TEST_F(SampleLevelTest, TheExitsBasinHoldsABoundsZoneUnderItsRimAndWaterOverIt) 
     loadLevel();
     ShortArray* zones = features().zoneTable;
     ASSERT_NE(zones, nullptr);
-    ASSERT_EQ(zones->length(), 2 * kZoneWords);
+    ASSERT_EQ(zones->length(), 4 * kZoneWords);
     const auto zoneAt = [&](int z) {
         std::vector<int> w;
         for (int i : {zone::kX, zone::kY, zone::kWidth, zone::kHeight, zone::kCode})
