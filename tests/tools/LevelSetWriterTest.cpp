@@ -95,12 +95,27 @@ Packs* SampleLevelOneTest::packs_ = nullptr;
 
 TEST_F(SampleLevelOneTest, EveryPackHoldsTheEntriesUpToItsHighestUsedOne) {
     const std::map<std::string, size_t> counts = {
-        {"/entities", 2},    {"/sprites", 43},    {"/objects", 2},     {"/collision", 3},
-        {"/decorations", 2}, {"/zones", 2},       {"/triggers", 2},    {"/linkpoints", 2},
-        {"/anchors", 2},     {"/launchers", 2},   {"/attachzones", 2}, {"/levels", 5},
-        {"/decosprites", 3}, {"/tilelayers", 27}, {"/events", 2},      {"/pendulums", 1},
+        {"/entities", 2},
+        {"/sprites", 43},
+        {"/objects", 2},
+        {"/collision", 3},
+        {"/decorations", 2},
+        {"/zones", 2},
+        {"/triggers", 2},
+        {"/linkpoints", 2},
+        {"/anchors", 2},
+        {"/launchers", 2},
+        {"/attachzones", 2},
+        {"/levels", 5},
+        {"/decosprites", 3},
+        {"/tilelayers", 27},
+        {"/events", 2},
+        {"/pendulums", 1},
         // Level 3, the play-mode-1 shaft, and the packs the play-mode-1 levels share.
-        {"/m1chunks1", 12},  {"/m1objects1", 3},  {"/m1sprites", 11},  {"/m1background", 1},
+        {"/m1chunks1", 12},
+        {"/m1objects1", 3},
+        {"/m1sprites", 11},
+        {"/m1background", 1},
         {"/m1aim", 6},
     };
     ASSERT_EQ(packs_->size(), counts.size());
@@ -113,13 +128,17 @@ TEST_F(SampleLevelOneTest, EveryPackHoldsTheEntriesUpToItsHighestUsedOne) {
                 EXPECT_EQ(*entries[e].method, 0) << name << " entry " << e << " is stored";
             }
     }
-    for (const char* empty : {"/anchors", "/launchers", "/attachzones"})
+    for (const char* empty : {"/anchors", "/launchers"})
         EXPECT_TRUE(packs_->at(empty)[1].data.empty() && !packs_->at(empty)[1].method) << empty;
+    EXPECT_EQ(packs_->at("/attachzones")[1].data.size(), 2u * 16 + 6u * 10) << "two platforms, six points";
     EXPECT_EQ(packs_->at("/objects")[1].data.size(), 5u * 14) << "five chain records";
-    // The basin's bounds zone, then its water: code 13 with kind 2 in the byte the loader shifts up.
+    // The basin's bounds zone, then its water (code 13 with kind 2 in the byte the loader shifts up),
+    // the framed area (kind 0) and the column (kind 6).
     const Bytes& zones = packs_->at("/zones")[1].data;
-    ASSERT_EQ(zones.size(), 2u * 12) << "two zone records";
-    EXPECT_EQ((std::array<int, 3>{zones[0], zones[12], zones[22]}), (std::array<int, 3>{11, 13, 2}));
+    ASSERT_EQ(zones.size(), 4u * 12) << "four zone records";
+    EXPECT_EQ(
+        (std::array<int, 7>{zones[0], zones[12], zones[22], zones[24], zones[34], zones[36], zones[46]}),
+        (std::array<int, 7>{11, 13, 2, 13, 0, 13, 6}));
 }
 
 TEST_F(SampleLevelOneTest, EachProgramGetsThePresetOfItsPicture) {
@@ -301,9 +320,8 @@ TEST_F(LevelSetFixture, StepTimesTrackTargetsAndWordOperandsAreWrittenLittleEndi
           { "code": 11, "operands": [ { "word": 1856 }, { "word": -2 } ] }, { "code": 110, "operands": ["gate"] },
           { "code": 101, "operands": [ 5, { "word": 258 }, 6 ] } ] } ] } ] } ] })");
     level(R"("triggers": "triggers.json", "events": "events.json")");
-    EXPECT_EQ(build().at("/events")[1].data,
-              (Bytes{1, 8, 0, 1, 0, 0, 2, 0, 0x2C, 1, 1, 0, 1, 2, 3, 11, 0x40, 7, 0xFE, 0xFF, 110, 1, 101, 5, 2, 1,
-                     6}));
+    EXPECT_EQ(build().at("/events")[1].data, (Bytes{1, 8,  0,    1, 0,    0,    2,   0, 0x2C, 1, 1, 0, 1, 2,
+                                                    3, 11, 0x40, 7, 0xFE, 0xFF, 110, 1, 101,  5, 2, 1, 6}));
 }
 
 TEST_F(LevelSetFixture, AnEntityTrackNamesItsEntityByTheIdOfItsRecord) {
