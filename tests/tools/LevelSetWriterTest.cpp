@@ -95,22 +95,22 @@ Packs* SampleLevelOneTest::packs_ = nullptr;
 
 TEST_F(SampleLevelOneTest, EveryPackHoldsTheEntriesUpToItsHighestUsedOne) {
     const std::map<std::string, size_t> counts = {
-        {"/entities", 2},
+        {"/entities", 3},
         {"/sprites", 43},
-        {"/objects", 2},
-        {"/collision", 3},
+        {"/objects", 3},
+        {"/collision", 4},
         {"/decorations", 2},
-        {"/zones", 2},
-        {"/triggers", 2},
+        {"/zones", 3},
+        {"/triggers", 3},
         {"/linkpoints", 2},
-        {"/anchors", 2},
+        {"/anchors", 3},
         {"/launchers", 2},
-        {"/attachzones", 2},
+        {"/attachzones", 3},
         {"/levels", 5},
         {"/decosprites", 3},
-        {"/tilelayers", 27},
-        {"/events", 2},
-        {"/pendulums", 1},
+        {"/tilelayers", 42},
+        {"/events", 3},
+        {"/pendulums", 3},
         // Level 3, the play-mode-1 shaft, and the packs the play-mode-1 levels share.
         {"/m1chunks1", 12},
         {"/m1objects1", 3},
@@ -161,8 +161,9 @@ TEST_F(SampleLevelOneTest, InfoRowLayersAndCollisionAgree) {
     EXPECT_EQ(info[0], 0) << "byte[]";
     const Bytes row(info.begin() + 2 + 16, info.begin() + 2 + 32);
     EXPECT_EQ(row, (Bytes{2, 255, 255, 1, 0, 255, 0, 0, 0, 0, 2, 1, 0, 0, 0, 0}));
-    for (int level : {0, 2, 3, 4, 5, 6, 7})
+    for (int level : {0, 3, 4, 5, 6, 7})
         EXPECT_EQ(info[size_t(2 + 16 * level)], 0) << "level " << level << " has no slots";
+    EXPECT_EQ(info[size_t(2 + 16 * 2)], 2) << "level 2 uses both tile sprites";
     EXPECT_FALSE(entry("/levels", 1).empty());
     EXPECT_FALSE(entry("/levels", 2).empty());
 
@@ -198,11 +199,14 @@ TEST_F(SampleLevelOneTest, MasksGiveLevelOneItsSlots) {
     ASSERT_EQ(features[1], kFeatureSlotCount);
     const std::set<int> drawn = {0,  1,  3,  4,  6,  10, 12, 13, 20, 22, 23, 24,
                                  25, 28, 29, 30, 32, 33, 34, 36, 37, 38, 40};
+    const std::set<int> levelTwo = {0, 12, 22, 28, 30, 31, 32};
     const int elementBytes = (features[0] >> 4) == 0 ? 1 : 2;
     for (int slot = 0; slot < kFeatureSlotCount; ++slot) {
         const int v =
             elementBytes == 1 ? int8_t(features[size_t(2 + slot)]) : le16(features, size_t(2 + 2 * slot));
-        EXPECT_EQ(v, drawn.count(slot) ? 1 << levelBit(1) : 0) << "slot " << slot;
+        EXPECT_EQ(v,
+                  (drawn.count(slot) ? 1 << levelBit(1) : 0) | (levelTwo.count(slot) ? 1 << levelBit(2) : 0))
+            << "slot " << slot;
         EXPECT_FALSE(entry("/sprites", size_t(slot + 1)).empty()) << "every slot has a sprite";
     }
     EXPECT_FALSE(entry("/sprites", kCameraPresetEntry).empty());

@@ -6,6 +6,7 @@
 // dialogue paged by the fire key.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "game/flow/text/BitmapText.h"
 #include "game/levels/loading/LevelLoad.h"
 #include "game/levels/loading/LevelLoaders.h"
+#include "game/levels/play/PlayState.h"
 #include "game/levels/script/DialogueBox.h"
 #include "game/levels/script/LevelEvents.h"
 #include "game/levels/script/Sequences.h"
@@ -30,6 +32,9 @@
 #include "game/world/features/AttachZones.h"
 #include "game/world/features/FeatureTables.h"
 #include "game/world/features/LevelZones.h"
+#include "game/world/features/Pendulums.h"
+#include "game/world/features/SceneFade.h"
+#include "game/world/features/SurfaceOverlay.h"
 #include "game/world/map/PlayMap.h"
 #include "game/world/map/TileCollision.h"
 #include "game/world/objects/LevelObjects.h"
@@ -494,6 +499,65 @@ TEST_F(SampleLevelTest, Level1sPlatformsGlideWaitAndLoop) {
     EXPECT_LE(longestStill, 13 * 80 / 40 + 2);
     EXPECT_TRUE(looped.count({1368, 256})) << "the looping platform reaches its last point";
     EXPECT_GT(loopsBack, 0) << "and jumps back to its first";
+}
+
+TEST_F(SampleLevelTest, Level2sPendulumsSwingAsMirrorImagesAndItsSparksRiseFromTheGround) {
+    levels().play.currentLevel = 2;
+    // The swing reads the quarter-turn cosine table (8.8) that the boot loads from the math pack;
+    // the loader places the bobs with it.
+    IntArray* trig = newIntArray(65);
+    for (int32_t i = 0; i <= 64; ++i)
+        (*trig)[i] = static_cast<int32_t>(std::lround(256 * std::cos(i * M_PI / 128)));
+    zrlib().trigTable = trig;
+    loadLevel();
+    const FeatureTables& f = features();
+    ASSERT_NE(f.pendulumTable, nullptr);
+    ASSERT_EQ(f.pendulumTable->length(), 2 * kPendulumWords);
+    using namespace pendulum;
+    const auto word = [&](int p, int w) { return int{at(f.pendulumTable, p * kPendulumWords + w)}; };
+    entityTable().hero->x = 480 << 8;
+    entityTable().hero->y = 400 << 8;
+    zrlib().frameDelta = 40;
+    std::set<int> swing;
+    for (int frame = 0; frame < 60; ++frame) {
+        PendulumsUpdate();
+        const int left = word(0, kBobX) - word(0, kPivotX), right = word(1, kBobX) - word(1, kPivotX);
+        EXPECT_LE(std::abs(left + right), 1) << "frame " << frame << ": mirror images but for rounding";
+        EXPECT_EQ(word(0, kBobY), word(1, kBobY)) << "frame " << frame;
+        swing.insert(left);
+    }
+    EXPECT_GT(swing.size(), 8u) << "the bobs swing";
+
+    // The section start turns effect mode 2 on; its orange sparks start in the floor cells and rise
+    // above their tops, never into the rock below (a view two cells wide over the map's full height).
+    levels().play.sceneFadeState = kFadeCovered;
+    LevelStartSetup();
+    ASSERT_EQ(f.levelEffectFlags, 106);
+    zrlib().frameDelta = 41; // a tick of the overlay's clock every frame
+    getStaticClass().screen.viewWidth = 64;
+    getStaticClass().screen.viewHeight = 240;
+    Image* image = Image::createImage(64, 480);
+    Graphics* g = image->getGraphics();
+    zrlib().currentGraphics = zrlib().drawGraphics = g;
+    IntArray* pixels = newIntArray(64 * 480);
+    constexpr int kFloorTop = 13 * 32, kRockTop = kFloorTop + 32;
+    int above = 0, below = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        g->setColor(0);
+        g->fillRect(0, 0, 64, 480);
+        TimedTileOverlayDraw();
+        image->getRGB(pixels, 0, 64, 0, 0, 64, 480);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (((*pixels)[y * 64 + x] & 0xFFFFFF) != 0) {
+                    if (y < kFloorTop) ++above;
+                    if (y >= kRockTop) ++below;
+                }
+    }
+    zrlib().currentGraphics = zrlib().drawGraphics = nullptr;
+    EXPECT_GT(above, 0) << "sparks over the floor";
+    EXPECT_EQ(below, 0) << "none inside the rock";
+    zrlib().trigTable = nullptr; // it lived in this test's pools
 }
 
 // A frame's bounds placed at (0, 0), as the boxes measure it: left, top, right, bottom.
