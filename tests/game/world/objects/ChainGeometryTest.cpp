@@ -4,7 +4,20 @@
 namespace kelvra::test {
 namespace {
 
-using ChainGeometryTest = ObjectsFixture;
+class ChainGeometryTest : public ObjectsFixture {
+  protected:
+    // A chain whose rest length is just short of `pixels`: 129/256 short rounds down and counts as
+    // short, 128/256 short rounds up to the limit and does not.
+    void expectShortBelow(int32_t pixels) {
+        const int32_t h = LevelObjectCreate(0, 300, 100, 3, 50, 0, 0, 5, -1, 0); // two segments of 100 px
+        const std::vector<int32_t> hc = chain(h);
+        pt(hc[1], cpt::kSegmentLength) = pixels / 2 * 256;
+        pt(hc[2], cpt::kSegmentLength) = pixels / 2 * 256 - 129;
+        EXPECT_TRUE(ChainLengthAdjust(h, 0)) << pixels;
+        pt(hc[2], cpt::kSegmentLength) = pixels / 2 * 256 - 128;
+        EXPECT_FALSE(ChainLengthAdjust(h, 0)) << pixels;
+    }
+};
 
 TEST_F(ChainGeometryTest, SwingPushFollowsTheEndsDirection) {
     const int32_t o = LevelObjectCreate(0, 100, 100, 3, 8, 0, 0, 5, -1, 0);
@@ -34,14 +47,7 @@ TEST_F(ChainGeometryTest, ShorteningTotalsAndRounding) {
     EXPECT_EQ(pt(c[2], cpt::kSegmentLength), 0);
     EXPECT_TRUE(ChainShorten(o, 20 * 256));
 
-    // Totals just short of 80 pixels: 129/256 short rounds down (true), 128/256 short rounds up (false).
-    const int32_t h = LevelObjectCreate(0, 300, 100, 3, 50, 0, 0, 5, -1, 0); // two segments of 100 px
-    const std::vector<int32_t> hc = chain(h);
-    pt(hc[1], cpt::kSegmentLength) = 40 * 256;
-    pt(hc[2], cpt::kSegmentLength) = 40 * 256 - 129;
-    EXPECT_TRUE(ChainLengthAdjust(h, 0));
-    pt(hc[2], cpt::kSegmentLength) = 40 * 256 - 128;
-    EXPECT_FALSE(ChainLengthAdjust(h, 0));
+    expectShortBelow(80);
     const int32_t one = LevelObjectCreate(0, 500, 100, 1, 8, 0, 0, 5, -1, 0);
     EXPECT_TRUE(ChainShorten(one, 0));
     EXPECT_TRUE(ChainLengthAdjust(one, 0));
@@ -125,14 +131,7 @@ TEST_F(ChainGeometryTest, KelvraQvgaHalvesTheCellTheGrabWindowAndTheShortChain) 
         EXPECT_NE(o, -1);
     }
 
-    // Totals just short of 40 pixels: 10111 counts as short, 10112 rounds up to 40 pixels.
-    const int32_t h = LevelObjectCreate(0, 300, 100, 3, 50, 0, 0, 5, -1, 0);
-    const std::vector<int32_t> hc = chain(h);
-    pt(hc[1], cpt::kSegmentLength) = 20 * 256;
-    pt(hc[2], cpt::kSegmentLength) = 20 * 256 - 129;
-    EXPECT_TRUE(ChainLengthAdjust(h, 0));
-    pt(hc[2], cpt::kSegmentLength) = 20 * 256 - 128;
-    EXPECT_FALSE(ChainLengthAdjust(h, 0));
+    expectShortBelow(40); // 10111 counts as short, 10112 rounds up to 40 pixels
 }
 
 } // namespace
