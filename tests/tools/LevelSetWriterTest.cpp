@@ -95,12 +95,27 @@ Packs* SampleLevelOneTest::packs_ = nullptr;
 
 TEST_F(SampleLevelOneTest, EveryPackHoldsTheEntriesUpToItsHighestUsedOne) {
     const std::map<std::string, size_t> counts = {
-        {"/entities", 2},    {"/sprites", 43},    {"/objects", 2},     {"/collision", 3},
-        {"/decorations", 2}, {"/zones", 2},       {"/triggers", 2},    {"/linkpoints", 2},
-        {"/anchors", 2},     {"/launchers", 2},   {"/attachzones", 2}, {"/levels", 5},
-        {"/decosprites", 3}, {"/tilelayers", 27}, {"/events", 2},      {"/pendulums", 1},
+        {"/entities", 3},
+        {"/sprites", 43},
+        {"/objects", 3},
+        {"/collision", 4},
+        {"/decorations", 2},
+        {"/zones", 3},
+        {"/triggers", 3},
+        {"/linkpoints", 2},
+        {"/anchors", 3},
+        {"/launchers", 2},
+        {"/attachzones", 3},
+        {"/levels", 5},
+        {"/decosprites", 3},
+        {"/tilelayers", 42},
+        {"/events", 3},
+        {"/pendulums", 3},
         // Level 3, the play-mode-1 shaft, and the packs the play-mode-1 levels share.
-        {"/m1chunks1", 12},  {"/m1objects1", 3},  {"/m1sprites", 11},  {"/m1background", 1},
+        {"/m1chunks1", 12},
+        {"/m1objects1", 3},
+        {"/m1sprites", 11},
+        {"/m1background", 1},
         {"/m1aim", 6},
     };
     ASSERT_EQ(packs_->size(), counts.size());
@@ -113,13 +128,17 @@ TEST_F(SampleLevelOneTest, EveryPackHoldsTheEntriesUpToItsHighestUsedOne) {
                 EXPECT_EQ(*entries[e].method, 0) << name << " entry " << e << " is stored";
             }
     }
-    for (const char* empty : {"/anchors", "/launchers", "/attachzones"})
+    for (const char* empty : {"/anchors", "/launchers"})
         EXPECT_TRUE(packs_->at(empty)[1].data.empty() && !packs_->at(empty)[1].method) << empty;
+    EXPECT_EQ(packs_->at("/attachzones")[1].data.size(), 2u * 16 + 6u * 10) << "two platforms, six points";
     EXPECT_EQ(packs_->at("/objects")[1].data.size(), 5u * 14) << "five chain records";
-    // The basin's bounds zone, then its water: code 13 with kind 2 in the byte the loader shifts up.
+    // The basin's bounds zone, then its water (code 13 with kind 2 in the byte the loader shifts up),
+    // the framed area (kind 0) and the column (kind 6).
     const Bytes& zones = packs_->at("/zones")[1].data;
-    ASSERT_EQ(zones.size(), 2u * 12) << "two zone records";
-    EXPECT_EQ((std::array<int, 3>{zones[0], zones[12], zones[22]}), (std::array<int, 3>{11, 13, 2}));
+    ASSERT_EQ(zones.size(), 4u * 12) << "four zone records";
+    EXPECT_EQ(
+        (std::array<int, 7>{zones[0], zones[12], zones[22], zones[24], zones[34], zones[36], zones[46]}),
+        (std::array<int, 7>{11, 13, 2, 13, 0, 13, 6}));
 }
 
 TEST_F(SampleLevelOneTest, EachProgramGetsThePresetOfItsPicture) {
@@ -144,8 +163,9 @@ TEST_F(SampleLevelOneTest, InfoRowLayersAndCollisionAgree) {
     EXPECT_EQ(info[0], 0) << "byte[]";
     const Bytes row(info.begin() + 2 + 16, info.begin() + 2 + 32);
     EXPECT_EQ(row, (Bytes{2, 255, 255, 1, 0, 255, 0, 0, 0, 0, 2, 1, 0, 0, 0, 0}));
-    for (int level : {0, 2, 3, 4, 5, 6, 7})
+    for (int level : {0, 3, 4, 5, 6, 7})
         EXPECT_EQ(info[size_t(2 + 16 * level)], 0) << "level " << level << " has no slots";
+    EXPECT_EQ(info[size_t(2 + 16 * 2)], 2) << "level 2 uses both tile sprites";
     EXPECT_FALSE(entry("/levels", 1).empty());
     EXPECT_FALSE(entry("/levels", 2).empty());
 
@@ -181,11 +201,14 @@ TEST_F(SampleLevelOneTest, MasksGiveLevelOneItsSlots) {
     ASSERT_EQ(features[1], kFeatureSlotCount);
     const std::set<int> drawn = {0,  1,  3,  4,  6,  10, 12, 13, 20, 22, 23, 24,
                                  25, 28, 29, 30, 32, 33, 34, 36, 37, 38, 40};
+    const std::set<int> levelTwo = {0, 12, 22, 28, 30, 31, 32};
     const int elementBytes = (features[0] >> 4) == 0 ? 1 : 2;
     for (int slot = 0; slot < kFeatureSlotCount; ++slot) {
         const int v =
             elementBytes == 1 ? int8_t(features[size_t(2 + slot)]) : le16(features, size_t(2 + 2 * slot));
-        EXPECT_EQ(v, drawn.count(slot) ? 1 << levelBit(1) : 0) << "slot " << slot;
+        EXPECT_EQ(v,
+                  (drawn.count(slot) ? 1 << levelBit(1) : 0) | (levelTwo.count(slot) ? 1 << levelBit(2) : 0))
+            << "slot " << slot;
         EXPECT_FALSE(entry("/sprites", size_t(slot + 1)).empty()) << "every slot has a sprite";
     }
     EXPECT_FALSE(entry("/sprites", kCameraPresetEntry).empty());
@@ -303,9 +326,8 @@ TEST_F(LevelSetFixture, StepTimesTrackTargetsAndWordOperandsAreWrittenLittleEndi
           { "code": 11, "operands": [ { "word": 1856 }, { "word": -2 } ] }, { "code": 110, "operands": ["gate"] },
           { "code": 101, "operands": [ 5, { "word": 258 }, 6 ] } ] } ] } ] } ] })");
     level(R"("triggers": "triggers.json", "events": "events.json")");
-    EXPECT_EQ(build().at("/events")[1].data,
-              (Bytes{1, 8, 0, 1, 0, 0, 2, 0, 0x2C, 1, 1, 0, 1, 2, 3, 11, 0x40, 7, 0xFE, 0xFF, 110, 1, 101, 5, 2, 1,
-                     6}));
+    EXPECT_EQ(build().at("/events")[1].data, (Bytes{1, 8,  0,    1, 0,    0,    2,   0, 0x2C, 1, 1, 0, 1, 2,
+                                                    3, 11, 0x40, 7, 0xFE, 0xFF, 110, 1, 101,  5, 2, 1, 6}));
 }
 
 TEST_F(LevelSetFixture, AnEntityTrackNamesItsEntityByTheIdOfItsRecord) {

@@ -5,6 +5,7 @@
 #include "game/levels/loading/LevelBytes.h"
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/levels/loading/LevelLoaders.h"
+#include "game/levels/script/TriggerDetect.h"
 #include "game/world/WorldState.h"
 #include "game/world/camera/CameraState.h"
 #include "game/world/map/PlayMap.h"
@@ -235,6 +236,8 @@ bool LevelTriggersLoad() {
     // The level objects' chains read the entries through their own fields until they read these.
     levelObjectState().levelTriggers = t.triggerTable;
     levelObjectState().levelTriggerGrid = t.triggerGrid;
+    // A hook that reaches an objective entry fires it as the hero's touch would.
+    levelObjectState().triggerObjectiveCheck = TriggerObjectiveCheck;
     return LevelStepClean("the trigger entry " + std::to_string(e));
 }
 

@@ -26,7 +26,8 @@ namespace kelvra {
 namespace {
 
 constexpr int32_t kNoSlot = 255;
-constexpr int32_t kLevelWithTimer = 2, kLevelTimerValue = 106, kLevelTimerMode = 2;
+// Level 2 plays in effect mode 2: its sparks rise from the ground from the start.
+constexpr int32_t kEffectLevel = 2, kEffectLevelMode = 2;
 // The tile sprites whose palette-2 images the section start rebuilds, besides layer 0's.
 constexpr int32_t kStartSpriteA = 2, kStartSpriteB = 14;
 constexpr int32_t kStartPalette = 2;
@@ -90,7 +91,7 @@ void LevelStartSetup() {
         }
     }
     levelLoad().levelStartPending = 0;
-    if (p.currentLevel == kLevelWithTimer) LevelTimerStart(kLevelTimerValue, kLevelTimerMode);
+    if (p.currentLevel == kEffectLevel) LevelEffectModeSet(kEffectLevelMode);
     zrlib().frameDelta = 0;
     p.sceneFadeState = kFadeUncovering;
     p.sceneFadeAlpha = 255;

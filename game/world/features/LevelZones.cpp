@@ -4,6 +4,7 @@
 
 #include "classlib/vm/StaticClass.h"
 #include "game/entities/core/Entity.h"
+#include "game/world/WorldLengths.h"
 #include "game/world/WorldState.h"
 #include "game/world/features/FeatureTables.h"
 #include "game/world/map/PlayMap.h"
@@ -24,7 +25,6 @@ using namespace zone;
 constexpr int32_t kBoundsFlag = 12;
 constexpr int32_t kDeadState = 4;
 constexpr int32_t kPassThroughState = 34;
-constexpr int32_t kBoundsReach = 128; // pixels above the hero
 
 int32_t word(int32_t z, int32_t w) {
     return (*features().zoneTable)[z + w];
@@ -122,7 +122,7 @@ void HeroZoneBoundsApply(int32_t z) {
     if (!hero || !features().zoneTable) return;
     const int32_t heroY = jint::add(hero->y, 128) >> 8;
     const int32_t x = word(z, kX), y = word(z, kY);
-    if (y > heroY - kBoundsReach && hero->state != 15 && hero->state != 16) return;
+    if (y > heroY - worldLengths().zoneBoundsReach && hero->state != 15 && hero->state != 16) return;
     EntitySetFlag(hero, kBoundsFlag);
     FeatureTables& f = features();
     f.zoneBoundsLeft = std::min(f.zoneBoundsLeft, x);

@@ -21,7 +21,8 @@ inline constexpr int32_t kKill = 10, kBounds = 11, kFeature = 13;
 void HeroZoneChecks();
 void ZoneBoundsReset();
 void ZoneAttributeApply(int32_t zone);
-// Ignored when the zone's top is less than 128 pixels above the hero, unless the hero is in state 15 or 16.
+// Ignored when the zone's top is less than 128 pixels (kelvra_qvga: 64) above the hero, unless the hero
+// is in state 15 or 16.
 void HeroZoneBoundsApply(int32_t zone);
 int32_t ZoneAttributeGet(int32_t zone);
 int32_t ZoneFeatureKindGet(int32_t zone);

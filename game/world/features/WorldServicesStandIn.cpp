@@ -48,8 +48,6 @@ void BackgroundBandsTopDraw() {}
 void BackgroundBandsDraw() {}
 void ParallaxLayerDraw() {}
 void HeroCellEntitiesPass() {}
-void LevelTimerStart(int32_t, int32_t) {}
-
 void BackgroundLayerUpdate() {
     playStatics().backgroundLayersOn = 0;
 }

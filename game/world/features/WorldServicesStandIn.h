@@ -25,8 +25,6 @@ void BackgroundBandsTopDraw();
 void BackgroundBandsDraw();
 void ParallaxLayerDraw();
 void HeroCellEntitiesPass();
-// The level-2 timer: its value and mode.
-void LevelTimerStart(int32_t value, int32_t mode);
 // Background layers 0 and 1 stay off (backgroundLayersOn clear).
 void BackgroundLayerUpdate();
 // The decorations of paint set `pass` at the view (x, y): the static ones' frames, then the animated

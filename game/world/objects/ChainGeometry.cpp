@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "classlib/vm/StaticClass.h"
+#include "game/world/WorldLengths.h"
 #include "game/world/WorldState.h"
 #include "game/world/map/PlayMap.h"
 #include "game/world/map/SpatialGrid.h"
@@ -40,6 +41,7 @@ int32_t ChainPointNearestInView(int32_t x, int32_t y, int32_t facing) {
     const int32_t n = LevelObjectsInView();
     const ShortArray& list = *world().grid.gridLinksResult;
     const IntArray& c = pts();
+    const WorldLengths& window = worldLengths();
     int32_t best = -1, bestD = 0;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t object = list[i];
@@ -51,7 +53,7 @@ int32_t ChainPointNearestInView(int32_t x, int32_t y, int32_t facing) {
         if (!PointOnScreen(hx, hy)) continue;
         if (facing == 1 ? !(hx < x) : !(hx > x)) continue;
         const int32_t d = std::abs(x - hx) + std::abs(y - hy);
-        if (d < 340 || d > 480) continue;
+        if (d < window.hookGrabNear || d > window.hookGrabFar) continue;
         if (best == -1 || d < bestD) {
             best = object;
             bestD = d;
@@ -102,7 +104,7 @@ int32_t shortenAll(int32_t object, int32_t step) {
 } // namespace
 
 bool ChainLengthAdjust(int32_t object, int32_t step) {
-    return ((shortenAll(object, step) + 128) & ~255) < 20480;
+    return ((shortenAll(object, step) + 128) & ~255) < worldLengths().shortChain;
 }
 
 bool ChainShorten(int32_t object, int32_t step) {

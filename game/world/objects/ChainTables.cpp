@@ -1,4 +1,5 @@
 #include "classlib/vm/StaticClass.h"
+#include "game/world/WorldLengths.h"
 #include "game/world/map/PlayMap.h"
 #include "game/world/map/SpatialGrid.h"
 #include "game/world/objects/LevelObjects.h"
@@ -59,10 +60,10 @@ bool ChainPointTableCreate() {
 
 bool LevelObjectGridCreate() {
     LevelObjectStatics& s = levelObjectState();
-    s.levelObjectGridColumns = PlayMapWidth() / kLevelObjectCellSize + 1;
-    s.levelObjectGridRows = PlayMapHeight() / kLevelObjectCellSize + 1;
-    s.levelObjectGrid = GridCreate(s.levelObjectGridColumns, s.levelObjectGridRows, kLevelObjectCellSize,
-                                   kLevelObjectCellSize);
+    const int32_t cell = worldLengths().levelObjectCell;
+    s.levelObjectGridColumns = PlayMapWidth() / cell + 1;
+    s.levelObjectGridRows = PlayMapHeight() / cell + 1;
+    s.levelObjectGrid = GridCreate(s.levelObjectGridColumns, s.levelObjectGridRows, cell, cell);
     return s.levelObjectGrid != nullptr;
 }
 
@@ -93,8 +94,8 @@ void LevelObjectUnfile(int32_t object) {
 
 int32_t LevelObjectGridCell(int32_t x, int32_t y) {
     const LevelObjectStatics& s = levelObjectState();
-    return ((y / kLevelObjectCellSize) * s.levelObjectGridColumns + x / kLevelObjectCellSize + 1) *
-           kGridCellWords;
+    const int32_t cell = worldLengths().levelObjectCell;
+    return ((y / cell) * s.levelObjectGridColumns + x / cell + 1) * kGridCellWords;
 }
 
 int32_t LevelObjectCellOriginX(int32_t cell) {

@@ -17,7 +17,6 @@ inline constexpr int32_t kLevelObjectWords = 15;
 inline constexpr int32_t kChainPointCount = 512;
 inline constexpr int32_t kChainPointInts = 11;
 inline constexpr int32_t kLevelObjectRecordBytes = 14;
-inline constexpr int32_t kLevelObjectCellSize = 1024;
 inline constexpr int32_t kTriggerWords = 10;
 
 namespace lobj {

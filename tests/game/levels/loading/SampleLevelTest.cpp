@@ -6,6 +6,7 @@
 // dialogue paged by the fire key.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <set>
 
+#include "classlib/vm/StaticClass.h"
 #include "game/entities/core/Entity.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/StateMachine.h"
@@ -22,6 +24,7 @@
 #include "game/flow/text/BitmapText.h"
 #include "game/levels/loading/LevelLoad.h"
 #include "game/levels/loading/LevelLoaders.h"
+#include "game/levels/play/PlayState.h"
 #include "game/levels/script/DialogueBox.h"
 #include "game/levels/script/LevelEvents.h"
 #include "game/levels/script/Sequences.h"
@@ -29,8 +32,12 @@
 #include "game/world/camera/Camera.h"
 #include "game/world/camera/CameraState.h"
 #include "game/world/camera/Parallax.h"
+#include "game/world/features/AttachZones.h"
 #include "game/world/features/FeatureTables.h"
 #include "game/world/features/LevelZones.h"
+#include "game/world/features/Pendulums.h"
+#include "game/world/features/SceneFade.h"
+#include "game/world/features/SurfaceOverlay.h"
 #include "game/world/map/PlayMap.h"
 #include "game/world/map/TileCollision.h"
 #include "game/world/objects/LevelObjects.h"
@@ -42,6 +49,8 @@
 #include "gamelib/tile/TileLayers.h"
 #include "host/Files.h"
 #include "runtime/lang/String.h"
+#include "runtime/lcdui/Graphics.h"
+#include "runtime/lcdui/Image.h"
 #include "tests/game/levels/loading/LevelLoadFixture.h"
 #include "tests/game/levels/loading/SampleLevelFixture.h"
 #include "tests/tools/support/TempFolder.h"
@@ -406,6 +415,176 @@ TEST_F(SampleLevelTest, TheSectionStartMakesLevel1sChainsAndTickingMovesThem) {
     EXPECT_EQ(pendingException(), nullptr);
 }
 
+TEST_F(SampleLevelTest, Level1sHookFiresTheBarriersObjectiveOnceItsEndIsInside) {
+    loadLevel();
+    ASSERT_TRUE(LevelObjectsReload());
+    entityTable().hero->heldSegment = -1;
+    constexpr int kHook = 4 * kLevelObjectWords, kBarrierEntry = 7;
+    const ShortArray& o = *levelObjectState().levelObjects;
+    ASSERT_EQ(o[kHook + lobj::kKind], 7);
+    zrlib().frameDelta = 40;
+    for (int frame = 0; frame < 10; ++frame)
+        LevelObjectsTick();
+    ASSERT_EQ(trig(kBarrierEntry, 7), 4) << "the hook hangs clear of the barrier";
+    // Lowered by 200 pixels, the hook's end lies inside the barrier's rectangle.
+    IntArray& c = *levelObjectState().chainPoints;
+    for (int32_t p = o[kHook + lobj::kFirstPoint]; p != -1; p = c[p + cpt::kNext])
+        for (int32_t w : {cpt::kY, cpt::kOldY})
+            c[p + w] += 200 * 256;
+    LevelObjectsTick();
+    EXPECT_EQ(trig(kBarrierEntry, 7), 0) << "the level's objective check fired the entry";
+    EXPECT_EQ(pendingException(), nullptr);
+}
+
+TEST_F(SampleLevelTest, Level1sFramedAreaAndColumnStandInTheOpenAndAnimateByPhase) {
+    loadLevel();
+    ShortArray* zones = features().zoneTable;
+    ASSERT_NE(zones, nullptr);
+    ASSERT_EQ(zones->length(), 4 * kZoneWords);
+    struct Feature {
+        const char* what;
+        int zone, kind;
+    } features_[] = {{"the framed area", 2, 0}, {"the column", 3, 6}};
+    for (const Feature& f : features_) {
+        const int z = f.zone * kZoneWords;
+        EXPECT_EQ(ZoneAttributeGet(z), zone::kFeature) << f.what;
+        EXPECT_EQ(ZoneFeatureKindGet(z), f.kind) << f.what;
+        // Painted behind the play layer, the pieces show only where the map is open (a framed area's
+        // bottom edge and a column's foot hang one tile below the zone).
+        const int x = at(zones, z + zone::kX), y = at(zones, z + zone::kY);
+        const int w = at(zones, z + zone::kWidth), h = at(zones, z + zone::kHeight);
+        for (int c = x / 32; c < (x + w) / 32; ++c)
+            for (int r = y / 32; r <= (y + h) / 32; ++r)
+                EXPECT_EQ(TileCodeAt(c, r), kCodeEmpty) << f.what << " at " << c << ", " << r;
+    }
+
+    // The column's head shows the mark of the phase, each body row the next phase on (painted into a
+    // small picture of its own).
+    zrlib().screenWidth = getStaticClass().screen.viewWidth = 64;
+    zrlib().screenHeight = getStaticClass().screen.viewHeight = 256;
+    Image* image = Image::createImage(64, 256);
+    zrlib().currentGraphics = image->getGraphics();
+    IntArray* px = newIntArray(1);
+    const auto read = [&](int x, int y) {
+        image->getRGB(px, 0, 1, x, y, 1, 1);
+        return (*px)[0] & 0xFFFFFF;
+    };
+    std::vector<int> heads;
+    for (int phase = 0; phase < 4; ++phase) {
+        world().tables.zoneAnimCounter = phase;
+        ZoneColumnDraw(0, 0, 32, 224, false);
+        heads.push_back(read(2, 2));
+    }
+    EXPECT_EQ(std::set<int>(heads.begin(), heads.end()).size(), 4u) << "a shade of its own for each phase";
+    for (int phase = 0; phase < 4; ++phase) {
+        world().tables.zoneAnimCounter = phase;
+        ZoneColumnDraw(0, 0, 32, 224, false);
+        for (int row = 0; row < 5; ++row)
+            EXPECT_EQ(read(2, 32 + 32 * row + 2), heads[(phase + row) % 4])
+                << "phase " << phase << " row " << row;
+    }
+    zrlib().currentGraphics = nullptr;
+}
+
+TEST_F(SampleLevelTest, Level1sPlatformsGlideWaitAndLoop) {
+    loadLevel();
+    AttachZonesReset();
+    const FeatureTables& f = features();
+    ASSERT_NE(f.attachZoneTable, nullptr);
+    ASSERT_EQ(f.attachZoneTable->length(), 2 * kAttachZoneWords);
+    ASSERT_EQ(f.attachPointTable->length(), 6 * kAttachPointWords);
+    using namespace attachzone;
+    const auto place = [&](int z) {
+        return std::pair<int, int>{at(f.attachZoneTable, z + kX), at(f.attachZoneTable, z + kY)};
+    };
+    constexpr int kGlide = 0, kLoop = kAttachZoneWords;
+    EXPECT_EQ(place(kGlide), (std::pair{1376, 128}));
+    EXPECT_EQ(place(kLoop), (std::pair{1320, 96}));
+    // 40 ms frames for 12 s: the glider's longest stay in one place is its end wait, and it visits both
+    // ends; the looping one comes back to its first point by the jump.
+    zrlib().frameDelta = 40;
+    std::set<std::pair<int, int>> glided, looped;
+    int still = 0, longestStill = 0, loopsBack = 0;
+    auto last = place(kGlide);
+    for (int frame = 0; frame < 300; ++frame) {
+        for (int z : {kGlide, kLoop})
+            AttachZoneUpdate(z);
+        const auto now = place(kGlide);
+        still = now == last ? still + 1 : 0;
+        longestStill = std::max(longestStill, still);
+        last = now;
+        glided.insert(now);
+        const auto loop = place(kLoop);
+        if (loop == std::pair{1320, 96} && !looped.empty() && looped.count({1368, 256})) ++loopsBack;
+        looped.insert(loop);
+    }
+    EXPECT_TRUE(glided.count({1504, 192})) << "the glider reaches its path's end";
+    EXPECT_TRUE(glided.count({1376, 128})) << "and comes back to its start";
+    EXPECT_GE(longestStill, 1000 / 40) << "it waits about a second at an end";
+    EXPECT_LE(longestStill, 13 * 80 / 40 + 2);
+    EXPECT_TRUE(looped.count({1368, 256})) << "the looping platform reaches its last point";
+    EXPECT_GT(loopsBack, 0) << "and jumps back to its first";
+}
+
+TEST_F(SampleLevelTest, Level2sPendulumsSwingAsMirrorImagesAndItsSparksRiseFromTheGround) {
+    levels().play.currentLevel = 2;
+    // The swing reads the quarter-turn cosine table (8.8) that the boot loads from the math pack;
+    // the loader places the bobs with it.
+    IntArray* trig = newIntArray(65);
+    for (int32_t i = 0; i <= 64; ++i)
+        (*trig)[i] = static_cast<int32_t>(std::lround(256 * std::cos(i * M_PI / 128)));
+    zrlib().trigTable = trig;
+    loadLevel();
+    const FeatureTables& f = features();
+    ASSERT_NE(f.pendulumTable, nullptr);
+    ASSERT_EQ(f.pendulumTable->length(), 2 * kPendulumWords);
+    using namespace pendulum;
+    const auto word = [&](int p, int w) { return int{at(f.pendulumTable, p * kPendulumWords + w)}; };
+    entityTable().hero->x = 480 << 8;
+    entityTable().hero->y = 400 << 8;
+    zrlib().frameDelta = 40;
+    std::set<int> swing;
+    for (int frame = 0; frame < 60; ++frame) {
+        PendulumsUpdate();
+        const int left = word(0, kBobX) - word(0, kPivotX), right = word(1, kBobX) - word(1, kPivotX);
+        EXPECT_LE(std::abs(left + right), 1) << "frame " << frame << ": mirror images but for rounding";
+        EXPECT_EQ(word(0, kBobY), word(1, kBobY)) << "frame " << frame;
+        swing.insert(left);
+    }
+    EXPECT_GT(swing.size(), 8u) << "the bobs swing";
+
+    // The section start turns effect mode 2 on; its orange sparks start in the floor cells and rise
+    // above their tops, never into the rock below (a view two cells wide over the map's full height).
+    levels().play.sceneFadeState = kFadeCovered;
+    LevelStartSetup();
+    ASSERT_EQ(f.levelEffectFlags, 106);
+    zrlib().frameDelta = 41; // a tick of the overlay's clock every frame
+    getStaticClass().screen.viewWidth = 64;
+    getStaticClass().screen.viewHeight = 240;
+    Image* image = Image::createImage(64, 480);
+    Graphics* g = image->getGraphics();
+    zrlib().currentGraphics = zrlib().drawGraphics = g;
+    IntArray* pixels = newIntArray(64 * 480);
+    constexpr int kFloorTop = 13 * 32, kRockTop = kFloorTop + 32;
+    int above = 0, below = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        g->setColor(0);
+        g->fillRect(0, 0, 64, 480);
+        TimedTileOverlayDraw();
+        image->getRGB(pixels, 0, 64, 0, 0, 64, 480);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (((*pixels)[y * 64 + x] & 0xFFFFFF) != 0) {
+                    if (y < kFloorTop) ++above;
+                    if (y >= kRockTop) ++below;
+                }
+    }
+    zrlib().currentGraphics = zrlib().drawGraphics = nullptr;
+    EXPECT_GT(above, 0) << "sparks over the floor";
+    EXPECT_EQ(below, 0) << "none inside the rock";
+    zrlib().trigTable = nullptr; // it lived in this test's pools
+}
+
 // A frame's bounds placed at (0, 0), as the boxes measure it: left, top, right, bottom.
 std::array<int, 4> frameBounds(ASprite* sprite, int frame) {
     IntArray* r = newIntArray(4);
@@ -531,7 +710,7 @@ TEST_F(SampleLevelTest, TheExitsBasinHoldsABoundsZoneUnderItsRimAndWaterOverIt) 
     loadLevel();
     ShortArray* zones = features().zoneTable;
     ASSERT_NE(zones, nullptr);
-    ASSERT_EQ(zones->length(), 2 * kZoneWords);
+    ASSERT_EQ(zones->length(), 4 * kZoneWords);
     const auto zoneAt = [&](int z) {
         std::vector<int> w;
         for (int i : {zone::kX, zone::kY, zone::kWidth, zone::kHeight, zone::kCode})

@@ -1,7 +1,10 @@
 // The section restart of play mode 0 after a checkpoint: the trigger table comes back as the checkpoint
 // copied it (kinds used up before it stay used up), the falling platforms rest at home, the entity layer
 // is read again (the hero stays at the checkpoint, a living creature is back at its start), the camera
-// bounds and the world animations are cleared; and the section start waits for the covering fade.
+// bounds and the world animations are cleared; and the section start waits for the covering fade; in level 2
+// it turns effect mode 2 on.
+#include <tuple>
+
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/levels/LevelsState.h"
@@ -9,6 +12,7 @@
 #include "game/levels/loading/LevelLoaders.h"
 #include "game/levels/play/PlayState.h"
 #include "game/world/camera/CameraState.h"
+#include "game/world/features/FeatureTables.h"
 #include "game/world/features/SceneFade.h"
 #include "game/world/pickups/Pickups.h"
 #include "gamelib/sprite/AnimationPlayer.h"
@@ -121,6 +125,17 @@ TEST_F(LevelRestartTest, TheSectionStartWaitsForTheCoveringFadeThenUncovers) {
     EXPECT_EQ(p.sceneFadeState, kFadeUncovering);
     EXPECT_EQ(p.sceneFadeAlpha, 255);
     EXPECT_EQ(zrlib().frameDelta, 0) << "the frame's later steps see no time";
+}
+
+TEST_F(LevelRestartTest, TheSectionStartOfLevel2TurnsItsEffectsOn) {
+    for (const auto& [level, mode, flags] : {std::tuple{1, 0, 0}, std::tuple{2, 2, 106}}) {
+        LevelEffectsClear();
+        levels().play.currentLevel = level;
+        levels().play.sceneFadeState = kFadeCovered;
+        LevelStartSetup();
+        EXPECT_EQ(features().levelEffectMode, mode) << "level " << level;
+        EXPECT_EQ(features().levelEffectFlags, flags) << "level " << level;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/entities/core/EntityTileContact.h"
 #include "game/entities/hero/Hero.h"
 #include "game/entities/hero/HeroStatics.h"
 #include "game/world/camera/CameraState.h"
@@ -352,6 +353,17 @@ TEST_F(AttachZonesTest, TheRiderIsCarriedAndTheCameraFollowsHorizontalMotionOnly
     HeroZoneInteraction(-1);
     EXPECT_EQ(features().currentAttachZone, -1);
     EXPECT_EQ(h->y, (300 - 8 - 2) << 8) << "a jump is not pulled back onto the zone";
+}
+
+TEST_F(AttachZonesTest, TheSupportProbeFindsTheRiddenZoneUnderTheRider) {
+    build({{300, 300, -1}}, {{0}});
+    AttachZonesReset();
+    cEntity* h = hero(304, 200, 0, 0);
+    h->triggerIndex = -1; // in no trigger zone, as a parsed record starts
+    features().currentAttachZone = 0;
+    EXPECT_FALSE(EntityNoSupportProbe(h)) << "riding the zone";
+    features().currentAttachZone = -1;
+    EXPECT_TRUE(EntityNoSupportProbe(h)) << "over empty cells with no zone ridden";
 }
 
 TEST_F(AttachZonesTest, WalkingOffLoopsAnimation29AndDrops) {

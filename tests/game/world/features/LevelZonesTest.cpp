@@ -5,6 +5,7 @@
 #include "game/world/map/SpatialGrid.h"
 #include "runtime/lcdui/Graphics.h"
 #include "runtime/lcdui/Image.h"
+#include "runtime/platform/Variant.h"
 #include "tests/game/world/pool/PoolFixture.h"
 
 namespace kelvra::test {
@@ -102,6 +103,14 @@ TEST_F(LevelZonesTest, BoundsZonesApplyFrom128PixelsAboveOrInStates15And16) {
         EXPECT_EQ(f.zoneBoundsTop, c.top) << c.what;
         EXPECT_EQ(f.zoneBoundsRight, c.right) << c.what;
         EXPECT_EQ(f.zoneBoundsBottom, c.bottom) << c.what;
+    }
+    // kelvra_qvga's smaller world takes the hero from 64 pixels.
+    selectVariant(qvgaVariant());
+    for (const auto& [top, flagged] : {std::pair{937, false}, std::pair{936, true}}) {
+        cEntity* h = hero(500, 960, 0);
+        zones({{480, top, 100, 200, kBounds, 0}});
+        HeroZoneChecks();
+        EXPECT_EQ(flag12(h), flagged) << "kelvra_qvga, the zone's top at " << top;
     }
 }
 

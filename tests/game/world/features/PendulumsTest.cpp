@@ -1,6 +1,7 @@
 // Pendulums: the swing clock, the swing, the landing rules and the paint's thick line.
 #include "game/world/features/Pendulums.h"
 
+#include "game/entities/core/EntityTileContact.h"
 #include "game/world/features/FeatureTables.h"
 #include "game/world/map/SpatialGrid.h"
 #include "game/world/objects/ChainSegmentDraw.h"
@@ -125,6 +126,23 @@ TEST_F(PendulumsTest, TheHeroLandsFromAboveInTheListedStatesOnly) {
     hero->boxBottom = 600;
     hero->boxTop = 580;
     EXPECT_FALSE(PendulumHeroTest(0));
+}
+
+TEST_F(PendulumsTest, TheSupportProbeHoldsARiderOverItsBobsFrameOnly) {
+    pendulums({{800, 500, 0, 0, 0, 0, 100}}); // the bob's frame bounds run from 800 to 816
+    ASSERT_TRUE(PendulumHeroTest(0));
+    struct Case {
+        const char* what;
+        int32_t x;
+        bool unsupported;
+    } cases[] = {{"on the frame's left", 800, false},
+                 {"on its right", 816, false},
+                 {"left of it", 799, true},
+                 {"right of it", 817, true}};
+    for (const Case& c : cases) {
+        hero->x = c.x << 8;
+        EXPECT_EQ(EntityNoSupportProbe(hero), c.unsupported) << c.what;
+    }
 }
 
 class ChainSegmentTest : public PoolFixture {

@@ -1,9 +1,23 @@
+#include "runtime/platform/Variant.h"
 #include "tests/game/world/objects/ObjectsFixture.h"
 
 namespace kelvra::test {
 namespace {
 
-using ChainGeometryTest = ObjectsFixture;
+class ChainGeometryTest : public ObjectsFixture {
+  protected:
+    // A chain whose rest length is just short of `pixels`: 129/256 short rounds down and counts as
+    // short, 128/256 short rounds up to the limit and does not.
+    void expectShortBelow(int32_t pixels) {
+        const int32_t h = LevelObjectCreate(0, 300, 100, 3, 50, 0, 0, 5, -1, 0); // two segments of 100 px
+        const std::vector<int32_t> hc = chain(h);
+        pt(hc[1], cpt::kSegmentLength) = pixels / 2 * 256;
+        pt(hc[2], cpt::kSegmentLength) = pixels / 2 * 256 - 129;
+        EXPECT_TRUE(ChainLengthAdjust(h, 0)) << pixels;
+        pt(hc[2], cpt::kSegmentLength) = pixels / 2 * 256 - 128;
+        EXPECT_FALSE(ChainLengthAdjust(h, 0)) << pixels;
+    }
+};
 
 TEST_F(ChainGeometryTest, SwingPushFollowsTheEndsDirection) {
     const int32_t o = LevelObjectCreate(0, 100, 100, 3, 8, 0, 0, 5, -1, 0);
@@ -33,14 +47,7 @@ TEST_F(ChainGeometryTest, ShorteningTotalsAndRounding) {
     EXPECT_EQ(pt(c[2], cpt::kSegmentLength), 0);
     EXPECT_TRUE(ChainShorten(o, 20 * 256));
 
-    // Totals just short of 80 pixels: 129/256 short rounds down (true), 128/256 short rounds up (false).
-    const int32_t h = LevelObjectCreate(0, 300, 100, 3, 50, 0, 0, 5, -1, 0); // two segments of 100 px
-    const std::vector<int32_t> hc = chain(h);
-    pt(hc[1], cpt::kSegmentLength) = 40 * 256;
-    pt(hc[2], cpt::kSegmentLength) = 40 * 256 - 129;
-    EXPECT_TRUE(ChainLengthAdjust(h, 0));
-    pt(hc[2], cpt::kSegmentLength) = 40 * 256 - 128;
-    EXPECT_FALSE(ChainLengthAdjust(h, 0));
+    expectShortBelow(80);
     const int32_t one = LevelObjectCreate(0, 500, 100, 1, 8, 0, 0, 5, -1, 0);
     EXPECT_TRUE(ChainShorten(one, 0));
     EXPECT_TRUE(ChainLengthAdjust(one, 0));
@@ -104,6 +111,27 @@ TEST_F(ChainGeometryTest, NearestHookInView) {
     EXPECT_EQ(ChainPointNearestInView(100, 100, 0) & 0xFFFF, word(nearer, lobj::kLastPoint));
     EXPECT_NE(far, nearer);
     EXPECT_EQ(levelObjectState().levelObjectListCount, 5);
+}
+
+TEST_F(ChainGeometryTest, KelvraQvgaHalvesTheCellTheGrabWindowAndTheShortChain) {
+    selectVariant(qvgaVariant());
+    installMap(std::vector<std::string>(16, std::string(32, '.'))); // 1024 x 512 pixels
+    ASSERT_TRUE(LevelObjectsCreate());
+    const LevelObjectStatics& s = levelObjectState();
+    EXPECT_EQ(s.levelObjectGridColumns, 3);
+    EXPECT_EQ(s.levelObjectGridRows, 2);
+    EXPECT_EQ(LevelObjectGridCell(511, 0), GridCellAt(s.levelObjectGrid, 511, 0));
+    EXPECT_EQ(LevelObjectGridCell(512, 0), LevelObjectGridCell(511, 0) + kGridCellWords);
+
+    for (const auto& [d, accepted] :
+         {std::pair{169, false}, std::pair{170, true}, std::pair{240, true}, std::pair{241, false}}) {
+        ASSERT_TRUE(LevelObjectsCreate());
+        const int32_t o = LevelObjectCreate(7, 50 + d - 16, 84, 3, 4, 0, 0, 5, -1, 0); // end at (x, 100)
+        EXPECT_EQ(ChainPointNearestInView(50, 116, 0) != -1, accepted) << "hook at " << d;
+        EXPECT_NE(o, -1);
+    }
+
+    expectShortBelow(40); // 10111 counts as short, 10112 rounds up to 40 pixels
 }
 
 } // namespace
