@@ -1,10 +1,16 @@
-# Shared checks of the play runs of level 1, sourced after whole_program.sh once the program has run:
-# frame names, the list of problems (every check runs; the run fails at the end with all that did not
-# hold), measures of the dumped frames, the log's diagnostics, and the fall into the pit with the continue
-# question and the way back to the checkpoint.
-# usage: source play_checks.sh PLAY_FRAMES_CHECK FRAME_TEXT_CHECK
-check=$1
-text_check=$2
+# Shared part of the play runs of level 1, sourced with the runner's arguments: the set-up of
+# whole_program.sh, the program's headless run with the script, then frame names, the list of problems
+# (every check runs; the run fails at the end with all that did not hold), measures of the dumped frames,
+# the log's diagnostics, and the fall into the pit with the continue question and the way back to the
+# checkpoint.
+# usage: source play_checks.sh KELVRA_DATA PLAY_FRAMES_CHECK FRAME_TEXT_CHECK PROGRAM SCRIPT
+check=$2
+text_check=$3
+source "$(dirname "${BASH_SOURCE[0]}")/whole_program.sh" "$1" "$4"
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$home KELVRA_FRAME_DUMP=$frames \
+  KELVRA_INPUT_SCRIPT=$5 timeout 180 "$4"
+rc=$?
+[ $rc -eq 0 ] || fail "exit code $rc"
 frame() { printf '%s/frame%06d.png' "$frames" "$1"; }
 problems=()
 problem() { problems+=("$*"); }

@@ -10,16 +10,7 @@
 # fixed frames. Near the start the camera stands at the map's top left: picture and map coordinates agree.
 # usage: run_hero_air_level1.sh KELVRA_DATA PLAY_FRAMES_CHECK FRAME_TEXT_CHECK PROGRAM SCRIPT
 set -uo pipefail
-data_tool=$1
-program=$4
-script=$5
-source "$(dirname "$0")/whole_program.sh" "$data_tool"
-
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$home KELVRA_FRAME_DUMP=$frames \
-  KELVRA_INPUT_SCRIPT=$script timeout 180 "$program"
-rc=$?
-[ $rc -eq 0 ] || fail "exit code $rc"
-source "$(dirname "$0")/play_checks.sh" "$2" "$3"
+source "$(dirname "$0")/play_checks.sh" "$@"
 [ -f "$(frame 950)" ] || fail "the run ended before frame 950"
 
 # The wall: the legend's code-24 characters, and the first such cell (row by row, columns 0 to 7) whose

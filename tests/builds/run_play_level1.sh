@@ -11,16 +11,7 @@
 # the moments in the dumps rather than at fixed frames.
 # usage: run_play_level1.sh KELVRA_DATA PLAY_FRAMES_CHECK FRAME_TEXT_CHECK PROGRAM SCRIPT
 set -uo pipefail
-data_tool=$1
-program=$4
-script=$5
-source "$(dirname "$0")/whole_program.sh" "$data_tool"
-
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$home KELVRA_FRAME_DUMP=$frames \
-  KELVRA_INPUT_SCRIPT=$script timeout 180 "$program"
-rc=$?
-[ $rc -eq 0 ] || fail "exit code $rc"
-source "$(dirname "$0")/play_checks.sh" "$2" "$3"
+source "$(dirname "$0")/play_checks.sh" "$@"
 [ -f "$(frame 1090)" ] || fail "the run ended before frame 1090"
 
 # The hearts along the HUD's top left, in any of the HUD sprite's palettes (red for full health, greyer
