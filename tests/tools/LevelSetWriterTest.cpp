@@ -95,12 +95,27 @@ Packs* SampleLevelOneTest::packs_ = nullptr;
 
 TEST_F(SampleLevelOneTest, EveryPackHoldsTheEntriesUpToItsHighestUsedOne) {
     const std::map<std::string, size_t> counts = {
-        {"/entities", 2},    {"/sprites", 43},    {"/objects", 2},     {"/collision", 3},
-        {"/decorations", 2}, {"/zones", 2},       {"/triggers", 2},    {"/linkpoints", 2},
-        {"/anchors", 2},     {"/launchers", 2},   {"/attachzones", 2}, {"/levels", 5},
-        {"/decosprites", 3}, {"/tilelayers", 27}, {"/events", 2},      {"/pendulums", 1},
+        {"/entities", 2},
+        {"/sprites", 43},
+        {"/objects", 2},
+        {"/collision", 3},
+        {"/decorations", 2},
+        {"/zones", 2},
+        {"/triggers", 2},
+        {"/linkpoints", 2},
+        {"/anchors", 2},
+        {"/launchers", 2},
+        {"/attachzones", 2},
+        {"/levels", 5},
+        {"/decosprites", 3},
+        {"/tilelayers", 27},
+        {"/events", 2},
+        {"/pendulums", 1},
         // Level 3, the play-mode-1 shaft, and the packs the play-mode-1 levels share.
-        {"/m1chunks1", 12},  {"/m1objects1", 3},  {"/m1sprites", 11},  {"/m1background", 1},
+        {"/m1chunks1", 12},
+        {"/m1objects1", 3},
+        {"/m1sprites", 11},
+        {"/m1background", 1},
         {"/m1aim", 6},
     };
     ASSERT_EQ(packs_->size(), counts.size());
@@ -125,9 +140,12 @@ TEST_F(SampleLevelOneTest, EveryPackHoldsTheEntriesUpToItsHighestUsedOne) {
 TEST_F(SampleLevelOneTest, EachProgramGetsThePresetOfItsPicture) {
     Packs qvga =
         readPacks(buildLevelSet(KELVRA_SOURCE_DIR "/data/levels/levelset.json", "kelvra_qvga", samplePool()));
-    EXPECT_EQ(entry("/sprites", kCameraPresetEntry), encodeSprite(presetRectSprite({{240, 0, 160, 480}})));
+    // Frames 0 to 9, the same band.
+    using Presets = std::vector<std::array<int, 4>>;
+    EXPECT_EQ(entry("/sprites", kCameraPresetEntry),
+              encodeSprite(presetRectSprite(Presets(10, {240, 0, 160, 480}))));
     EXPECT_EQ(qvga.at("/sprites")[kCameraPresetEntry].data,
-              encodeSprite(presetRectSprite({{120, 0, 80, 240}})));
+              encodeSprite(presetRectSprite(Presets(10, {120, 0, 80, 240}))));
     qvga.at("/sprites")[kCameraPresetEntry] = packs_->at("/sprites")[kCameraPresetEntry];
     for (const auto& [name, entries] : qvga) {
         ASSERT_EQ(entries.size(), packs_->at(name).size()) << name;
@@ -301,9 +319,8 @@ TEST_F(LevelSetFixture, StepTimesTrackTargetsAndWordOperandsAreWrittenLittleEndi
           { "code": 11, "operands": [ { "word": 1856 }, { "word": -2 } ] }, { "code": 110, "operands": ["gate"] },
           { "code": 101, "operands": [ 5, { "word": 258 }, 6 ] } ] } ] } ] } ] })");
     level(R"("triggers": "triggers.json", "events": "events.json")");
-    EXPECT_EQ(build().at("/events")[1].data,
-              (Bytes{1, 8, 0, 1, 0, 0, 2, 0, 0x2C, 1, 1, 0, 1, 2, 3, 11, 0x40, 7, 0xFE, 0xFF, 110, 1, 101, 5, 2, 1,
-                     6}));
+    EXPECT_EQ(build().at("/events")[1].data, (Bytes{1, 8,  0,    1, 0,    0,    2,   0, 0x2C, 1, 1, 0, 1, 2,
+                                                    3, 11, 0x40, 7, 0xFE, 0xFF, 110, 1, 101,  5, 2, 1, 6}));
 }
 
 TEST_F(LevelSetFixture, AnEntityTrackNamesItsEntityByTheIdOfItsRecord) {
