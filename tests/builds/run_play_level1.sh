@@ -2,40 +2,17 @@
 # Runs kelvra_vga headless with tests/scripts/play_level1.txt: from the title through "New game" into
 # level 1, whose name page a tap leaves. The stylus held on the pad's right wedge walks the hero right:
 # the camera follows it (the map moves under it, the hero stays on screen), it falls into the pit after
-# the checkpoint and is put back at the checkpoint, 112 pixels left of the pit's far edge. Standing, F2 pauses:
-# the pause list over the darkened scene, which stays still; F2 again and the scene is back as it was. The
+# the checkpoint, leaving the picture, and after the defeat the continue question comes up; a tap on
+# "Yes" puts it back at the checkpoint, 112 pixels left of the pit's far edge. Standing, F2 pauses: the
+# pause list over the darkened scene, which stays still; F2 again and the scene is back as it was. The
 # first frames of play show the HUD's hearts, and the program's log holds no diagnostic.
 #
 # The hero walks by frame time, which is the wall clock's (40 to 80 ms a frame), so the checks look for
 # the moments in the dumps rather than at fixed frames.
 # usage: run_play_level1.sh KELVRA_DATA PLAY_FRAMES_CHECK FRAME_TEXT_CHECK PROGRAM SCRIPT
 set -uo pipefail
-data_tool=$1
-check=$2
-text_check=$3
-program=$4
-script=$5
-source "$(dirname "$0")/whole_program.sh" "$data_tool"
-
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$home KELVRA_FRAME_DUMP=$frames \
-  KELVRA_INPUT_SCRIPT=$script timeout 180 "$program"
-rc=$?
-[ $rc -eq 0 ] || fail "exit code $rc"
-frame() { printf '%s/frame%06d.png' "$frames" "$1"; }
-[ -f "$(frame 1290)" ] || fail "the run ended before frame 1290"
-# Every check runs; the run fails at the end with all that did not hold.
-problems=()
-problem() { problems+=("$*"); }
-measure() { # what x y width height first last
-  local names=()
-  for ((n = $6; n <= $7; ++n)); do names+=("$(frame "$n")"); done
-  "$check" "$1" "$2" "$3" "$4" "$5" "${names[@]}" || fail "frames $6 to $7 could not be measured"
-}
-
-# What the program logged between the MIDlet's start and its close.
-diagnostics=$(sed -n '/^Application::startApp/,/^Application::close/p' "$log" | grep -v '^Application::' |
-  grep -v '^$')
-[ -z "$diagnostics" ] || problem "the log holds diagnostics: $diagnostics"
+source "$(dirname "$0")/play_checks.sh" "$@"
+[ -f "$(frame 1090)" ] || fail "the run ended before frame 1090"
 
 # The hearts along the HUD's top left, in any of the HUD sprite's palettes (red for full health, greyer
 # with every hit point lost).
@@ -47,66 +24,40 @@ hearts=$("$check" colours 0 0 240 48 "$(frame 690)" "${heart_colours[@]}") || fa
 
 # The walk, frame by frame from 695: the hero's shirt ("x bottom" or "none") and the pit's opening in
 # the lowest map row ("left width" or "none").
-first=695 last=1000
+first=695 last=1090
 mapfile -t hero < <(measure hero 0 0 640 480 $first $last)
 mapfile -t opening < <(measure opening 0 452 640 24 $first $last)
 ground=416
 if [ "${hero[0]}" = none ]; then problem "frame $first shows no hero"; else ground=${hero[0]#* }; fi
-# The first frame in which the hero has dropped below the ground it stood on: the fall into the pit.
-fall=-1
-for i in "${!hero[@]}"; do
-  [ "${hero[$i]}" = none ] && continue
-  if [ "${hero[$i]#* }" -gt $((ground + 24)) ]; then fall=$i; break; fi
-done
-[ $fall -gt 0 ] || problem "the hero never fell into the pit"
-# Until then the camera follows: the map moved, and the hero, walking right, never reaches the right part
-# of the picture (the controls hide it at its edges: it shows in at least a quarter of the frames).
-moved=$("$check" differ 0 416 640 64 "$(frame $first)" "$(frame $((first + fall - 1)))")
-[ "$moved" -ge 30 ] || problem "the map did not move under the walking hero ($moved% of the ground changed)"
-seen=0 strayed=""
-for ((i = 0; i < fall; ++i)); do
-  [ "${hero[$i]}" = none ] && continue
-  seen=$((seen + 1))
-  x=${hero[$i]% *}
-  [ -z "$strayed" ] && [ "$x" -gt 440 ] && strayed="frame $((first + i)): the hero is at x $x, the camera lost it"
-done
-[ -z "$strayed" ] || problem "$strayed"
-[ $((4 * seen)) -ge "$fall" ] || problem "the hero showed in only $seen of the $fall frames of the walk"
-# Back on the ground after the fall: at the checkpoint (x 528), 112 pixels left of the pit's right edge
-# (x 640; its left edge may lie under the see-through pad, which greys the hills). It is measured in the
-# second frame that shows the hero standing again: in the first the map may still be drawn at the view
-# from before the restart. The hero may have walked on for a frame or two by then.
-back=-1 standing=0
-for ((i = fall + 1; fall > 0 && i < ${#hero[@]}; ++i)); do
-  [ "${hero[$i]}" = none ] && continue
-  [ "${hero[$i]#* }" -le $((ground + 2)) ] || continue
-  standing=$((standing + 1))
-  if [ $standing -eq 2 ]; then back=$i; break; fi
-done
-if [ $fall -lt 0 ] || [ $back -lt 0 ] || [ $((back - fall)) -gt 40 ]; then
-  problem "the hero did not come back after its fall"
-elif [ "${opening[$back]}" = none ]; then
-  problem "frame $((first + back)) shows no pit beside the hero"
-else
-  read -r left width <<< "${opening[$back]}"
-  gap=$((left + width - ${hero[$back]% *}))
-  [ $gap -ge 96 ] && [ $gap -le 120 ] ||
-    problem "frame $((first + back)): the hero is $gap pixels left of the pit's far edge, not at the checkpoint (112)"
+pit_fall 0
+# Until the fall the camera follows: the map moved, and the hero, walking right, never reaches the right
+# part of the picture (the controls hide it at its edges: it shows in at least a quarter of the frames).
+if [ $fall -gt 0 ]; then
+  moved=$("$check" differ 0 416 640 64 "$(frame $first)" "$(frame $((first + fall - 1)))")
+  [ "$moved" -ge 30 ] || problem "the map did not move under the walking hero ($moved% of the ground changed)"
+  seen=0 strayed=""
+  for ((i = 0; i < fall; ++i)); do
+    [ "${hero[$i]}" = none ] && continue
+    seen=$((seen + 1))
+    x=${hero[$i]% *}
+    [ -z "$strayed" ] && [ "$x" -gt 440 ] && strayed="frame $((first + i)): the hero is at x $x, the camera lost it"
+  done
+  [ -z "$strayed" ] || problem "$strayed"
+  [ $((4 * seen)) -ge "$fall" ] || problem "the hero showed in only $seen of the $fall frames of the walk"
 fi
 
-# The pause: F2 at 1200, F2 again at 1240. The scene under the list is darkened and still; the list's
+# The pause: F2 at 1000, F2 again at 1040. The scene under the list is darkened and still; the list's
 # rows are written on it, the first ("Resume") lit; after it the scene is back as it stood.
-before=1190 paused=1225 after=1280
+before=990 paused=1025 after=1080
 band="0 440 640 40" # the ground below the list's box
 lit=$(measure brightness $band $before $before)
 dim=$(measure brightness $band $paused $paused)
 [ $((dim * 10)) -le $((lit * 6)) ] || problem "the scene under the pause list is not darkened ($lit, then $dim)"
-[ "$("$check" differ $band "$(frame 1210)" "$(frame $paused)")" -eq 0 ] || problem "the paused scene moved"
-rows=$("$text_check" "$(frame $paused)" 130 150 380 250)
-first_row=$("$text_check" "$(frame $paused)" 130 150 380 70 lit)
+[ "$("$check" differ $band "$(frame 1010)" "$(frame $paused)")" -eq 0 ] || problem "the paused scene moved"
+rows=$(text $paused 130 150 380 250)
+first_row=$(text $paused 130 150 380 70 lit)
 [ "${rows%% *}" -gt 0 ] && [ "${first_row%% *}" -gt 0 ] || problem "frame $paused shows no pause list"
 [ "$(measure brightness $band $after $after)" -ge $((lit - 5)) ] || problem "the scene stayed dark after the pause"
 still=$("$check" differ 0 416 640 64 "$(frame $before)" "$(frame $after)")
 [ "$still" -le 5 ] || problem "the scene after the pause is not the one before it ($still% changed)"
-[ ${#problems[@]} -eq 0 ] || fail "$(printf '%s; ' "${problems[@]}")"
-echo "ok"
+finish

@@ -144,11 +144,13 @@ TEST_F(SampleLevelOneTest, EveryPackHoldsTheEntriesUpToItsHighestUsedOne) {
 TEST_F(SampleLevelOneTest, EachProgramGetsThePresetOfItsPicture) {
     Packs qvga =
         readPacks(buildLevelSet(KELVRA_SOURCE_DIR "/data/levels/levelset.json", "kelvra_qvga", samplePool()));
-    // Frame 0 the default band, frame 1 the middle quarter of the picture.
-    EXPECT_EQ(entry("/sprites", kCameraPresetEntry),
-              encodeSprite(presetRectSprite({{240, 0, 160, 480}, {160, 120, 320, 240}})));
-    EXPECT_EQ(qvga.at("/sprites")[kCameraPresetEntry].data,
-              encodeSprite(presetRectSprite({{120, 0, 80, 240}, {80, 60, 160, 120}})));
+    // Frame 0 the default band, frame 1 the middle quarter of the picture, 2 to 9 the band again.
+    using Presets = std::vector<std::array<int, 4>>;
+    Presets vga(10, {240, 0, 160, 480}), small(10, {120, 0, 80, 240});
+    vga[1] = {160, 120, 320, 240};
+    small[1] = {80, 60, 160, 120};
+    EXPECT_EQ(entry("/sprites", kCameraPresetEntry), encodeSprite(presetRectSprite(vga)));
+    EXPECT_EQ(qvga.at("/sprites")[kCameraPresetEntry].data, encodeSprite(presetRectSprite(small)));
     qvga.at("/sprites")[kCameraPresetEntry] = packs_->at("/sprites")[kCameraPresetEntry];
     for (const auto& [name, entries] : qvga) {
         ASSERT_EQ(entries.size(), packs_->at(name).size()) << name;

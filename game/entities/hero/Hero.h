@@ -65,6 +65,8 @@ void HeroZoneOverlayDraw(cEntity* entity);
 // ---- Jumps, falls, crouching, crawling and sliding (HeroJump.cpp, HeroFall.cpp) ----
 // The landing state's update after a jump or a bounce.
 void HeroState11Step(cEntity* hero);
+// The dust of a landing on a level object of `kind`, at the hero's feet (HeroDust.cpp).
+void HeroDustBurst(cEntity* hero, int32_t kind);
 
 // ---- Walls and ledges (HeroLedge.cpp; the state handlers are in HeroLedge.h) ----
 // The update of the wall state 13: jump off, action key, climb up, slide down (down overrides up).

@@ -11,6 +11,9 @@
 #include "game/entities/core/EntityFrame.h"
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/core/EntityTileContact.h"
+#include "game/entities/hero/HeroHit.h"
+#include "game/entities/hero/HeroJump.h"
+#include "game/entities/hero/HeroLedge.h"
 #include "game/entities/hero/HeroStates.h"
 #include "game/entities/hero/HeroStatics.h"
 #include "game/entities/standin/EntityStandIn.h"
@@ -70,17 +73,34 @@ void makeHooks() {
     g_hooks = HeroFrameHooks{};
     HeroStateHandler* h = g_hooks.handlers;
     h[0] = HeroState0;
-    h[1] = HeroState1StandIn;
-    h[4] = HeroState4StandIn;
+    h[1] = HeroState1;
+    h[2] = HeroState2;
+    h[3] = HeroState3;
+    h[4] = HeroState4;
     h[5] = HeroState5;
     h[6] = HeroState6;
-    h[7] = h[9] = HeroJumpStandIn;
-    h[10] = HeroState10StandIn;
+    h[7] = HeroState7;
+    h[8] = HeroState8;
+    h[9] = HeroState9;
+    h[10] = HeroState10;
+    h[11] = HeroState11;
+    h[12] = HeroState12;
     h[13] = HeroState13;
+    h[14] = HeroState14;
     h[15] = HeroState15;
     h[16] = HeroState16;
-    h[34] = HeroState34StandIn;
-    for (int32_t s : {2, 3, 11, 12, 14, 17, 18, 19, 20, 22, 24, 25, 30, 32, 35, 41, 44, 48, 51})
+    h[17] = HeroState17;
+    h[18] = HeroState18;
+    h[22] = HeroState22;
+    h[34] = HeroState34;
+    h[35] = HeroState35;
+    h[36] = HeroState36;
+    h[37] = HeroState37;
+    h[38] = HeroState38;
+    h[39] = HeroState39;
+    h[40] = HeroState40;
+    h[49] = HeroState49;
+    for (int32_t s : {19, 20, 24, 25, 30, 32, 41, 44, 48, 51})
         h[s] = HeroStateBackToIdle;
     g_hooks.inputChecks = defaultInputChecks;
     g_hooksMade = true;

@@ -75,9 +75,6 @@ void bounceSpray(cEntity* hero) {
     EmitterRestart(e);
 }
 
-// Stand-in until the jump states' landing dust (HeroDustBurst) is merged: no dust.
-void landingDust(cEntity*, int32_t) {}
-
 int32_t animationOf(const cEntity* hero) {
     return hero->player ? hero->player->m_animation : -1;
 }
@@ -236,7 +233,7 @@ void state11Enter(cEntity* hero) {
             push = jint::mul(kBouncePush, hero->vy);
             bounceSpray(hero);
         } else {
-            landingDust(hero, kind);
+            HeroDustBurst(hero, kind);
             push = hero->vy;
             s.heroBounceTime = 0;
             s.heroBounceCount = 0;

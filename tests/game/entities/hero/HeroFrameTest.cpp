@@ -4,11 +4,9 @@
 
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/hero/HeroFrame.h"
-#include "game/levels/loading/LevelLoadState.h"
 #include "game/world/camera/CameraState.h"
 #include "game/world/camera/Parallax.h"
 #include "game/world/features/FeatureTables.h"
-#include "game/world/map/PlayMap.h"
 #include "gamelib/tile/TileLayers.h"
 #include "tests/game/entities/hero/HeroFrameFixture.h"
 
@@ -265,82 +263,15 @@ TEST_F(HeroFrameTest, DispatcherIgnoresStatesWithoutHandlers) {
     }
 }
 
-// The stand-in states, frame by frame with the hero's own handlers: a fall lands in 0 or, with a
-// direction key held, in 5; below the play layer it ends in 4, 34 and 0 at the checkpoint.
-TEST_F(HeroFrameTest, StandInFallLandsOrRestartsAtTheCheckpoint) {
-    for (int32_t key : {-1, 4, 10}) {
-        cEntity* hero = makeHero();
-        hero->state = 10;
-        hero->stateJustEntered = 1;
-        holdKey(key);
-        frame(hero, 40, false);
-        EXPECT_EQ(hero->state, 10);
-        hero->setFlag(kFlagOnGround);
-        frame(hero, 40, false);
-        EXPECT_EQ(hero->state, key == -1 ? 0 : 5) << key;
-    }
-
-    cEntity* hero = makeHero();
-    hero->state = 10;
-    hero->setFlag(12);
-    frame(hero, 40, false);
-    EXPECT_EQ(hero->state, 15);
-
-    hero = makeHero();
-    hero->state = 10;
-    hero->startHealth = 6;
-    hero->health = 2;
-    hero->y = (PlayMapHeight() + 5) << 8;
-    CheckpointSet(120, 200, 1);
-    levelLoad().sectionReady = 1;
-    frame(hero, 40, false);
-    EXPECT_EQ(hero->state, kStateDead);
-    frame(hero, 40, false);
-    EXPECT_EQ(hero->state, kHeroStateRestart);
-    frame(hero, 40, false);
-    EXPECT_EQ(hero->state, 0);
-    EXPECT_EQ(hero->x, 120 << 8);
-    EXPECT_EQ(hero->y, 200 << 8);
-    EXPECT_EQ(hero->facing, 1);
-    EXPECT_EQ(hero->health, 6);
-    EXPECT_EQ(levelLoad().sectionReady, 0);
-}
-
-TEST_F(HeroFrameTest, StandInJumpsRiseAndFallAsState10) {
-    for (int32_t s : {7, 9}) {
-        cEntity* hero = makeHero();
-        hero->state = s;
-        hero->stateJustEntered = 1;
-        hero->setFlag(kFlagOnGround);
-        hero->vx = -1;
-        hero->speed = entityConstants().heroWalkSpeed;
-        frame(hero, 40, false);
-        EXPECT_EQ(hero->state, s);
-        EXPECT_LT(hero->vy, 0);
-        EXPECT_EQ(hero->vx, -entityConstants().heroWalkSpeed);
-        EXPECT_LT(hero->y, 300 << 8);
-        hero->setFlag(kFlagOnGround);
-        frame(hero, 40, false);
-        EXPECT_EQ(hero->state, 0) << s;
-    }
-}
-
+// The states of later issues stand in by returning to standing at once.
 TEST_F(HeroFrameTest, StandInStatesOfLaterIssuesReturnToStanding) {
-    for (int32_t s : {2, 3, 11, 12, 14, 17, 18, 19, 20, 22, 24, 25, 30, 32, 35, 41, 44, 48, 51}) {
+    for (int32_t s : {19, 20, 24, 25, 30, 32, 41, 44, 48, 51}) {
         cEntity* hero = makeHero();
         hero->state = s;
         hero->stateJustEntered = 1;
         frame(hero, 40, false);
         EXPECT_EQ(hero->state, 0) << s;
     }
-    cEntity* hero = makeHero();
-    hero->state = 1;
-    levels().play.sequenceActive = 1;
-    frame(hero, 40, false);
-    EXPECT_EQ(hero->state, 1);
-    levels().play.sequenceActive = 0;
-    frame(hero, 40, false);
-    EXPECT_EQ(hero->state, 0);
 }
 
 // A hero over a slope cell with nothing under its box slides (18); not in 7 or 18, not while frozen, and

@@ -19,6 +19,8 @@
 #include "game/levels/play/PlayState.h"
 #include "game/levels/progress/HiddenSequences.h"
 #include "game/world/camera/CameraState.h"
+#include "game/world/pool/Emitters.h"
+#include "game/world/pool/PoolState.h"
 #include "gamelib/sprite/ASprite.h"
 #include "gamelib/sprite/AnimationPlayer.h"
 #include "tests/game/entities/hero/HeroMapFixture.h"
@@ -173,6 +175,83 @@ TEST_F(HeroHitTest, TheLandingIsWeighedByTheHeightOfTheFall) {
             const int32_t push = (*levelObjectState().chainPoints)[point + cpt::kPushY];
             EXPECT_EQ(push, c.bounceCount == 1 ? 1000 : 8000) << c.what;
         }
+    }
+}
+
+// How two landings end, run by the landing's enter and its update together: the fatal landing takes the
+// last point and is the defeat at once, without a leave message to the landing; a strong landing on a
+// bouncing object throws the hero up into the next jump.
+void recordLeaving11(cEntity* e, int32_t message) {
+    if (message == kMsgLeave) HeroMapFixture::otherStates().push_back("leave 11");
+    HeroState11(e, message);
+}
+
+TEST_F(HeroHitTest, TheFatalLandingDefeatsAtOnceAndABounceJumpsOn) {
+    heroFrameHooks().handlers[11] = recordLeaving11;
+    for (bool bouncing : {false, true}) {
+        useMap(floorMap());
+        cEntity* h = heroAt(200, kFloorY, 11);
+        if (bouncing) {
+            const int32_t object = LevelObjectCreateDefault(6, 150, kFloorY + 2, 3, 16);
+            ASSERT_GE(object, 0);
+            h->onLevelObject = 1;
+            h->heldSegment = ChainPointAlloc(object, chain(object)[1], 200 << 8, (kFloorY + 2) << 8, 0);
+            h->heldObject = object;
+        }
+        h->prevState = 10;
+        h->vy = 1000;
+        heroStatics().fallDistance = (bouncing ? 600 : 821) << 8;
+        std::vector<int32_t> states;
+        for (int i = 0; i < 8 && (states.empty() || states.back() == 11); ++i) {
+            frame(h);
+            states.push_back(h->state);
+        }
+        if (bouncing) {
+            EXPECT_EQ(states.back(), 7) << "the next bounce";
+            EXPECT_EQ(h->health, 3);
+            EXPECT_EQ(otherStates(), (std::vector<std::string>{"leave 11"}));
+        } else {
+            EXPECT_EQ(states.back(), kStateDead);
+            EXPECT_EQ(h->health, 0);
+            EXPECT_EQ(world().tables.hitImpact, 10);
+            EXPECT_TRUE(otherStates().empty()) << otherStates().front();
+        }
+        otherStates().clear();
+    }
+}
+
+// Landing on a level object raises its kind's dust at the hero's feet: a still puff for kind 5, a spray
+// for kind 1, and for other kinds an emitter that is never lit.
+TEST_F(HeroHitTest, ALandingOnAnObjectRaisesTheDustOfItsKind) {
+    using namespace emitter;
+    struct Case {
+        int32_t kind;
+        bool lit;
+        int32_t spread, speed, animLow, animHigh;
+    } cases[] = {{5, true, 0, 0, 4, 5}, {1, true, 8, 20, 1, 2}, {0, false, 0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        useMap(floorMap());
+        ASSERT_TRUE(EmitterTableInit());
+        cEntity* h = heroAt(200, kFloorY, 11);
+        const int32_t object = LevelObjectCreateDefault(c.kind, 150, kFloorY + 2, 3, 16);
+        ASSERT_GE(object, 0);
+        h->onLevelObject = 1;
+        h->heldSegment = ChainPointAlloc(object, chain(object)[1], 200 << 8, (kFloorY + 2) << 8, 0);
+        h->heldObject = object;
+        h->prevState = 10;
+        heroStatics().fallDistance = 100 << 8;
+        EntityStateEnterByType(h);
+        const int32_t e = effectState().emitterListHead;
+        ASSERT_GE(e, 0) << c.kind;
+        EXPECT_EQ(EmitterField(e, kX), (h->x + 128) >> 8) << c.kind;
+        EXPECT_EQ(EmitterField(e, kAvailable), c.lit ? 1 : 0) << c.kind;
+        if (!c.lit) continue;
+        EXPECT_EQ(EmitterField(e, kState), kOneBatch) << c.kind;
+        EXPECT_EQ(EmitterField(e, kAngle), 64) << c.kind;
+        EXPECT_EQ(EmitterField(e, kAngleSpread), c.spread) << c.kind;
+        EXPECT_EQ(EmitterField(e, kSpeed), c.speed) << c.kind;
+        const int32_t anim = EmitterField(e, kParticleAnim);
+        EXPECT_TRUE(anim == c.animLow || anim == c.animHigh) << c.kind << ": " << anim;
     }
 }
 

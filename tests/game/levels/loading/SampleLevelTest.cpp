@@ -277,7 +277,8 @@ TEST_F(SampleLevelTest, BoxMovesOverLevel1sCollisionEntryStopAtItsDrawnGroundAnd
     ASSERT_EQ(PlayMapColumns(), 60);
     ASSERT_EQ(PlayMapRows(), 15);
     ASSERT_EQ(PlayMapTileSize(), 32);
-    // The codes under the drawn cells: the ground, a platform, the exit's face, the ledges at the gap, the
+    // The codes under the drawn cells: the ground, a platform, the exit's face, the block near the start
+    // (its left side a wall, its right side solid, the walk passing under it), the ledges at the gap, the
     // step, the slopes and the beam; the gap and the sky are empty.
     const struct {
         const char* what;
@@ -288,6 +289,9 @@ TEST_F(SampleLevelTest, BoxMovesOverLevel1sCollisionEntryStopAtItsDrawnGroundAnd
         {"a platform", 16, 9, kCodeFloor},
         {"the exit's face", 50, 10, kCodeWall},
         {"the exit's top", 52, 6, kCodeSolid},
+        {"the wall of the block near the start", 3, 9, kCodeWall},
+        {"the block's right side", 4, 9, kCodeSolid},
+        {"under the block", 3, 11, kCodeEmpty},
         {"the ledge left of the gap", 27, 13, kCodeWall},
         {"the ledge right of the gap", 34, 14, kCodeWall},
         {"the gap", 30, 13, kCodeEmpty},
@@ -310,8 +314,8 @@ TEST_F(SampleLevelTest, BoxMovesOverLevel1sCollisionEntryStopAtItsDrawnGroundAnd
         int32_t prevX, prevY, x, y, vx, vy;
         int32_t flags, endX, endY;
     } moves[] = {
-        {"falling onto the ground stops with the bottom on row 13", 160, 320, 160, 440, 0, 1, kContactFloor,
-         160, 416},
+        {"falling onto the ground stops with the bottom on row 13", 224, 320, 224, 440, 0, 1, kContactFloor,
+         224, 416},
         {"falling onto a platform", 512, 224, 512, 310, 0, 1, kContactFloor, 512, 288},
         // The walk goes a tile at a time: it stops at x 1616, the first step whose box (right edge 1624)
         // reaches column 50, the face, which also lies over the box's top.
