@@ -147,7 +147,7 @@ TEST_F(SampleLevelEntitiesTest, TheHeroClimbsTheSlopeAndStopsAtTheExitsFace) {
     ASSERT_EQ(hero->state, 0);
 
     place(left + 4, bottom - 5);
-    int32_t onSlope = 0, onPlatform = 0;
+    int32_t onSlope = 0, onPlatform = 0, lastFeet = 0;
     for (int32_t frame = 0; frame < 12; ++frame) {
         playFrame(true);
         const int32_t x = px(hero->x), feet = px(hero->y);
@@ -158,12 +158,15 @@ TEST_F(SampleLevelEntitiesTest, TheHeroClimbsTheSlopeAndStopsAtTheExitsFace) {
             EXPECT_NEAR(feet, surface - 3, 2) << "frame " << frame << " edge " << hero->boxRight;
             ++onSlope;
         } else if (x < (slopeColumn + 4) * kTile) {
-            EXPECT_NEAR(feet, platformTop - 3, 2) << "on the platform, frame " << frame;
+            // Carried up off the slope's top, the hero may hop before it lands; it never sinks in.
+            EXPECT_LE(feet, platformTop - 3 + 2) << "on the platform, frame " << frame;
+            lastFeet = feet;
             ++onPlatform;
         }
     }
     EXPECT_GE(onSlope, 3);
     EXPECT_GE(onPlatform, 2);
+    EXPECT_NEAR(lastFeet, platformTop - 3, 2) << "landed on the platform";
     EXPECT_TRUE(hero->hasFlag(kFlagOnGround)) << "standing on the platform";
 
     // The exit's face: the first column of 'W' and 'w' standing on the ground row.

@@ -46,6 +46,9 @@ inline const std::map<std::string, Bytes>& sampleFiles() {
 
 class SampleLevelFixture : public LevelLoadFixture {
   protected:
+    // The sample data set's packs are read whole: they outgrow the small test pools.
+    SampleLevelFixture() { dataPoolSize_ = 4 << 20; }
+
     void SetUp() override {
         LevelLoadFixture::SetUp();
         // The save record of step 0 goes to a folder of this test.
