@@ -41,7 +41,6 @@ void DecorationPlayersReset() {
 void WorldTimedEffectsUpdate() {}
 void DecorationPlayersUpdate(int32_t) {}
 void PlayMode1AreaUpdate() {}
-void LevelObjectsDrawVisible(int32_t, int32_t) {}
 void PoolRecordsDraw() {}
 void ScreenParticlesDraw(int32_t, int32_t, int32_t, int32_t) {}
 void BackgroundBandsTopDraw() {}

@@ -18,7 +18,6 @@ void DecorationPlayersReset();
 void WorldTimedEffectsUpdate();
 void DecorationPlayersUpdate(int32_t frameTime);
 void PlayMode1AreaUpdate();
-void LevelObjectsDrawVisible(int32_t viewX, int32_t viewY);
 void PoolRecordsDraw();
 void ScreenParticlesDraw(int32_t layer, int32_t seed, int32_t viewX, int32_t viewY);
 void BackgroundBandsTopDraw();
