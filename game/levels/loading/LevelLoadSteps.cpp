@@ -31,6 +31,7 @@
 #include "game/world/features/WorldServicesStandIn.h"
 #include "game/world/map/PlayMap.h"
 #include "game/world/objects/LevelObjects.h"
+#include "game/world/paint/GeneratedImages.h"
 #include "game/world/pickups/Pickups.h"
 #include "game/world/pool/Anchors.h"
 #include "game/world/pool/EffectPool.h"
@@ -184,6 +185,7 @@ bool loadStep(cGame* game, int32_t step) {
         CameraInit(0, entityTable().hero, 0, 0);
         ActiveSlotsInit();
         HudIndicatorInit();
+        ShadowImagesCreate();
         ProceduralRgbImages();
         return true;
     case 80:

@@ -16,8 +16,6 @@
 
 namespace kelvra {
 
-void ProceduralRgbImages() {}
-
 void OverlayImagesCreate() {}
 
 void DecorationSpritesRelease() {
@@ -41,7 +39,6 @@ void DecorationPlayersReset() {
 void WorldTimedEffectsUpdate() {}
 void DecorationPlayersUpdate(int32_t) {}
 void PlayMode1AreaUpdate() {}
-void PoolRecordsDraw() {}
 void ScreenParticlesDraw(int32_t, int32_t, int32_t, int32_t) {}
 void BackgroundBandsTopDraw() {}
 void BackgroundBandsDraw() {}

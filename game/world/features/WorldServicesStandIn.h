@@ -8,7 +8,6 @@
 
 namespace kelvra {
 
-void ProceduralRgbImages();
 void OverlayImagesCreate();
 void DecorationSpritesRelease();
 void DecorationPlayersReset();
@@ -18,7 +17,6 @@ void DecorationPlayersReset();
 void WorldTimedEffectsUpdate();
 void DecorationPlayersUpdate(int32_t frameTime);
 void PlayMode1AreaUpdate();
-void PoolRecordsDraw();
 void ScreenParticlesDraw(int32_t layer, int32_t seed, int32_t viewX, int32_t viewY);
 void BackgroundBandsTopDraw();
 void BackgroundBandsDraw();

@@ -21,14 +21,14 @@ namespace kelvra::test {
 class Canvas {
   public:
     Canvas(int32_t w, int32_t h) : image(Image::createImage(w, h)), px(newIntArray(1)) {
-        zrlib().currentGraphics = image->getGraphics();
+        zrlib().currentGraphics = zrlib().drawGraphics = image->getGraphics();
         clear();
     }
-    ~Canvas() { zrlib().currentGraphics = nullptr; }
-    void clear() const {
+    ~Canvas() { zrlib().currentGraphics = zrlib().drawGraphics = nullptr; }
+    void clear(int32_t colour = 0) const {
         Graphics* g = image->getGraphics();
         g->setClip(0, 0, image->getWidth(), image->getHeight());
-        g->setColor(0);
+        g->setColor(colour);
         g->fillRect(0, 0, image->getWidth(), image->getHeight());
     }
     int32_t at(int32_t x, int32_t y) const {
