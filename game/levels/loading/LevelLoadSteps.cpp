@@ -185,7 +185,6 @@ bool loadStep(cGame* game, int32_t step) {
         CameraInit(0, entityTable().hero, 0, 0);
         ActiveSlotsInit();
         HudIndicatorInit();
-        ShadowImagesCreate();
         ProceduralRgbImages();
         return true;
     case 80:

@@ -16,8 +16,6 @@
 
 namespace kelvra {
 
-void OverlayImagesCreate() {}
-
 void DecorationSpritesRelease() {
     ObjectArray* sprites = features().decorationSprites;
     for (int32_t i = 0; sprites && i < sprites->length(); ++i)

@@ -1,14 +1,12 @@
 #pragma once
 #include <cstdint>
 
-// Stand-ins until the world features land: the procedural background and overlay images of a level, and
-// the release of the decoration sprites and players. The images are not made yet (nothing paints them);
-// the releases drop what the loaders made. The real feature code replaces this file.
+// Stand-ins until the world features land: the release of the decoration sprites and players, which drop
+// what the loaders made. The real feature code replaces this file.
 #include <cstdint>
 
 namespace kelvra {
 
-void OverlayImagesCreate();
 void DecorationSpritesRelease();
 void DecorationPlayersReset();
 

@@ -4,6 +4,7 @@
 
 #include "classlib/util/Random.h"
 #include "classlib/vm/StaticClass.h"
+#include "game/GameValues.h"
 #include "game/world/WorldState.h"
 #include "game/world/camera/CameraState.h"
 #include "game/world/paint/PaintState.h"
@@ -18,7 +19,7 @@ namespace kelvra {
 
 namespace {
 
-constexpr int32_t kShadowImages = 3, kShadowHeight = 24;
+constexpr int32_t kShadowImages = 3, kEllipseStep = 8;
 constexpr int32_t kBandImages = 6, kBandCopies = 3, kBandSlant = 20, kBandHeight = 90;
 constexpr int32_t kUpperAlpha = 196, kLowerAlpha = 64;
 constexpr uint32_t kKey = 0xFFFF00FFu;
@@ -44,20 +45,26 @@ void ShadowImagesCreate() {
     Image* base = t.overlayBaseImage;
     if (!s.shadowImages || !base || !t.overlayPixels) return;
     Graphics* g = base->getGraphics();
+    const WorldPaintValues& v = gameValues().worldPaint;
+    const int32_t height = v.shadowHeight;
     for (int32_t k = 0; k < kShadowImages; ++k) {
-        const int32_t w = 72 - 8 * k, half = w / 2;
-        if (half * kShadowHeight > t.overlayPixels->length()) return;
+        const int32_t w = v.shadowEllipseWidth - kEllipseStep * k, half = w / 2;
+        if (half * height > t.overlayPixels->length()) return;
         g->setClip(0, 0, base->getWidth(), base->getHeight());
         g->setColor(0xFF00FF);
         g->fillRect(0, 0, base->getWidth(), base->getHeight());
         g->setColor(0);
-        g->fillArc(0, 0, w, kShadowHeight, 0, 360);
-        base->getRGB(t.overlayPixels, 0, half, 0, 0, half, kShadowHeight);
+        g->fillArc(0, 0, w, height, 0, 360);
+        base->getRGB(t.overlayPixels, 0, half, 0, 0, half, height);
         IntArray& px = *t.overlayPixels;
-        for (int32_t i = 0; i < half * kShadowHeight; ++i)
+        for (int32_t i = 0; i < half * height; ++i)
             px[i] = uint32_t(px[i]) == kKey ? kClear : kShade;
-        (*s.shadowImages)[k] = Image::createRGBImage(t.overlayPixels, half, kShadowHeight, true);
+        (*s.shadowImages)[k] = Image::createRGBImage(t.overlayPixels, half, height, true);
     }
+}
+
+void OverlayImagesCreate() {
+    ShadowImagesCreate();
 }
 
 void ShadowImagesClear() {
@@ -65,6 +72,7 @@ void ShadowImagesClear() {
 }
 
 void ProceduralRgbImages() {
+    if (!gameValues().worldPaint.backgroundBands) return;
     CameraState& c = camera();
     GameTables& t = world().tables;
     c.bandImages = newObjectArray(nullptr, kBandImages);

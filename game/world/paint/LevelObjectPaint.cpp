@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "classlib/vm/StaticClass.h"
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/levels/LevelsState.h"
 #include "game/world/WorldState.h"
@@ -23,7 +24,6 @@ constexpr int32_t kHookKind = 7, kBlinkKind = 9, kSagKind = 5;
 constexpr int32_t kRunLineStyle = 5;
 constexpr int32_t kRingColour = 0x00F3FF;
 constexpr int32_t kHeroPullState = 45;
-constexpr int32_t kRingNear = 340, kRingFar = 480;
 
 // Where the painter is: the view and the offsets of the object being drawn, and the next link frame.
 struct Pass {
@@ -164,7 +164,8 @@ void endDraw(int32_t point, int32_t style, int32_t hookFrame) {
         if (!hero || hero->state == kHeroPullState) return;
         const int32_t hx = ((hero->x + 128) >> 8) - pass.viewX, hy = ((hero->y + 128) >> 8) - pass.viewY;
         const int32_t d = std::abs(hx - sx) + std::abs(hy - sy);
-        if (d >= kRingNear && d <= kRingFar) GrabRingDraw(sx, sy);
+        const WorldPaintValues& v = gameValues().worldPaint;
+        if (d >= v.grabRingNear && d <= v.grabRingFar) GrabRingDraw(sx, sy);
         return;
     }
     int32_t slot = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "classlib/vm/StaticClass.h"
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/hero/Hero.h"
 #include "game/world/WorldState.h"
@@ -27,7 +28,7 @@ constexpr int32_t kCodeStop = 68, kFirstEmptyCode = 69;
 
 Image* shadowImage(int32_t depth) {
     const ObjectArray* images = paintState().shadowImages;
-    const int32_t i = std::clamp(depth * 2 / 128, 0, 2);
+    const int32_t i = std::clamp(depth * 2 / gameValues().worldPaint.shadowDepthDivisor, 0, 2);
     return images && i < images->length() ? static_cast<Image*>((*images)[i]) : nullptr;
 }
 
