@@ -34,6 +34,7 @@
 #include "game/world/objects/LevelObjects.h"
 #include "game/world/paint/LevelObjectPaint.h"
 #include "game/world/paint/PoolPaint.h"
+#include "game/world/paint/TriggerPaint.h"
 #include "game/world/pickups/Pickups.h"
 #include "game/world/pool/Anchors.h"
 #include "game/world/pool/EffectPool.h"

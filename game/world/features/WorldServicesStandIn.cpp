@@ -51,7 +51,6 @@ void BackgroundLayerUpdate() {
 namespace {
 
 constexpr int32_t kPaintSets = 5;
-constexpr int32_t kPlatformBarHeight = 8, kPlatformColour = 0x8B5A2B;
 
 // Entries [first, end) of paint set `set` in a table whose set starts are `starts`, `total` in all.
 std::pair<int32_t, int32_t> setRange(IntArray* starts, int32_t set, int32_t total) {
@@ -90,20 +89,6 @@ void DecorationsDraw(int32_t pass, int32_t x, int32_t y) {
             PlayerRender(player);
             player->update(zrlib().frameDelta);
         }
-    }
-}
-
-void TriggerObjectsDraw() {
-    ShortArray* table = levelLoad().triggers.triggerTable;
-    Graphics* g = zrlib().currentGraphics;
-    if (!table || !g) return;
-    const int32_t viewX = TileLayerViewX(3), viewY = TileLayerOrigin(3);
-    g->setColor(kPlatformColour);
-    for (int32_t n = 0; n + trigger::kWords <= table->length(); n += trigger::kWords) {
-        const int32_t kind = (*table)[n + trigger::kKind];
-        if (kind != 5 && kind != 8) continue;
-        g->fillRect((*table)[n + trigger::kX] - viewX, (*table)[n + trigger::kY] - viewY,
-                    (*table)[n + trigger::kWidth], kPlatformBarHeight);
     }
 }
 

@@ -27,7 +27,5 @@ void BackgroundLayerUpdate();
 // The decorations of paint set `pass` at the view (x, y): the static ones' frames, then the animated
 // ones' players, which advance by the frame time as they are painted.
 void DecorationsDraw(int32_t pass, int32_t x, int32_t y);
-// The falling (kind 5) and sinking (kind 8) platforms of the trigger table as bars at their y.
-void TriggerObjectsDraw();
 
 } // namespace kelvra
