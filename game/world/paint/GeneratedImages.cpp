@@ -1,7 +1,5 @@
 #include "game/world/paint/GeneratedImages.h"
 
-#include <cstdlib>
-
 #include "classlib/util/Random.h"
 #include "classlib/vm/StaticClass.h"
 #include "game/GameValues.h"
@@ -32,8 +30,7 @@ int32_t sharedDraw(int32_t n) {
         SharedRandomSeed(0);
         r = zrlib().sharedRandom;
     }
-    if (!r || n == 0) return 0;
-    return static_cast<int32_t>(std::llabs(int64_t{r->nextInt()}) % n);
+    return r && n != 0 ? DrawMod(r->nextInt(), n) : 0;
 }
 
 } // namespace

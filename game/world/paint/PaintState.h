@@ -24,6 +24,13 @@ void PaintStaticsReset();
 void installPaint();
 // The scratch rectangle, made on first use; null only when the pool is full.
 IntArray* PaintBounds();
+// |value| mod n as the game's draws take it (the absolute value of the most negative int stays
+// negative); 0 when n is 0.
+inline int32_t DrawMod(int32_t value, int32_t n) {
+    if (n == 0) return 0;
+    const int32_t a = value == INT32_MIN ? value : (value < 0 ? -value : value);
+    return a % n;
+}
 // Once per run: a painter met an index its table does not hold and drew that piece as absent.
 void ReportPaintIndex(const char* what, int32_t index);
 

@@ -15,7 +15,7 @@ class RuntimeFixture : public ::testing::Test {
     void SetUp() override {
         savedHooks_ = runtimeHooks();
         selectVariant(vgaVariant());
-        createMemoryManagers(1 << 20, 1 << 20);
+        createMemoryManagers(1 << 20, dataPoolSize_);
     }
     void TearDown() override {
         // A monitor slot left by one test must not be found by a new object at the same address.
@@ -24,6 +24,9 @@ class RuntimeFixture : public ::testing::Test {
         runtimeHooks() = savedHooks_;
         selectVariant(vgaVariant());
     }
+
+    // A fixture that loads whole levels sets a larger data pool in its constructor.
+    size_t dataPoolSize_ = 1 << 20;
 
   private:
     RuntimeHooks savedHooks_;

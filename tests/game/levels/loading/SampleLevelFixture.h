@@ -46,6 +46,8 @@ inline const std::map<std::string, Bytes>& sampleFiles() {
 
 class SampleLevelFixture : public LevelLoadFixture {
   protected:
+    // Two whole levels, with their generated images, are loaded in some tests without a collection.
+    SampleLevelFixture() { dataPoolSize_ = 2 << 20; }
     void SetUp() override {
         LevelLoadFixture::SetUp();
         // The save record of step 0 goes to a folder of this test.

@@ -22,6 +22,7 @@ class ShadowsTest : public WorldFixture {
   protected:
     void SetUp() override {
         WorldFixture::SetUp();
+        FeatureTablesReset(); // its tables outlive a test's pools
         canvas = std::make_unique<Canvas>(640, 480);
         canvas->clear(kWhite);
         ShadowImagesCreate();
@@ -32,6 +33,7 @@ class ShadowsTest : public WorldFixture {
     }
     void TearDown() override {
         canvas.reset();
+        FeatureTablesReset();
         WorldFixture::TearDown();
     }
     static Image* image(int32_t k) { return static_cast<Image*>((*paintState().shadowImages)[k]); }

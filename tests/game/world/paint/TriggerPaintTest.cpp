@@ -19,6 +19,7 @@ class TriggerPaintTest : public WorldFixture {
   protected:
     void SetUp() override {
         WorldFixture::SetUp();
+        LevelLoadStaticsReset();
         installMap(std::vector<std::string>(30, std::string(40, '.')));
         canvas = std::make_unique<Canvas>(640, 480);
         hero = entityWithBox(0, 0, 0, 0, 0);
@@ -26,6 +27,7 @@ class TriggerPaintTest : public WorldFixture {
     }
     void TearDown() override {
         canvas.reset();
+        LevelLoadStaticsReset(); // the triggers and world players lived in this test's pools
         WorldFixture::TearDown();
     }
     // Entries of x, y, width, height, kind code, parameter.
