@@ -10,6 +10,7 @@
 #include "game/world/map/SpatialGrid.h"
 #include "game/world/objects/ChainSegmentDraw.h"
 #include "game/world/objects/LevelObjectsInternal.h"
+#include "game/world/paint/PaintState.h"
 #include "game/world/pool/SpriteChecks.h"
 #include "gamelib/core/ZRLib.h"
 #include "runtime/lcdui/Graphics.h"
@@ -73,16 +74,6 @@ ASprite* linkSprite(int32_t style, int32_t& slot) {
     return slot >= 0 ? levelSprite(slot) : nullptr;
 }
 
-void frameAt(ASprite* sprite, int32_t frame, int32_t x, int32_t y) {
-    if (sprite && frame >= 0 && frame < sprite->getFrameCount())
-        SpriteFrameDraw(sprite, zrlib().currentGraphics, frame, x, y, 0, 0, 0);
-}
-
-void animFrameAt(ASprite* sprite, int32_t anim, int32_t aframe, int32_t x, int32_t y) {
-    if (animExists(sprite, anim, aframe))
-        SpriteAnimFrameDraw(sprite, zrlib().currentGraphics, anim, aframe, x, y, 0, 0, 0);
-}
-
 void pointSegmentDraw(int32_t a, int32_t b, int32_t style, int32_t shade) {
     ChainSegmentDraw(style, screenX(a, pass.offX), screenY(a, pass.offY), screenX(b, pass.offX),
                      screenY(b, pass.offY), shade);
@@ -97,14 +88,14 @@ void pointSpriteDraw(int32_t point, int32_t style) {
     if (!sprite) return;
     const int32_t m = slot == 6 ? 5 : sprite->getFrameCount() - 1;
     if (m < 1) {
-        frameAt(sprite, 0, screenX(point, pass.offX), screenY(point, pass.offY));
+        CheckedFrameDraw(sprite, 0, screenX(point, pass.offX), screenY(point, pass.offY));
         return;
     }
     if (pass.linkFrame >= m) {
         pass.linkFrame %= m;
         if (pass.linkFrame == 0) pass.linkFrame = 1;
     }
-    frameAt(sprite, pass.linkFrame, screenX(point, pass.offX), screenY(point, pass.offY));
+    CheckedFrameDraw(sprite, pass.linkFrame, screenX(point, pass.offX), screenY(point, pass.offY));
     ++pass.linkFrame;
 }
 
@@ -117,18 +108,18 @@ void timedAnchorDraw(int32_t object) {
     auto count = [&](int32_t anim) { return animExists(sprite, anim) ? sprite->getAFrameCount(anim) : 0; };
     switch (objWord(object, lobj::kParamC)) {
     case lobj::kTimedDown:
-        animFrameAt(sprite, 2, 0, x, y);
+        CheckedAnimFrameDraw(sprite, 2, 0, x, y);
         break;
     case lobj::kTimedComingDown: {
         const int32_t c1 = count(1);
         const int32_t f = (objWord(object, lobj::kParamA) * 80 - objWord(object, lobj::kTimer)) * c1 / 1000;
-        animFrameAt(sprite, 1, f < c1 - 1 ? f : c1 - 1, x, y);
+        CheckedAnimFrameDraw(sprite, 1, f < c1 - 1 ? f : c1 - 1, x, y);
         break;
     }
     default: {
         const int32_t anim = ChainShorten(object, 0) ? 0 : 3;
         const int32_t c = count(anim);
-        if (c > 0) animFrameAt(sprite, anim, (zrlib().frameCount / 2) % c, x, y);
+        if (c > 0) CheckedAnimFrameDraw(sprite, anim, (zrlib().frameCount / 2) % c, x, y);
         break;
     }
     }
@@ -149,7 +140,7 @@ void endDraw(int32_t point, int32_t style, int32_t hookFrame) {
             if (creature) {
                 const bool raised =
                     creature->params && creature->params->length() > 0 && (*creature->params)[0] == 4;
-                frameAt(creature->sprite, raised ? 24 : 23, sx, sy);
+                CheckedFrameDraw(creature->sprite, raised ? 24 : 23, sx, sy);
             }
         } else if (g) {
             const int32_t ts = getStaticClass().screen.tileSize;
@@ -159,7 +150,7 @@ void endDraw(int32_t point, int32_t style, int32_t hookFrame) {
         return;
     }
     if (style == kHookKind) {
-        frameAt(levelSprite(kHookSprite), hookFrame, sx, sy);
+        CheckedFrameDraw(levelSprite(kHookSprite), hookFrame, sx, sy);
         const cEntity* hero = entityTable().hero;
         if (!hero || hero->state == kHeroPullState) return;
         const int32_t hx = ((hero->x + 128) >> 8) - pass.viewX, hy = ((hero->y + 128) >> 8) - pass.viewY;
@@ -169,7 +160,8 @@ void endDraw(int32_t point, int32_t style, int32_t hookFrame) {
         return;
     }
     int32_t slot = 0;
-    if (ASprite* sprite = linkSprite(style, slot)) frameAt(sprite, sprite->getFrameCount() - 1, sx, sy);
+    if (ASprite* sprite = linkSprite(style, slot))
+        CheckedFrameDraw(sprite, sprite->getFrameCount() - 1, sx, sy);
 }
 
 int32_t stepOrZero(int32_t numerator, int32_t divisor) {
@@ -289,7 +281,7 @@ void ChainPointsDraw(int32_t first, int32_t end, int32_t step, int32_t frameOffs
                 ChainSegmentDraw(kRunLineStyle, ((c[prev + cpt::kX] + 128) >> 8) - offX + pmx,
                                  ((c[prev + cpt::kY] + 128) >> 8) - offY + pmy, x + mx, y + my, kPlainShade);
             } else if (round == 1) {
-                frameAt(s16, frame, x, y);
+                CheckedFrameDraw(s16, frame, x, y);
             }
             prevFrame = frame;
             prev = p;
@@ -299,8 +291,8 @@ void ChainPointsDraw(int32_t first, int32_t end, int32_t step, int32_t frameOffs
         }
     }
     if (c[first + cpt::kPrev] != -1)
-        frameAt(s16, startPrevFrame, ((c[first + cpt::kX] + 128) >> 8) - offX,
-                ((c[first + cpt::kY] + 128) >> 8) - offY);
+        CheckedFrameDraw(s16, startPrevFrame, ((c[first + cpt::kX] + 128) >> 8) - offX,
+                         ((c[first + cpt::kY] + 128) >> 8) - offY);
 }
 
 void GrabRingDraw(int32_t x, int32_t y) {

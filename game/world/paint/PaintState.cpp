@@ -1,6 +1,8 @@
 #include "game/world/paint/PaintState.h"
 
 #include "classlib/vm/StaticClass.h"
+#include "game/world/pool/SpriteChecks.h"
+#include "gamelib/core/ZRLib.h"
 #include "runtime/platform/Debug.h"
 #include "runtime/vm/Allocation.h"
 
@@ -28,6 +30,16 @@ void addPaintRoots(StaticRootTable& table) {
 
 void installPaint() {
     addStaticRootSource(addPaintRoots);
+}
+
+void CheckedFrameDraw(ASprite* sprite, int32_t frame, int32_t x, int32_t y) {
+    if (sprite && frame >= 0 && frame < sprite->getFrameCount())
+        SpriteFrameDraw(sprite, zrlib().currentGraphics, frame, x, y, 0, 0, 0);
+}
+
+void CheckedAnimFrameDraw(ASprite* sprite, int32_t anim, int32_t aframe, int32_t x, int32_t y) {
+    if (animExists(sprite, anim, aframe))
+        SpriteAnimFrameDraw(sprite, zrlib().currentGraphics, anim, aframe, x, y, 0, 0, 0);
 }
 
 IntArray* PaintBounds() {

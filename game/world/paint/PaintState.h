@@ -22,6 +22,11 @@ PaintStatics& paintState();
 void PaintStaticsReset();
 // Makes the reference fields collector roots. Part of installGameWorld.
 void installPaint();
+class ASprite;
+
+// A frame or an aframe on the library's current graphics, no flip; nothing for one the sprite lacks.
+void CheckedFrameDraw(ASprite* sprite, int32_t frame, int32_t x, int32_t y);
+void CheckedAnimFrameDraw(ASprite* sprite, int32_t anim, int32_t aframe, int32_t x, int32_t y);
 // The scratch rectangle, made on first use; null only when the pool is full.
 IntArray* PaintBounds();
 // |value| mod n as the game's draws take it (the absolute value of the most negative int stays

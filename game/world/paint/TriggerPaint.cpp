@@ -28,16 +28,6 @@ void setPalette(ASprite* sprite, int32_t p) {
     if (sprite && sprite->m_paletteCount > p) sprite->setPalette(p);
 }
 
-void frameAt(ASprite* sprite, int32_t frame, int32_t x, int32_t y) {
-    if (sprite && frame >= 0 && frame < sprite->getFrameCount())
-        SpriteFrameDraw(sprite, zrlib().currentGraphics, frame, x, y, 0, 0, 0);
-}
-
-void animAt(ASprite* sprite, int32_t anim, int32_t aframe, int32_t x, int32_t y) {
-    if (animExists(sprite, anim, aframe))
-        SpriteAnimFrameDraw(sprite, zrlib().currentGraphics, anim, aframe, x, y, 0, 0, 0);
-}
-
 int32_t aframes(ASprite* sprite, int32_t anim) {
     return animExists(sprite, anim) ? sprite->getAFrameCount(anim) : 0;
 }
@@ -98,7 +88,7 @@ void TriggerKind1Draw(int32_t x, int32_t y, int32_t width, int32_t height, int32
     if (touchesHero(x, y, width, height) && e.checkpointX == (x + width / 2) << 8 &&
         e.checkpointY == (y + height) << 8)
         setPalette(sprite, 1);
-    frameAt(sprite, 0, x + width / 2 - viewX, y + height - viewY);
+    CheckedFrameDraw(sprite, 0, x + width / 2 - viewX, y + height - viewY);
 }
 
 void TriggerKind4Draw(int32_t x, int32_t y, int32_t width, int32_t height, int32_t viewX, int32_t viewY) {
@@ -107,7 +97,7 @@ void TriggerKind4Draw(int32_t x, int32_t y, int32_t width, int32_t height, int32
     ASprite* sprite = levelSprite(kBarrierSprite);
     // The barrier waits until its images are built.
     if (!sprite || !sprite->m_moduleImageCache || sprite->m_moduleImageCache->length() == 0) return;
-    frameAt(sprite, 0, x + width / 2 - viewX, y + height - viewY);
+    CheckedFrameDraw(sprite, 0, x + width / 2 - viewX, y + height - viewY);
 }
 
 void TriggerKind20Draw(int32_t x, int32_t y, int32_t width, int32_t height, int32_t viewX, int32_t viewY) {
@@ -116,20 +106,20 @@ void TriggerKind20Draw(int32_t x, int32_t y, int32_t width, int32_t height, int3
     const int32_t bx = x + width / 2 - viewX, by = y + height - viewY;
     if (touchesHero(x, y, width, height)) {
         setPalette(sprite, 1);
-        animAt(sprite, 2, world().tables.holdActionCount, bx, by);
+        CheckedAnimFrameDraw(sprite, 2, world().tables.holdActionCount, bx, by);
         const cEntity* hero = entityTable().hero;
         if (hero->state != kHeroHoldState && !levels().play.sequenceActive)
             WorldAnimShow(kHoldAnim, kHoldLabel, x + width / 2, y, false);
         return;
     }
-    animAt(sprite, 1, 0, bx, by);
+    CheckedAnimFrameDraw(sprite, 1, 0, bx, by);
     WorldAnimFind(kHoldAnim);
 }
 
 void TriggerKindNeg20Draw(int32_t x, int32_t y, int32_t width, int32_t height, int32_t viewX, int32_t viewY) {
     ASprite* sprite = levelSprite(kMarkerSprite);
     setPalette(sprite, 1);
-    animAt(sprite, 4, 0, x + width / 2 - viewX, y + height - viewY);
+    CheckedAnimFrameDraw(sprite, 4, 0, x + width / 2 - viewX, y + height - viewY);
 }
 
 void TriggerKind5Draw(int32_t entry, int32_t x, int32_t y) {
@@ -169,9 +159,9 @@ void TriggerKind5Draw(int32_t entry, int32_t x, int32_t y) {
         r[p + kPlatformState] = 0;
     }
     const int32_t viewX = TileLayerViewX(kPlayMapLayer), viewY = TileLayerOrigin(kPlayMapLayer);
-    animAt(sprite, anim, aframe, x - viewX, drawY - viewY);
+    CheckedAnimFrameDraw(sprite, anim, aframe, x - viewX, drawY - viewY);
     if (const int32_t c2 = aframes(sprite, second); second >= 0 && c2 > 0)
-        animAt(sprite, second, (counter >> 1) % c2, x - viewX, y - viewY);
+        CheckedAnimFrameDraw(sprite, second, (counter >> 1) % c2, x - viewX, y - viewY);
 }
 
 } // namespace kelvra

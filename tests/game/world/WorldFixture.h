@@ -4,6 +4,7 @@
 // the shared generator seeded and the frame clock stepped by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -87,6 +88,15 @@ class WorldFixture : public RuntimeFixture {
         zrlib().screenWidth = canvasW;
         zrlib().screenHeight = canvasH;
         return art;
+    }
+
+    // A quarter-turn cosine table in 8.8, as the math pack holds it, for ZRLib::sin; the test's TearDown
+    // sets it back to none.
+    static void installTrigTable() {
+        IntArray* trig = newIntArray(65);
+        for (int32_t i = 0; i <= 64; ++i)
+            (*trig)[i] = static_cast<int32_t>(std::lround(256 * std::cos(i * M_PI / 128)));
+        zrlib().trigTable = trig;
     }
 
     // The next frame, as the frame update would start it.

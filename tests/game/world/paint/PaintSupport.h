@@ -4,7 +4,6 @@
 // that covered it.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <vector>
 
 #include "game/world/WorldState.h"
@@ -75,14 +74,6 @@ inline ASprite* squareSprite(const std::vector<uint32_t>& colours, int32_t side,
     auto* sprite = newObject<ASprite>();
     EXPECT_TRUE(sprite->loadDefault(data, 0));
     return sprite;
-}
-
-// A quarter-turn cosine table in 8.8, as the math pack holds it, for ZRLib::sin.
-inline void installTrigTable() {
-    IntArray* trig = newIntArray(65);
-    for (int32_t i = 0; i <= 64; ++i)
-        (*trig)[i] = static_cast<int32_t>(std::lround(256 * std::cos(i * M_PI / 128)));
-    zrlib().trigTable = trig;
 }
 
 // Puts the sprite in slot n of the level's sprites, making the table when there is none.

@@ -35,11 +35,7 @@ class PoolFixture : public WorldFixture {
     void SetUp() override {
         WorldFixture::SetUp();
         heroLog() = HeroLog{};
-        // A quarter-turn cosine table in 8.8, as the math pack holds it.
-        IntArray* trig = newIntArray(65);
-        for (int32_t i = 0; i <= 64; ++i)
-            (*trig)[i] = static_cast<int32_t>(std::lround(256 * std::cos(i * M_PI / 128)));
-        zrlib().trigTable = trig;
+        installTrigTable();
         openMap();
         stepFrame(40);
         installSprites(tools::rectangleSprite(frames()));
