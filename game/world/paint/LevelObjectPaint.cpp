@@ -137,6 +137,7 @@ void endDraw(int32_t point, int32_t style, int32_t hookFrame) {
             const int32_t i = -paramC - 1;
             auto* creature =
                 entities && i < entities->length() ? static_cast<cEntity*>((*entities)[i]) : nullptr;
+            if (!entities || i >= entities->length()) ReportPaintIndex("line creature", i);
             if (creature) {
                 const bool raised =
                     creature->params && creature->params->length() > 0 && (*creature->params)[0] == 4;

@@ -54,6 +54,13 @@ TEST_F(PoolPaintTest, ATimedParticleIsASquareShrinkingAndChangingColourOverItsLi
     PoolRecordsDraw();
     EXPECT_EQ(canvas->count(0xFFFFFF), 16 * 16);
     EXPECT_EQ(canvas->at(sx + 15, sy + 15), 0xFFFFFF);
+    // A particle naming no emitter of the table is not drawn.
+    for (int32_t i = 0; i < kPoolRecordCount; ++i)
+        field(i, poolrec::kKind) = poolrec::kFree;
+    spawn(6, 0, 1000, 700, ParticleLink(kEmitterTableInts, 200));
+    canvas->clear();
+    PoolRecordsDraw();
+    EXPECT_EQ(canvas->count(0), 640 * 480);
 }
 
 TEST_F(PoolPaintTest, KindsElevenAndTwelveAndTheHiddenWeaponAreNotPainted) {
