@@ -41,6 +41,16 @@ struct TextIds {
     } upgrade;
 };
 
+// The world painters' sizes that follow the program's picture.
+struct WorldPaintValues {
+    int32_t shadowEllipseWidth;        // of the first shadow image's ellipse; each next one is 8 narrower
+    int32_t shadowHeight;              // of the shadow images
+    int32_t shadowDepthDivisor;        // depth * 2 / this picks the shadow image
+    int32_t overlayWaveStep;           // the wave's phase step per row pair and per even frame
+    int32_t grabRingNear, grabRingFar; // the hook's ring shows for a hero this far away (|dx| + |dy|)
+    bool backgroundBands;              // the sky bands are made and painted
+};
+
 struct GameValues {
     // Per level, one more entry of the sound pack the level load reads (-1: none).
     std::array<int8_t, 8> levelSoundEntry;
@@ -56,6 +66,7 @@ struct GameValues {
     // The anchor swing kick is the swing push times this.
     int32_t anchorSwingKickFactor;
     TextIds texts;
+    WorldPaintValues worldPaint;
     // The popup passes its two choice labels through PopupSoftkeyText.
     bool popupSoftkeyTexts;
     // Entities: the grid cell and the tile size their code uses, 0 for the picture and tile statics; the

@@ -8,6 +8,7 @@
 #include "game/levels/LevelsState.h"
 #include "game/world/camera/CameraState.h"
 #include "game/world/objects/LevelObjects.h"
+#include "game/world/paint/PaintState.h"
 #include "game/world/pool/PoolState.h"
 #include "runtime/lcdui/Image.h"
 #include "runtime/platform/Debug.h"
@@ -72,6 +73,7 @@ void WorldStaticsReset() {
     PoolStaticsReset();
     LevelObjectStaticsReset();
     CameraStaticsReset();
+    PaintStaticsReset();
     g_tablesMade = false;
 }
 
@@ -80,6 +82,7 @@ void installGameWorld() {
     installEffectPool();
     installLevelObjects();
     installCamera();
+    installPaint();
     StaticInitHooks& hooks = staticInitHooks();
     hooks.worldConstantTables = worldHook;
     hooks.entityConstantTables = [] {

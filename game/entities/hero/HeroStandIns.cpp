@@ -21,10 +21,6 @@ void HeroChainEndCheck(cEntity*, int32_t) {}
 
 void HeroMoveAlongChain(cEntity*, int32_t) {}
 
-void HeroSideStripsDraw(int32_t, int32_t, cEntity*) {}
-
-void OverlayImagesDraw(cEntity*, int32_t, int32_t, int32_t, int32_t) {}
-
 bool HeroHeldObjectIsKind10(const cEntity* hero) {
     constexpr int32_t kKind10 = 10;
     const ShortArray* objects = levelObjectState().levelObjects;

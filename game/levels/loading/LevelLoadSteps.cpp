@@ -31,6 +31,8 @@
 #include "game/world/features/WorldServicesStandIn.h"
 #include "game/world/map/PlayMap.h"
 #include "game/world/objects/LevelObjects.h"
+#include "game/world/paint/GeneratedImages.h"
+#include "game/world/paint/ScreenParticles.h"
 #include "game/world/pickups/Pickups.h"
 #include "game/world/pool/Anchors.h"
 #include "game/world/pool/EffectPool.h"
@@ -188,6 +190,7 @@ bool loadStep(cGame* game, int32_t step) {
         return true;
     case 80:
         OverlayImagesCreate();
+        ScreenParticlesPrepare();
         return true;
     case 81:
         SpawnerEntitiesCreate();

@@ -13,6 +13,7 @@
 #include "game/world/features/WorldServicesStandIn.h"
 #include "game/world/map/PlayMap.h"
 #include "game/world/map/SpatialGrid.h"
+#include "game/world/paint/GeneratedImages.h"
 #include "game/world/pool/Emitters.h"
 #include "game/world/pool/PoolState.h"
 #include "gamelib/core/Geometry.h"
