@@ -23,13 +23,14 @@
 #include "game/levels/script/LevelEvents.h"
 #include "game/levels/script/Sequences.h"
 #include "game/levels/script/TriggerDetect.h"
+#include "game/world/ScreenClear.h"
 #include "game/world/WorldState.h"
 #include "game/world/camera/Camera.h"
+#include "game/world/features/AttachZones.h"
 #include "game/world/features/LevelZones.h"
 #include "game/world/features/Pendulums.h"
 #include "game/world/features/SceneFade.h"
 #include "game/world/features/SurfaceOverlay.h"
-#include "game/world/features/AttachZones.h"
 #include "game/world/features/WorldServicesStandIn.h"
 #include "game/world/objects/LevelObjects.h"
 #include "game/world/pickups/Pickups.h"
@@ -132,7 +133,7 @@ namespace {
 PlayCalls gameCalls() {
     return PlayCalls{
         .levelObjectsTick = LevelObjectsTick,
-        .worldTimedEffectsUpdate = WorldTimedEffectsUpdate,
+        .launchersUpdate = LaunchersUpdate,
         .pendulumsUpdate = PendulumsUpdate,
         .decorationPlayersUpdate = DecorationPlayersUpdate,
         .entitiesUpdateAll = EntitiesUpdateAll,
@@ -187,7 +188,7 @@ PlayCalls gameCalls() {
         .cutsceneDraw = CutsceneDraw,
         .sceneFadeDraw = SceneFadeDraw,
         .heroDraw = HeroDraw,
-        .heroCellEntitiesPass = HeroCellEntitiesPass,
+        .screenCreaturesKill = ScreenCreaturesKill,
         .hudTimeLimitDraw = HudTimeLimitDraw,
         .pickupsUpdate = PickupsUpdate,
     };
@@ -296,7 +297,7 @@ void PlayStateUpdate() {
     // 8-11. World and entities.
     cEntity* hero = entityTable().hero;
     c.levelObjectsTick();
-    c.worldTimedEffectsUpdate();
+    c.launchersUpdate();
     c.pendulumsUpdate();
     c.decorationPlayersUpdate(lib.frameDelta);
     c.entitiesUpdateAll();

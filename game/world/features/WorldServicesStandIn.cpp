@@ -38,7 +38,6 @@ void DecorationPlayersReset() {
     f.decorationBounds = nullptr;
 }
 
-void WorldTimedEffectsUpdate() {}
 void DecorationPlayersUpdate(int32_t) {}
 void PlayMode1AreaUpdate() {}
 void LevelObjectsDrawVisible(int32_t, int32_t) {}
@@ -47,7 +46,6 @@ void ScreenParticlesDraw(int32_t, int32_t, int32_t, int32_t) {}
 void BackgroundBandsTopDraw() {}
 void BackgroundBandsDraw() {}
 void ParallaxLayerDraw() {}
-void HeroCellEntitiesPass() {}
 void LevelTimerStart(int32_t, int32_t) {}
 
 void BackgroundLayerUpdate() {

@@ -15,7 +15,6 @@ void DecorationPlayersReset();
 
 // The play scene's world services until they land. Those below do nothing: their features have no data
 // in the sample levels yet.
-void WorldTimedEffectsUpdate();
 void DecorationPlayersUpdate(int32_t frameTime);
 void PlayMode1AreaUpdate();
 void LevelObjectsDrawVisible(int32_t viewX, int32_t viewY);
@@ -24,7 +23,6 @@ void ScreenParticlesDraw(int32_t layer, int32_t seed, int32_t viewX, int32_t vie
 void BackgroundBandsTopDraw();
 void BackgroundBandsDraw();
 void ParallaxLayerDraw();
-void HeroCellEntitiesPass();
 // The level-2 timer: its value and mode.
 void LevelTimerStart(int32_t value, int32_t mode);
 // Background layers 0 and 1 stay off (backgroundLayersOn clear).

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/levels/LevelsState.h"
+#include "game/levels/loading/LevelLoadState.h"
 #include "game/world/map/SpatialGrid.h"
 #include "game/world/pickups/Pickups.h"
 #include "game/world/pool/Emitters.h"
@@ -64,6 +65,7 @@ TEST_F(PickupsTest, TheVariantChoosesTheLookAndTheBonus) {
         EXPECT_EQ(w(0, kKind), kPlaced);
         EXPECT_EQ(w(0, kY), 205);
         EXPECT_EQ(w(0, kSprite), 10);
+        EXPECT_EQ(levelLoad().pickupSpawnCounter, 1) << "counted since the table was made";
     }
     // Variant 0 draws a plain item's look.
     for (int32_t i = 0; i < 20; ++i) {
@@ -73,7 +75,8 @@ TEST_F(PickupsTest, TheVariantChoosesTheLookAndTheBonus) {
         EXPECT_LE(w(0, kAnim), 2);
         EXPECT_EQ(w(0, kBonus), kCounted);
     }
-    EXPECT_EQ(levels().play.pickupCount, 7 + 20);
+    LevelPickupSpawn(levelRecord(340, 200, 1), 0, 0);
+    EXPECT_EQ(levelLoad().pickupSpawnCounter, 2);
     EXPECT_TRUE(LevelPickupsPresent());
     // A record cut short spawns nothing.
     ASSERT_TRUE(PickupTableCreate());
