@@ -161,6 +161,37 @@ TEST_F(PickupsTest, AnItemInReachArcsIntoTheHeroAndBursts) {
     (void)h;
 }
 
+TEST_F(PickupsTest, TheReachEndsBelow97PixelsFromTheBoxMiddle) {
+    heroAt(100, 200); // box middle at y 180
+    const struct {
+        int32_t playMode, x, y;
+        bool flies;
+    } cases[] = {
+        {0, 196, 180, true}, {0, 197, 180, false}, {0, 100, 84, true}, {0, 100, 83, false},
+        // Play mode 1 takes the hero as placed in the view at (640, 480).
+        {1, 836, 660, true}, {1, 837, 660, false}, {1, 196, 180, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(PickupTableCreate());
+        world().map.playMode = c.playMode;
+        const int32_t p = PickupSpawn(1, c.x, c.y, 10, 0, kCounted);
+        frame();
+        EXPECT_EQ(w(p, kFlightTime) >= 0, c.flies) << "mode " << c.playMode << " at " << c.x << ", " << c.y;
+    }
+}
+
+TEST_F(PickupsTest, AFallingItemStartsItsFlight96PixelsAboveTheFeet) {
+    heroAt(100, 200);
+    const int32_t p = PickupSpawn(2, 500, 100, 10, 0, kCounted);
+    setW(p, kFallSpeed, 50); // 2 pixels an update
+    frame();
+    EXPECT_EQ(w(p, kY), 102);
+    EXPECT_EQ(w(p, kFlightTime), -1);
+    frame();
+    EXPECT_EQ(w(p, kY), 104);
+    EXPECT_EQ(w(p, kFlightTime), 39) << "counted on from -1";
+}
+
 TEST_F(PickupsTest, PlacedItemsKeepTheirSlots) {
     heroAt(5000, 5000);
     for (int32_t i = 0; i < kPickupRecordCount; ++i)
