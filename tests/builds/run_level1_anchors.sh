@@ -13,15 +13,9 @@ program=$3
 script=$4
 source "$(dirname "$0")/whole_program.sh" "$data_tool"
 
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$home KELVRA_FRAME_DUMP=$frames \
-  KELVRA_INPUT_SCRIPT=$script timeout 180 "$program"
-rc=$?
-[ $rc -eq 0 ] || fail "exit code $rc"
-frame() { printf '%s/frame%06d.png' "$frames" "$1"; }
+run_scripted "$program" "$script" 180
 [ -f "$(frame 810)" ] || fail "the run ended before frame 810"
-
-diagnostics=$(sed -n '/^Application::startApp/,/^Application::close/p' "$log" | grep -v '^Application::' |
-  grep -v '^$')
+diagnostics=$(logged)
 [ -z "$diagnostics" ] || fail "the log holds diagnostics: $diagnostics"
 
 # The ring's box in every frame from 690 on: "left top width height" or "none". The ring is a circle of
