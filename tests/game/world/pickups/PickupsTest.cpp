@@ -167,9 +167,14 @@ TEST_F(PickupsTest, TheReachEndsBelow97PixelsFromTheBoxMiddle) {
         int32_t playMode, x, y;
         bool flies;
     } cases[] = {
-        {0, 196, 180, true}, {0, 197, 180, false}, {0, 100, 84, true}, {0, 100, 83, false},
+        {0, 196, 180, true},
+        {0, 197, 180, false},
+        {0, 100, 84, true},
+        {0, 100, 83, false},
         // Play mode 1 takes the hero as placed in the view at (640, 480).
-        {1, 836, 660, true}, {1, 837, 660, false}, {1, 196, 180, false},
+        {1, 836, 660, true},
+        {1, 837, 660, false},
+        {1, 196, 180, false},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(PickupTableCreate());
