@@ -15,8 +15,10 @@ class RuntimeFixture : public ::testing::Test {
     void SetUp() override {
         savedHooks_ = runtimeHooks();
         selectVariant(vgaVariant());
-        createMemoryManagers(1 << 20, 1 << 20);
+        createMemoryManagers(1 << 20, dataPoolBytes());
     }
+    // A fixture that loads a whole sample level holds more data than most tests.
+    virtual size_t dataPoolBytes() const { return 1 << 20; }
     void TearDown() override {
         // A monitor slot left by one test must not be found by a new object at the same address.
         monitorTable().reset();

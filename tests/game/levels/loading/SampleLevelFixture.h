@@ -46,6 +46,8 @@ inline const std::map<std::string, Bytes>& sampleFiles() {
 
 class SampleLevelFixture : public LevelLoadFixture {
   protected:
+    // Level 1 with every sprite it loads, and a play-mode-1 level loaded and released before it.
+    size_t dataPoolBytes() const override { return 2 << 20; }
     void SetUp() override {
         LevelLoadFixture::SetUp();
         // The save record of step 0 goes to a folder of this test.
