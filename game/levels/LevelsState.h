@@ -72,10 +72,8 @@ struct PlayState {
     // The level is over: its finished wait runs (without the countdown when the second flag is set).
     int8_t levelFinished = 0;
     int8_t levelFinishedNoCountdown = 0;
-    // Pickups: placed items spawned for the level, how long the HUD highlights the counter (ms), the
-    // health shown before the last change (-1 none), the screen clears in stock and the hero's weapon
-    // level (play mode 1).
-    int32_t pickupCount = 0;
+    // Pickups: how long the HUD highlights the counter (ms), the health shown before the last change (-1
+    // none), the screen clears in stock and the hero's weapon level (play mode 1).
     int32_t hudBannerTimer = 0;
     int32_t heroHealthBefore = -1;
     int32_t screenClearStock = 0;

@@ -13,7 +13,10 @@
 //       its columns and its lowest row), or "none" when fewer than a few such pixels show;
 //   play_frames_check opening X Y WIDTH HEIGHT FRAME_PNG...
 //       per frame, "<left> <width>" of the first run of at least 16 columns that show the hills' green
-//       through the ground (a hole in the play map), or "none".
+//       through the ground (a hole in the play map), or "none";
+//   play_frames_check extent X Y WIDTH HEIGHT 0xAARRGGBB FRAME_PNG...
+//       per frame, "<left> <top> <width> <height>" of the box around the pixels within a few steps of
+//       the colour (a ring's size), or "none".
 //
 // One result a line; exit code 1 for a frame that is not the turned 480 x 640 screen, 2 for bad usage.
 #include <algorithm>
@@ -64,7 +67,8 @@ bool differs(uint32_t a, uint32_t b) {
 int usage() {
     std::fprintf(stderr, "usage: play_frames_check brightness|hero|opening X Y WIDTH HEIGHT FRAME_PNG...\n"
                          "       play_frames_check colours X Y WIDTH HEIGHT FRAME_PNG 0xAARRGGBB...\n"
-                         "       play_frames_check differ X Y WIDTH HEIGHT FRAME_A FRAME_B\n");
+                         "       play_frames_check differ X Y WIDTH HEIGHT FRAME_A FRAME_B\n"
+                         "       play_frames_check extent X Y WIDTH HEIGHT 0xAARRGGBB FRAME_PNG...\n");
     return 2;
 }
 
@@ -116,6 +120,29 @@ int main(int argc, char** argv) {
                         break;
                     }
         std::printf("%ld\n", count);
+        return 0;
+    }
+    if (what == "extent") {
+        if (argc < 8) return usage();
+        const uint32_t wanted = static_cast<uint32_t>(std::strtoul(argv[6], nullptr, 16)) & 0xFFFFFF;
+        for (int i = 7; i < argc; ++i) {
+            kelvra::tools::SheetImage dump;
+            if (!load(argv[i], dump)) return 1;
+            const Turned t{dump};
+            int left = kPictureWidth, top = kPictureHeight, right = -1, bottom = -1;
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x)
+                    if (!differs(t.at(x, y), wanted)) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            if (right < 0)
+                std::printf("none\n");
+            else
+                std::printf("%d %d %d %d\n", left, top, right - left + 1, bottom - top + 1);
+        }
         return 0;
     }
     if (what == "hero" || what == "opening") {

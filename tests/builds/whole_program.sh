@@ -14,3 +14,15 @@ case "$(basename "${2:-kelvra_vga}")" in
   *) variant_args=(); other_args=(--variant qvga) ;;
 esac
 "$1" "${variant_args[@]}" "$home/quellmar/kelvra" >/dev/null || fail "kelvra-data could not build the data set"
+# Runs a program headless over the data set with frame dumps and an input script; fails on a non-zero
+# exit. usage: run_scripted PROGRAM SCRIPT TIMEOUT_SECONDS
+run_scripted() {
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$home KELVRA_FRAME_DUMP=$frames \
+    KELVRA_INPUT_SCRIPT=$2 timeout "$3" "$1"
+  local rc=$?
+  [ $rc -eq 0 ] || fail "exit code $rc"
+}
+# The dump of frame n.
+frame() { printf '%s/frame%06d.png' "$frames" "$1"; }
+# What the program logged between the MIDlet's start and its close, blank lines left out.
+logged() { sed -n '/^Application::startApp/,/^Application::close/p' "$log" | grep -v '^Application::' | grep -v '^$'; }

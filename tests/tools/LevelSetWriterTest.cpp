@@ -128,9 +128,9 @@ TEST_F(SampleLevelOneTest, EveryPackHoldsTheEntriesUpToItsHighestUsedOne) {
                 EXPECT_EQ(*entries[e].method, 0) << name << " entry " << e << " is stored";
             }
     }
-    for (const char* empty : {"/anchors", "/launchers"})
-        EXPECT_TRUE(packs_->at(empty)[1].data.empty() && !packs_->at(empty)[1].method) << empty;
     EXPECT_EQ(packs_->at("/attachzones")[1].data.size(), 2u * 16 + 6u * 10) << "two platforms, six points";
+    EXPECT_EQ(packs_->at("/anchors")[1].data.size(), 2u * 8) << "a ready and an active anchor";
+    EXPECT_EQ(packs_->at("/launchers")[1].data.size(), 2u * 13) << "two launchers";
     EXPECT_EQ(packs_->at("/objects")[1].data.size(), 5u * 14) << "five chain records";
     // The basin's bounds zone, then its water (code 13 with kind 2 in the byte the loader shifts up),
     // the framed area (kind 0) and the column (kind 6).
@@ -201,8 +201,8 @@ TEST_F(SampleLevelOneTest, MasksGiveLevelOneItsSlots) {
     const Bytes& features = entry("/sprites", 0);
     ASSERT_EQ(features[0] & 0x0F, 1) << "short[]";
     ASSERT_EQ(features[1], kFeatureSlotCount);
-    const std::set<int> drawn = {0,  1,  3,  4,  6,  10, 12, 13, 20, 22, 23, 24,
-                                 25, 28, 29, 30, 32, 33, 34, 36, 37, 38, 40};
+    const std::set<int> drawn = {0,  1,  3,  4,  6,  10, 12, 13, 15, 20, 22, 23,
+                                 24, 25, 28, 29, 30, 32, 33, 34, 36, 37, 38, 40};
     const std::set<int> levelTwo = {0, 12, 22, 28, 30, 31, 32};
     const int elementBytes = (features[0] >> 4) == 0 ? 1 : 2;
     for (int slot = 0; slot < kFeatureSlotCount; ++slot) {
@@ -291,7 +291,7 @@ TEST_F(SampleLevelOneTest, EventsAndEntitiesWalkToTheirEnds) {
     std::vector<int> types;
     for (size_t at = 0; at < layer.size(); at += lengths.at(layer[at]))
         types.push_back(layer.at(at));
-    EXPECT_EQ(types, (std::vector<int>{7, 26, 40, 30, 30, 30, 91, 26}));
+    EXPECT_EQ(types, (std::vector<int>{7, 26, 40, 30, 30, 30, 30, 30, 30, 30, 30, 91, 26}));
     EXPECT_EQ((Bytes(layer.begin(), layer.begin() + 7)), (Bytes{7, 0, 0, 64, 0, 160, 1})) << "the hero, id 0";
 }
 
@@ -363,10 +363,10 @@ TEST(LevelRecordsTest, FeatureRecordsTakeTheLoadersLayouts) {
         {"zones",
          R"([ { "code": 13, "x": 100, "y": 200, "width": 300, "height": 40, "parameter": 250 } ])",
          {13, 0, 100, 0, 200, 0, 0x2C, 1, 40, 0, 250, 0}},
-        {"anchors", R"([ { "x": -2, "y": 3, "word5": 4, "word6": 5 } ])", {0xFE, 0xFF, 3, 0, 4, 0, 5, 0}},
+        {"anchors", R"([ { "x": -2, "y": 3, "parameter": 4, "state": 5 } ])", {0xFE, 0xFF, 3, 0, 4, 0, 5, 0}},
         {"launchers",
-         R"([ { "x": 1, "y": 2, "word5": -1, "word6": 300, "firstDuration": 10, "secondDuration": 20,
-                "word9": 200, "word10": 7 } ])",
+         R"([ { "x": 1, "y": 2, "appearance": -1, "speed": 300, "firstDuration": 10, "secondDuration": 20,
+                "direction": 200, "reach": 7 } ])",
          {1, 0, 2, 0, 0xFF, 0x2C, 1, 10, 0, 20, 0, 200, 7}},
         {"pendulums",
          R"([ { "x": 1, "y": 2, "word7": 3, "mirror": 1, "phase": -4, "amplitude": 5, "speed": 6, "word12": 7,

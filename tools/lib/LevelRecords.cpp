@@ -685,17 +685,18 @@ std::vector<uint8_t> featureRecordBytes(const std::string& feature, const Json& 
             putFields(out, fields, {{"x", S16}, {"y", S16}});
             put16(out, fields.value("partner", S16, -1, point));
         } else if (feature == "anchors") {
-            putFields(out, fields, {{"x", S16}, {"y", S16}, {"word5", S16}, {"word6", S16}});
+            // The state is 0 ready or 1 active.
+            putFields(out, fields, {{"x", S16}, {"y", S16}, {"parameter", S16}, {"state", S16}});
         } else if (feature == "launchers") {
             putFields(out, fields,
                       {{"x", S16},
                        {"y", S16},
-                       {"word5", S8},
-                       {"word6", S16},
+                       {"appearance", S8},
+                       {"speed", S16},
                        {"firstDuration", S16},
                        {"secondDuration", S16},
-                       {"word9", U8},
-                       {"word10", U8}});
+                       {"direction", U8},
+                       {"reach", U8}});
         } else if (feature == "attachZones") {
             const std::string record = fields.text("record").value_or("point");
             if (record == "zone") {

@@ -1,4 +1,4 @@
-// Stand-in until the movers and the pickups of play mode 1 land (see Mode1MoversStandIn.h).
+// Stand-in until the movers of play mode 1 land (see Mode1MoversStandIn.h).
 #include "game/entities/standin/Mode1MoversStandIn.h"
 
 namespace kelvra {
@@ -17,7 +17,5 @@ void MovingEntitiesReset() {}
 void EntityMoverPathStep(cEntity*) {}
 
 void MovingEntityPathsDraw() {}
-
-void PickupsExpire() {}
 
 } // namespace kelvra

@@ -1,7 +1,7 @@
 #pragma once
-// Stand-in until the movers and the pickups of play mode 1 land: their per-frame kill count and the
-// routines the play-mode-1 state calls, which do nothing yet (the sample levels give their movers no
-// paths and the pickups no lifetime). The real entity and pickup code replaces this file.
+// Stand-in until the movers of play mode 1 land: their per-frame kill count and the routines the
+// play-mode-1 state calls, which do nothing yet (the sample levels give their movers no paths). The real
+// entity code replaces this file.
 #include <cstdint>
 
 namespace kelvra {
@@ -18,6 +18,5 @@ void Mode1MoversStandInReset();
 void MovingEntitiesReset();
 void EntityMoverPathStep(cEntity* entity);
 void MovingEntityPathsDraw();
-void PickupsExpire();
 
 } // namespace kelvra

@@ -13,6 +13,7 @@
 #include "game/world/camera/Camera.h"
 #include "game/world/camera/CameraState.h"
 #include "game/world/camera/Parallax.h"
+#include "game/world/pickups/Pickups.h"
 #include "gamelib/core/Geometry.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/tile/TileLayers.h"
@@ -81,7 +82,7 @@ void Mode1SectionReset() {
 
     MovingEntitiesReset();
     triggersRearm();
-    PickupsExpire();
+    LevelPickupsRestore();
     levels().play.hudBannerTimer = kBannerStartTime;
     levels().play.hudHidden = 0;
 }

@@ -174,7 +174,7 @@ void flashDraw(Graphics* g, cEntity* hero) {
     if (s.flashFrame <= s.flashLength) return;
     s.flashActive = 0;
     s.flashFrame = 0;
-    c.heroCellEntitiesPass();
+    c.screenCreaturesKill();
     if (!hero) return;
     hero->health -= 1;
     EntityRequestState(hero, kEntityStateDefault);
@@ -225,7 +225,8 @@ void PlayStateDraw() {
         ZRLib::fillRectAlpha(g, 0, 0, canvas.screenWidth, canvas.screenHeight);
     }
     if (levelEnding) paintGraphicsBack();
-    if (hero && entityStandIn().heroTimeLeft > 0 && hero->state != kEntityStateHeld && hero->state != kEntityStateDead)
+    if (hero && entityStandIn().heroTimeLeft > 0 && hero->state != kEntityStateHeld &&
+        hero->state != kEntityStateDead)
         c.hudTimeLimitDraw();
 }
 

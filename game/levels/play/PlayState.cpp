@@ -23,6 +23,7 @@
 #include "game/levels/script/LevelEvents.h"
 #include "game/levels/script/Sequences.h"
 #include "game/levels/script/TriggerDetect.h"
+#include "game/world/ScreenClear.h"
 #include "game/world/WorldState.h"
 #include "game/world/camera/Camera.h"
 #include "game/world/features/AttachZones.h"
@@ -138,7 +139,7 @@ namespace {
 PlayCalls gameCalls() {
     return PlayCalls{
         .levelObjectsTick = LevelObjectsTick,
-        .worldTimedEffectsUpdate = WorldTimedEffectsUpdate,
+        .launchersUpdate = LaunchersUpdate,
         .pendulumsUpdate = PendulumsUpdate,
         .decorationPlayersUpdate = DecorationPlayersUpdate,
         .entitiesUpdateAll = EntitiesUpdateAll,
@@ -193,7 +194,7 @@ PlayCalls gameCalls() {
         .cutsceneDraw = CutsceneDraw,
         .sceneFadeDraw = SceneFadeDraw,
         .heroDraw = HeroDraw,
-        .heroCellEntitiesPass = HeroCellEntitiesPass,
+        .screenCreaturesKill = ScreenCreaturesKill,
         .hudTimeLimitDraw = HudTimeLimitDraw,
         .pickupsUpdate = PickupsUpdate,
     };
@@ -302,7 +303,7 @@ void PlayStateUpdate() {
     // 8-11. World and entities.
     cEntity* hero = entityTable().hero;
     c.levelObjectsTick();
-    c.worldTimedEffectsUpdate();
+    c.launchersUpdate();
     c.pendulumsUpdate();
     c.decorationPlayersUpdate(lib.frameDelta);
     c.entitiesUpdateAll();

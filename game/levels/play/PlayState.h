@@ -54,7 +54,7 @@ void PlayStaticsReset();
 struct PlayCalls {
     // The update, in its order.
     void (*levelObjectsTick)() = nullptr;
-    void (*worldTimedEffectsUpdate)() = nullptr;
+    void (*launchersUpdate)() = nullptr;
     void (*pendulumsUpdate)() = nullptr;
     void (*decorationPlayersUpdate)(int32_t frameTime) = nullptr;
     void (*entitiesUpdateAll)() = nullptr;
@@ -113,7 +113,7 @@ struct PlayCalls {
     void (*cutsceneDraw)(javax_microedition_lcdui_Graphics* g) = nullptr;
     void (*sceneFadeDraw)() = nullptr;
     void (*heroDraw)(cEntity* hero) = nullptr;
-    void (*heroCellEntitiesPass)() = nullptr;
+    void (*screenCreaturesKill)() = nullptr;
     void (*hudTimeLimitDraw)() = nullptr;
     // The pickups' update, after the background layers' update.
     void (*pickupsUpdate)() = nullptr;

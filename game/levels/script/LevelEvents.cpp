@@ -65,7 +65,7 @@ LevelEventServices programServices() {
             .entityAssignEvent = EntityAssignEvent,
             .moverTriggerStart = MoverTriggerStart,
             .heroBaseAnimApply = HeroBaseAnimApply,
-            .randomEffectsSpawn = RandomEffectsSpawn};
+            .pickupShowerStart = PickupShowerStart};
 }
 
 } // namespace
@@ -185,7 +185,7 @@ int32_t LevelEventHandle(int32_t code, ByteArray* track, int32_t p, int32_t t, i
         TriggerKind4Disable(argByte(track, p));
         break;
     case 111:
-        services.randomEffectsSpawn(argByte(track, p));
+        services.pickupShowerStart(argByte(track, p));
         break;
     case 112:
         EventActionRun(0, argWord(track, p), argWord(track, p + 2), argByte(track, p + 4),

@@ -30,7 +30,7 @@ struct LevelEventServices {
                               int32_t option) = nullptr;
     void (*moverTriggerStart)(cEntity* mover, int32_t a, int32_t b) = nullptr;
     void (*heroBaseAnimApply)(cEntity* entity, int32_t value) = nullptr;
-    void (*randomEffectsSpawn)(int32_t n) = nullptr;
+    void (*pickupShowerStart)(int32_t n) = nullptr;
 };
 LevelEventServices& levelEventServices();
 void LevelEventServicesReset();

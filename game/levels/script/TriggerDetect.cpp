@@ -88,7 +88,7 @@ void goalTouched(int32_t n, int32_t param) {
     world().tables.sceneFadeWhite = 1;
     IntArray* upgrades = levels().upgrades.upgradeValues;
     const int32_t upgrade = upgrades && upgrades->length() > 1 ? (*upgrades)[1] : 0;
-    levelEventServices().randomEffectsSpawn(upgrade >= levels().upgrades.upgradeLevel1Value ? 15 : 10);
+    levelEventServices().pickupShowerStart(upgrade >= levels().upgrades.upgradeLevel1Value ? 15 : 10);
     if (upgrade == levels().upgrades.upgradeMaxValue && hero) hero->initHitPoints();
     if (param != -1) ObjectiveStartById(param);
 }

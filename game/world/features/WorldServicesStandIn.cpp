@@ -34,9 +34,8 @@ void DecorationPlayersReset() {
     f.decorationBounds = nullptr;
 }
 
-void WorldTimedEffectsUpdate() {}
 void PlayMode1AreaUpdate() {}
-void HeroCellEntitiesPass() {}
+
 void BackgroundLayerUpdate() {
     playStatics().backgroundLayersOn = 0;
 }

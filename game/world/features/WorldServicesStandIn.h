@@ -12,9 +12,7 @@ void DecorationPlayersReset();
 
 // The play scene's world services until they land. Those below do nothing: their features have no data
 // in the sample levels yet.
-void WorldTimedEffectsUpdate();
 void PlayMode1AreaUpdate();
-void HeroCellEntitiesPass();
 // Background layers 0 and 1 stay off (backgroundLayersOn clear).
 void BackgroundLayerUpdate();
 

@@ -4,6 +4,7 @@
 #include "classlib/vm/StaticClass.h"
 #include "game/entities/core/Entity.h"
 #include "game/levels/LevelsState.h"
+#include "game/levels/loading/LevelLoadState.h"
 #include "game/world/WorldState.h"
 #include "game/world/camera/CameraState.h"
 #include "game/world/map/PlayMap.h"
@@ -166,6 +167,7 @@ bool PickupTableCreate() {
                   h = screen.viewHeight > 0 ? screen.viewHeight : 1;
     level.pickupGrid = GridCreate(PlayMapWidth() / w + 1, PlayMapHeight() / h + 1, w, h);
     level.showerCount = 0;
+    levelLoad().pickupSpawnCounter = 0;
     return level.pickupGrid != nullptr;
 }
 
@@ -221,7 +223,7 @@ int32_t LevelPickupSpawn(ByteArray* bytes, int32_t offset, int32_t yOffset) {
     default:
         break;
     }
-    levels().play.pickupCount += 1;
+    levelLoad().pickupSpawnCounter += 1;
     int32_t sprite = kPlacedSprite;
     if (playModeOne() && world().level.gameSprites) sprite = world().level.gameSprites->length() - 2;
     PickupSpawn(kPlaced, le::s16(r + 1), jint::add(le::s16(r + 3), yOffset), sprite, v, bonus);
@@ -267,10 +269,6 @@ void PickupShowerStart(int32_t n) {
     world().level.showerBase = levels().upgrades.levelPickupCount;
     levels().play.hudHidden = 1;
     if (spawned == 0) showerEnd();
-}
-
-void RandomEffectsSpawn(int32_t n) {
-    PickupShowerStart(n);
 }
 
 bool PickupShowerRunning() {

@@ -46,8 +46,6 @@ bool LevelPickupsPresent();
 void LevelPickupsRestore();
 // A shower of n falling items across the top of the view.
 void PickupShowerStart(int32_t n);
-// The name the level events, the triggers and the level end use for the shower.
-void RandomEffectsSpawn(int32_t n);
 // A shower is running: not all its items are collected yet.
 bool PickupShowerRunning();
 void PickupsUpdate();

@@ -17,6 +17,8 @@ class RuntimeFixture : public ::testing::Test {
         selectVariant(vgaVariant());
         createMemoryManagers(objectPoolSize_, dataPoolSize_);
     }
+    // A fixture that loads a whole sample level holds more data than most tests.
+    virtual size_t dataPoolBytes() const { return 1 << 20; }
     void TearDown() override {
         // A monitor slot left by one test must not be found by a new object at the same address.
         monitorTable().reset();

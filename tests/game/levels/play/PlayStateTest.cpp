@@ -43,7 +43,7 @@ std::string n(const char* name, std::initializer_list<int32_t> args) {
 void installRecorders() {
     PlayCalls& c = playCalls();
     RECORD(levelObjectsTick);
-    RECORD(worldTimedEffectsUpdate);
+    RECORD(launchersUpdate);
     RECORD(pendulumsUpdate);
     c.decorationPlayersUpdate = [](int32_t t) { rec(n("decorationPlayersUpdate", {t})); };
     RECORD(entitiesUpdateAll);
@@ -104,7 +104,7 @@ void installRecorders() {
     c.cutsceneDraw = [](Graphics*) { rec("cutsceneDraw"); };
     RECORD(sceneFadeDraw);
     RECORD_HERO(heroDraw);
-    RECORD(heroCellEntitiesPass);
+    RECORD(screenCreaturesKill);
     RECORD(hudTimeLimitDraw);
 }
 
@@ -113,7 +113,7 @@ using Calls = std::vector<std::string>;
 // The calls of a plain frame, in order, with the frame time the decoration players get.
 Calls plainUpdate(int32_t frameTime) {
     return {"levelObjectsTick",
-            "worldTimedEffectsUpdate",
+            "launchersUpdate",
             "pendulumsUpdate",
             n("decorationPlayersUpdate", {frameTime}),
             "entitiesUpdateAll",
@@ -379,7 +379,7 @@ TEST_F(PlayStateTest, TheFlashLastsTwentySixPaintsAndCostsOneHealthOnTheLast) {
         ASSERT_EQ(hero->health, 5) << "paint " << i;
     }
     const Calls last = paint();
-    EXPECT_EQ(Calls(last.end() - 2, last.end()), (Calls{"heroDraw", "heroCellEntitiesPass"}));
+    EXPECT_EQ(Calls(last.end() - 2, last.end()), (Calls{"heroDraw", "screenCreaturesKill"}));
     EXPECT_EQ(hero->health, 4);
     EXPECT_EQ(playStatics().flashActive, 0);
     EXPECT_EQ(playStatics().flashFrame, 0);

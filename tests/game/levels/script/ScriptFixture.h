@@ -54,7 +54,7 @@ class ScriptFixture : public LevelLoadFixture {
         };
         s.moverTriggerStart = [](cEntity* e, int32_t p, int32_t q) { recordCall("match", {e->type, p, q}); };
         s.heroBaseAnimApply = [](cEntity*, int32_t v) { recordCall("baseAnim", {v}); };
-        s.randomEffectsSpawn = [](int32_t n) { recordCall("random", {n}); };
+        s.pickupShowerStart = [](int32_t n) { recordCall("random", {n}); };
         installMap(std::vector<std::string>(40, std::string(80, '.')));
         hero = entityWithBox(0, 0, 0, 20, 20);
         hero->type = kHeroType;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/levels/LevelsState.h"
+#include "game/levels/loading/LevelLoadState.h"
 #include "game/world/map/SpatialGrid.h"
 #include "game/world/pickups/Pickups.h"
 #include "game/world/pool/Emitters.h"
@@ -64,6 +65,7 @@ TEST_F(PickupsTest, TheVariantChoosesTheLookAndTheBonus) {
         EXPECT_EQ(w(0, kKind), kPlaced);
         EXPECT_EQ(w(0, kY), 205);
         EXPECT_EQ(w(0, kSprite), 10);
+        EXPECT_EQ(levelLoad().pickupSpawnCounter, 1) << "counted since the table was made";
     }
     // Variant 0 draws a plain item's look.
     for (int32_t i = 0; i < 20; ++i) {
@@ -73,7 +75,8 @@ TEST_F(PickupsTest, TheVariantChoosesTheLookAndTheBonus) {
         EXPECT_LE(w(0, kAnim), 2);
         EXPECT_EQ(w(0, kBonus), kCounted);
     }
-    EXPECT_EQ(levels().play.pickupCount, 7 + 20);
+    LevelPickupSpawn(levelRecord(340, 200, 1), 0, 0);
+    EXPECT_EQ(levelLoad().pickupSpawnCounter, 2);
     EXPECT_TRUE(LevelPickupsPresent());
     // A record cut short spawns nothing.
     ASSERT_TRUE(PickupTableCreate());
@@ -156,6 +159,42 @@ TEST_F(PickupsTest, AnItemInReachArcsIntoTheHeroAndBursts) {
         EXPECT_EQ(EmitterField(e, f), v) << "field " << f;
     EXPECT_EQ(PickupsDraw(), 0);
     (void)h;
+}
+
+TEST_F(PickupsTest, TheReachEndsBelow97PixelsFromTheBoxMiddle) {
+    heroAt(100, 200); // box middle at y 180
+    const struct {
+        int32_t playMode, x, y;
+        bool flies;
+    } cases[] = {
+        {0, 196, 180, true},
+        {0, 197, 180, false},
+        {0, 100, 84, true},
+        {0, 100, 83, false},
+        // Play mode 1 takes the hero as placed in the view at (640, 480).
+        {1, 836, 660, true},
+        {1, 837, 660, false},
+        {1, 196, 180, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(PickupTableCreate());
+        world().map.playMode = c.playMode;
+        const int32_t p = PickupSpawn(1, c.x, c.y, 10, 0, kCounted);
+        frame();
+        EXPECT_EQ(w(p, kFlightTime) >= 0, c.flies) << "mode " << c.playMode << " at " << c.x << ", " << c.y;
+    }
+}
+
+TEST_F(PickupsTest, AFallingItemStartsItsFlight96PixelsAboveTheFeet) {
+    heroAt(100, 200);
+    const int32_t p = PickupSpawn(2, 500, 100, 10, 0, kCounted);
+    setW(p, kFallSpeed, 50); // 2 pixels an update
+    frame();
+    EXPECT_EQ(w(p, kY), 102);
+    EXPECT_EQ(w(p, kFlightTime), -1);
+    frame();
+    EXPECT_EQ(w(p, kY), 104);
+    EXPECT_EQ(w(p, kFlightTime), 39) << "counted on from -1";
 }
 
 TEST_F(PickupsTest, PlacedItemsKeepTheirSlots) {

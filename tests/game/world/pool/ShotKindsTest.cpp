@@ -170,6 +170,18 @@ TEST_F(ShotKindsTest, OnlyTheFirstActiveAnchorIsStruck) {
     EXPECT_EQ((*p.anchorPoints)[1 * kAnchorWords + anchor::kState], anchor::kStruck);
     EXPECT_EQ((*p.anchorPoints)[2 * kAnchorWords + anchor::kState], anchor::kActive);
     EXPECT_EQ(p.anchorAnimCounter, 0);
+
+    // An anchor sprite whose animation 17 has no aframes gives no rectangle: nothing is struck.
+    tools::RectangleFrame square;
+    square.width = square.height = kPoolFrameSide;
+    tools::SpriteSource bare = tools::rectangleSprite(std::vector<tools::RectangleFrame>(20, square));
+    bare.anims[17].count = 0;
+    (*world().level.gameSprites)[4] = loadSprite(bare);
+    (*p.anchorPoints)[1 * kAnchorWords + anchor::kState] = anchor::kActive;
+    const int32_t again = spawn(1, 92, 895, 695);
+    poolFrame();
+    EXPECT_NE(kindOf(again), kFree);
+    EXPECT_EQ((*p.anchorPoints)[1 * kAnchorWords + anchor::kState], anchor::kActive);
 }
 
 TEST_F(ShotKindsTest, ViewShotsHurtTheHeroUnlessItShowsAHurtAnimation) {
@@ -240,6 +252,11 @@ TEST_F(ShotKindsTest, ASteeringShotTurnsEveryIntervalAndSettlesOnTheHero) {
     for (int32_t n = 0; n < 30; ++n)
         poolFrame();
     EXPECT_EQ(player(r)->m_animation, 100);
+    EXPECT_EQ(field(r, kVx), 2560);
+    EXPECT_EQ(effectState().badShotEntryReported, 1);
+    // So does a pattern outside the table.
+    field(r, kAux) = 5;
+    poolFrame();
     EXPECT_EQ(field(r, kVx), 2560);
 }
 
