@@ -37,7 +37,7 @@ constexpr int32_t kKeyRight = 12, kKeyLeft = 10;
 
 void frame() {
     static bool right = true;
-    if (const cEntity* hero = entityTable().hero) {
+    if (const cEntity* hero = entityTable().heroEntity) {
         const int32_t x = (hero->x + 128) >> 8;
         if (x >= kWalkRight) right = false;
         if (x <= kWalkLeft) right = true;

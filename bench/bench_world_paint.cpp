@@ -7,9 +7,9 @@
 // the scene stays as it was set up.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -63,7 +63,7 @@ bool worldReady() {
         if (!p.ready) return false;
         ASprite* sprite = effectSprite();
         if (!sprite) return false;
-        (*world().level.gameSprites)[kParticleSlot] = sprite;
+        (*world().level.featureSprites)[kParticleSlot] = sprite;
         (*world().tables.levelParticleKinds)[levels().play.currentLevel * 3] = 0;
         world().tables.backgroundGapVisible = 1;
         for (int32_t n = 0; n < kChains; ++n)
@@ -92,7 +92,7 @@ bool worldReady() {
 
 void worldFrame() {
     PlayStateDraw();
-    if (cEntity* hero = entityTable().hero)
+    if (cEntity* hero = entityTable().heroEntity)
         OverlayImagesDraw(hero, ((hero->x + 128) >> 8) - 24, ((hero->y + 128) >> 8) - 40, 48, 60);
     zrlib().frameCount += 1;
 }

@@ -14,10 +14,10 @@ constexpr int32_t kLevelInfoBytes = 16;
 
 void LevelSpritesRelease() {
     LevelData& l = world().level;
-    if (!l.gameSprites) return;
-    for (int32_t i = 0; i < l.gameSprites->length(); ++i)
-        (*l.gameSprites)[i] = nullptr;
-    l.gameSprites = nullptr;
+    if (!l.featureSprites) return;
+    for (int32_t i = 0; i < l.featureSprites->length(); ++i)
+        (*l.featureSprites)[i] = nullptr;
+    l.featureSprites = nullptr;
     l.gameSpriteData = nullptr;
 }
 

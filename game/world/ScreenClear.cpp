@@ -26,7 +26,7 @@ bool destructible(int32_t type) {
 } // namespace
 
 void ScreenCreaturesKill() {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     ShortArray* grid = world().grid.entityGrid;
     if (!hero || !grid) return;
     const int32_t hx = pixel(hero->x), hy = pixel(hero->y);

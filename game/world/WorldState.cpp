@@ -29,7 +29,7 @@ void addWorldRoots(StaticRootTable& table) {
     table.add(&w.grid.alwaysListedEntity);
     table.add(&w.grid.entityGrid);
     LevelData& l = w.level;
-    table.add(&l.gameSprites);
+    table.add(&l.featureSprites);
     table.add(&l.gameSpriteData);
     table.add(&l.levelInfoTable);
     table.add(&l.tileAttributes);

@@ -112,7 +112,7 @@ struct GameTables {
 
 // The current level's tables that the level load fills and the release steps drop.
 struct LevelData {
-    ObjectArray* gameSprites = nullptr;    // the level's sprite slots (41)
+    ObjectArray* featureSprites = nullptr; // the level's sprite slots (41)
     ObjectArray* gameSpriteData = nullptr; // the data read with them
     ByteArray* levelInfoTable = nullptr;   // 16 signed bytes a level
     ByteArray* tileAttributes = nullptr;   // 4 bits a tile image, the even tile in the high nibble

@@ -15,7 +15,7 @@ namespace {
 
 void addEntityRoots(StaticRootTable& table) {
     table.add(&entityTable().entities);
-    table.add(&entityTable().hero);
+    table.add(&entityTable().heroEntity);
     table.add(&entityTable().entityIdToIndex);
 }
 

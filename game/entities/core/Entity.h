@@ -157,7 +157,7 @@ inline constexpr int32_t kEntityIdCount = 256;
 struct EntityTable {
     ObjectArray* entities = nullptr; // cEntity[256], filled from index 0
     int32_t entityCount = 0;
-    cEntity* hero = nullptr;
+    cEntity* heroEntity = nullptr;
     ShortArray* entityIdToIndex = nullptr; // short[256]: record id -> slot, -1 none
 
     int32_t invulnerableTime = 0;                   // ms the hero refuses the hit state

@@ -191,7 +191,7 @@ void EntityRectUpdate(cEntity* e) {
 }
 
 void EntityHitByHeroCheck(cEntity* e) {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     EntityTable& t = entityTable();
     if (!e || !hero || e->state == kStateDead) return;
     int32_t hitState = kStateHit;
@@ -245,7 +245,7 @@ void EntityHitByHeroCheck(cEntity* e) {
 
 void EntityStunEffectDraw(cEntity* e) {
     if (!e || e->type != kHeroType) return;
-    ObjectArray* sprites = world().level.gameSprites;
+    ObjectArray* sprites = world().level.featureSprites;
     auto* heroSprite = sprites && sprites->length() > 0 ? static_cast<ASprite*>((*sprites)[0]) : nullptr;
     // An animation without frames has nothing to show, and nothing to divide the timer by.
     if (!SpriteHasAFrame(heroSprite, kStunAnim, 0)) return;

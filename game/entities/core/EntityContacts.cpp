@@ -43,7 +43,7 @@ bool Type22ContactTest(cEntity* launcher, cEntity* other) {
 
 void Type92BeamHitTest(cEntity*) {
     EntityConstants& c = entityConstants();
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     if (c.type92BeamHitDone || !hero) return;
     if (!SegmentRectTest(hero->boxLeft, hero->boxTop, hero->boxRight, hero->boxBottom, c.type92BeamX1,
                          c.type92BeamY1, c.type92BeamX2, c.type92BeamY2))
@@ -54,7 +54,7 @@ void Type92BeamHitTest(cEntity*) {
 }
 
 void Type26ChooseAttack(cEntity* e) {
-    const cEntity* hero = entityTable().hero;
+    const cEntity* hero = entityTable().heroEntity;
     if (!e || !hero) return;
     const int32_t hx = hero->boxLeft + (hero->boxRight - hero->boxLeft) / 2;
     const int32_t hy = hero->boxTop + (hero->boxBottom - hero->boxTop) / 2;
@@ -68,7 +68,7 @@ void Type26ChooseAttack(cEntity* e) {
 }
 
 int32_t MoverDropPickup(cEntity*, int32_t x, int32_t y, int32_t mode) {
-    ObjectArray* sprites = world().level.gameSprites;
+    ObjectArray* sprites = world().level.featureSprites;
     const int32_t sprite = (sprites ? sprites->length() : 0) - 2;
     if (mode == 0) return entityTable().specialPlayMode ? -1 : PickupSpawn(kPickupKind, x, y, sprite, 4, 0);
     if (mode == 1)

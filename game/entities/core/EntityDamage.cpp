@@ -73,7 +73,7 @@ void cEntity::initHitPoints() {
 }
 
 bool cEntity::overlapsHero() const {
-    const cEntity* h = entityTable().hero;
+    const cEntity* h = entityTable().heroEntity;
     if (!h) return false;
     return RectsOverlap(h->boxLeft, h->boxTop, h->boxRight - h->boxLeft, h->boxBottom - h->boxTop, boxLeft,
                         boxTop, boxRight - boxLeft, boxBottom - boxTop) != 0;
@@ -141,7 +141,7 @@ void EntityHitReaction(cEntity* e, cEntity* /*self*/) {
 }
 
 void EntityContactDamage(cEntity* e, int32_t message) {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     if (!hero) return;
     if (message == kMsgEnter) {
         hero->setFlag(kFlagAnimOnly);

@@ -36,7 +36,7 @@ int32_t paramAt(const cEntity* e, int32_t i) {
 }
 
 bool heroInState(int32_t s) {
-    const cEntity* hero = entityTable().hero;
+    const cEntity* hero = entityTable().heroEntity;
     return hero && hero->state == s;
 }
 

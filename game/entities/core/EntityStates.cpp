@@ -137,13 +137,13 @@ void cEntity::syncPlayerFlip() {
 }
 
 bool cEntity::isFacingHero() const {
-    const cEntity* hero = entityTable().hero;
+    const cEntity* hero = entityTable().heroEntity;
     if (!hero) return false;
     return isRightOf(hero) ? facing == 1 : facing == 0;
 }
 
 int32_t cEntity::pixelDistanceXToHero() const {
-    const cEntity* hero = entityTable().hero;
+    const cEntity* hero = entityTable().heroEntity;
     if (!hero) return 0;
     const int32_t d = ((hero->x + 128) >> 8) - ((x + 128) >> 8);
     return d < 0 ? -d : d;
@@ -234,7 +234,7 @@ cEntity* EntityFindByRecordId(int32_t id) {
         if (e && e->recordId == id && typeIn(e->type, {7, 8, 9, 24, 26, 37, 40, 41, 42, 47, 91, 92}))
             return e;
     }
-    return t.hero;
+    return t.heroEntity;
 }
 
 void CheckpointSet(int32_t x, int32_t y, int32_t direction) {

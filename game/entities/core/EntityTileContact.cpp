@@ -371,7 +371,7 @@ bool EntityBoxHitsTestRectAt(cEntity* e, int32_t x, int32_t y) {
 }
 
 bool EntityTileCollision(cEntity* e, int32_t frame) {
-    const cEntity* hero = entityTable().hero;
+    const cEntity* hero = entityTable().heroEntity;
     IntArray* r = entityConstants().sharedRect;
     if (!hero || !r || !SpriteHasFrame(e->sprite, frame)) return false;
     const bool flip = e->player && e->player->m_flipFlags == 1;

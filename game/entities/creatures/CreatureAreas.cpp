@@ -47,7 +47,7 @@ int32_t canvasHeight() {
 }
 
 bool heroBoxOverlaps(int32_t left, int32_t top, int32_t width, int32_t height) {
-    const cEntity* h = entityTable().hero;
+    const cEntity* h = entityTable().heroEntity;
     return h && RectsOverlap(h->boxLeft, h->boxTop, h->boxRight - h->boxLeft, h->boxBottom - h->boxTop, left,
                              top, width, height) != 0;
 }
@@ -140,7 +140,7 @@ bool EntityFacesHeroOnScreen(cEntity* e) {
 }
 
 bool EntityHeroOutsideArea(cEntity* e) {
-    const cEntity* h = entityTable().hero;
+    const cEntity* h = entityTable().heroEntity;
     if (!e || !h) return false;
     const int32_t left = recordAt(e, 0), top = recordAt(e, 1);
     if (heroBoxOverlaps(left, top, recordAt(e, 2) - left, recordAt(e, 3) - top)) return false;
@@ -149,7 +149,7 @@ bool EntityHeroOutsideArea(cEntity* e) {
 }
 
 bool EntityAttackAllowed(cEntity* e) {
-    const cEntity* h = entityTable().hero;
+    const cEntity* h = entityTable().heroEntity;
     if (!e || !h) return false;
     return RectInsideScreen(e->boxLeft, e->boxTop, e->boxRight, e->boxBottom) && heroWithinReach(e) &&
            (e->isFacingHero() || e->hasFlag(kFlagTouchLeft) || e->hasFlag(kFlagTouchRight)) &&
@@ -170,18 +170,18 @@ void EntityPatrolTurn(cEntity* e) {
 }
 
 int32_t EntityJumpAcrossX(const cEntity* e) {
-    const cEntity* h = entityTable().hero;
+    const cEntity* h = entityTable().heroEntity;
     if (!e || !h) return e ? e->x : 0;
     const int32_t offset = distances().jumpAcrossOffset << 8;
     return e->isRightOf(h) ? h->x - offset : h->x + offset;
 }
 
 bool EntityCanJumpAcrossHero(cEntity* e) {
-    return e && entityTable().hero && withinRange(e, EntityJumpAcrossX(e));
+    return e && entityTable().heroEntity && withinRange(e, EntityJumpAcrossX(e));
 }
 
 void EntityJumpAcrossHero(cEntity* e) {
-    if (!e || !entityTable().hero) return;
+    if (!e || !entityTable().heroEntity) return;
     e->x = EntityJumpAcrossX(e);
     e->y -= canvasHeight() << 8;
     e->prevX = e->x;
@@ -223,7 +223,7 @@ int32_t EntityAttackChoice(cEntity* e) {
                     table ? table->length() : 0);
     }
     if (v != 0) return v;
-    const cEntity* h = entityTable().hero;
+    const cEntity* h = entityTable().heroEntity;
     return h && h->boxTop > e->boxTop ? 1 : 0;
 }
 

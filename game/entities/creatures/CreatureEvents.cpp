@@ -77,7 +77,7 @@ void EntityAssignEvent(cEntity* e, int32_t id, int32_t value, int32_t mode, int3
     if (e && value != -1) e->palette = value;
     if (option == 1) {
         PlayState& play = levels().play;
-        if (cEntity* hero = entityTable().hero) {
+        if (cEntity* hero = entityTable().heroEntity) {
             hero->timer = 0;
             hero->setFlag(kFlagNotHit);
         }
@@ -115,7 +115,7 @@ void MoverTriggerStart(cEntity* m, int32_t a, int32_t b) {
 }
 
 void EntityAttackHero(cEntity* m) {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     if (!m || !hero) return;
     if (m->eventMode == 0 || m->eventMode > 2 || m->state == kStateDead) return;
     if (m->eventMode == 1 && m->type >= kModeTwoHittableFirst) return;

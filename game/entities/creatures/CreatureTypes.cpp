@@ -17,7 +17,7 @@ constexpr int32_t kHeroStateKeepsWorldAnim = 47;
 constexpr int32_t kType26WorldAnim = 16;
 
 void type26WorldAnimClear(cEntity*) {
-    const cEntity* hero = entityTable().hero;
+    const cEntity* hero = entityTable().heroEntity;
     if (hero && (hero->hasFlag(kFlagAnimOnly) || hero->state == kHeroStateKeepsWorldAnim)) return;
     WorldAnimFind(kType26WorldAnim);
 }

@@ -78,7 +78,7 @@ void defeatEnter(cEntity* e) {
     e->vy = left ? -e->slopeVy : e->slopeVy;
     e->setFlag(kFlagFalls);
     EntityDefeat(e);
-    if (cEntity* hero = entityTable().hero) {
+    if (cEntity* hero = entityTable().heroEntity) {
         hero->clearFlag(kFlagAnimOnly);
         if (hero->player && hero->player->m_animation == kHeroAnimEndedByDefeat)
             EntitySetAnimLoop(hero, levels().play.heroBaseAnim);

@@ -1,7 +1,7 @@
 #pragma once
 // The hero's operations that its parts call across files: the frame and the record, the box, paints and
 // action input, the controls and ground states, the bounds-zone states and the zone overlay. The hero is
-// the entity of type 7 (entityTable().hero). Every request goes through cEntity::requestState.
+// the entity of type 7 (entityTable().heroEntity). Every request goes through cEntity::requestState.
 //
 // Game thread only.
 #include <cstdint>

@@ -74,7 +74,7 @@ void HeroTargetSearchReset() {
 
 void HeroBaseAnimApply(cEntity* hero) {
     int32_t& base = levels().play.heroBaseAnim;
-    const cEntity* h = entityTable().hero;
+    const cEntity* h = entityTable().heroEntity;
     if (world().tables.carryMode)
         base = kFormCarrying;
     else if (!h || h->state != kStateAim)

@@ -328,7 +328,7 @@ void HeroState49(cEntity* hero, int32_t message) {
 
 void cEntity::defeatHeroOnAnimEnd() {
     if (player && !player->isAnimOver()) return;
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     if (!hero) return;
     hero->clearFlag(kFlagAnimOnly);
     hero->requestState(kStateDead);

@@ -29,7 +29,7 @@ void standOn(cEntity* hero) {
 } // namespace
 
 void HeroZoneEnter(int32_t n) {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     if (!hero || hero->triggerIndex == n || hero->vy < 0) return;
     hero->y = (entryWord(n, trigger::kY) + 1) << 8;
     hero->triggerIndex = n;
@@ -38,7 +38,7 @@ void HeroZoneEnter(int32_t n) {
 }
 
 void HeroZoneLand(int32_t n) {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     if (!hero || hero->triggerIndex != -1 || hero->vy < 0) return;
     const int32_t top = entryWord(n, trigger::kY);
     const int32_t centreY = (hero->boxTop + hero->boxBottom) / 2;

@@ -60,7 +60,7 @@ IntArray* bestPointsRow() {
 
 // Slot 33 and 34 of the feature sprites in play mode 0; the fifth and fourth from the end in play mode 1.
 ASprite* resultsSprite(int32_t mode0Slot, int32_t fromEnd) {
-    ObjectArray* slots = world().level.gameSprites;
+    ObjectArray* slots = world().level.featureSprites;
     if (!slots) return nullptr;
     const int32_t slot = playModeOne() ? slots->length() - fromEnd : mode0Slot;
     return slot >= 0 && slot < slots->length() ? static_cast<ASprite*>((*slots)[slot]) : nullptr;
@@ -82,7 +82,7 @@ void setPalette(ASprite* font, int32_t palette) {
 }
 
 cEntity* hero() {
-    return entityTable().hero;
+    return entityTable().heroEntity;
 }
 int32_t heroHitPoints() {
     return hero() ? hero()->health : 0;

@@ -40,7 +40,7 @@ constexpr int32_t kGold = 0xFFE112;
 constexpr int32_t kBlinkMs = 400;
 
 ASprite* slotSprite(int32_t mode0Slot, int32_t fromEnd) {
-    ObjectArray* slots = world().level.gameSprites;
+    ObjectArray* slots = world().level.featureSprites;
     if (!slots) return nullptr;
     const int32_t slot = world().map.playMode == 1 ? slots->length() - fromEnd : mode0Slot;
     return slot >= 0 && slot < slots->length() ? static_cast<ASprite*>((*slots)[slot]) : nullptr;

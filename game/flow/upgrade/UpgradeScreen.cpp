@@ -257,7 +257,7 @@ void tickerStep() {
 void leave() {
     const UpgradeScreenState& u = upgradeScreen();
     if (UpgradeLevelOf(valueOf(kHitPointsSlot)) != UpgradeLevelOf(u.entryValues[kHitPointsSlot]))
-        if (cEntity* hero = entityTable().hero) hero->initHitPoints();
+        if (cEntity* hero = entityTable().heroEntity) hero->initHitPoints();
     UpgradeState& points = levels().upgrades;
     if (points.levelPoints != u.entryPoints)
         points.levelPickupCount = std::max(0, points.levelPickupCount - (u.entryPoints - points.levelPoints));

@@ -50,7 +50,7 @@ void frameAt(ASprite* sprite, int32_t frame, int32_t x, int32_t y) {
 }
 
 ASprite* fromEnd(int32_t n) {
-    ObjectArray* sprites = world().level.gameSprites;
+    ObjectArray* sprites = world().level.featureSprites;
     return sprites ? levelSprite(sprites->length() - n) : nullptr;
 }
 
@@ -95,7 +95,7 @@ void HudDraw() {
     if (mode1) {
         h = hudStatics().mode1HeroHealth;
         hmax = kMode1MaxHealth;
-    } else if (const cEntity* hero = entityTable().hero) {
+    } else if (const cEntity* hero = entityTable().heroEntity) {
         h = hero->health;
         hmax = hero->startHealth;
     }

@@ -35,7 +35,7 @@ int32_t& pinInt(IntArray* t, int32_t p, int32_t field) {
 void HudPinAdd(int32_t x, int32_t y, int32_t a, int32_t side, int32_t id) {
     IntArray* t = pinTable();
     if (!t) return;
-    const cEntity* hero = entityTable().hero;
+    const cEntity* hero = entityTable().heroEntity;
     const int64_t hx = hero ? (int64_t(hero->x) + 128) >> 8 : 0;
     int32_t freePin = -1, behind = -1;
     int64_t farthest = 0;

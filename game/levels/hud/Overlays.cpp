@@ -106,7 +106,7 @@ void ActiveSlotsDraw() {
     const HudTables& h = levelLoad().hud;
     if (!h.worldAnimPlayers) return;
     const int32_t viewX = TileLayerViewX(kMapLayer), viewY = TileLayerOrigin(kMapLayer);
-    const cEntity* hero = entityTable().hero;
+    const cEntity* hero = entityTable().heroEntity;
     int32_t heroX = 0, heroY = 0;
     if (hero) {
         heroX = ((hero->x + 128) >> 8) - viewX;

@@ -87,7 +87,7 @@ int32_t LevelEntityRecordParse(cEntity* e, ByteArray* data, int32_t offset) {
     switch (type) {
     case 7:
         // With a respawn point stored the record keeps the hero where the restart put it.
-        entityTable().hero = e;
+        entityTable().heroEntity = e;
         EntityLayerSet(e, kHeroLayer);
         length = HeroRecordInit(e, data, offset);
         break;

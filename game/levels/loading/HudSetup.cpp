@@ -66,7 +66,7 @@ void HudIndicatorInit() {
     h.hudStagesLeft = 3;
     h.hudIndicatorAnim = -1;
     h.hudCounter = 0;
-    ObjectArray* sprites = world().level.gameSprites;
+    ObjectArray* sprites = world().level.featureSprites;
     const int32_t slot =
         world().map.playMode == 1 ? (sprites ? sprites->length() - 3 : -1) : kIndicatorSprite;
     auto* player = newObject<ZRLibPlayer>();

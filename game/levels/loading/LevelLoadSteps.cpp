@@ -183,7 +183,7 @@ bool loadStep(cGame* game, int32_t step) {
     case 78:
         return EntityLayerReload();
     case 79:
-        CameraInit(0, entityTable().hero, 0, 0);
+        CameraInit(0, entityTable().heroEntity, 0, 0);
         ActiveSlotsInit();
         HudIndicatorInit();
         ProceduralRgbImages();
@@ -366,7 +366,7 @@ void LevelTablesReset() {
 }
 
 void LevelStaticsReset() {
-    entityTable().hero = nullptr;
+    entityTable().heroEntity = nullptr;
     ZRLib::setGraphics(nullptr);
     for (cEntity*& ref : entityStandIn().entityRefs)
         ref = nullptr;

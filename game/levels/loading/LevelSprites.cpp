@@ -153,8 +153,8 @@ bool FeatureSpriteTablesCreate() {
     }
     levelLoad().sprites.featureSpriteMasks = static_cast<ShortArray*>(masks);
     LevelData& l = world().level;
-    if (!l.gameSprites) l.gameSprites = newObjectArray(nullptr, kFeatureSlotCount);
-    return l.gameSprites != nullptr;
+    if (!l.featureSprites) l.featureSprites = newObjectArray(nullptr, kFeatureSlotCount);
+    return l.featureSprites != nullptr;
 }
 
 namespace {
@@ -249,14 +249,14 @@ int32_t featureEntryOf(int32_t n) {
 
 bool FeatureSpriteLoadStep(int32_t slot) {
     ShortArray* masks = levelLoad().sprites.featureSpriteMasks;
-    ObjectArray* slots = world().level.gameSprites;
+    ObjectArray* slots = world().level.featureSprites;
     if (!masks || !slots || slot < 0 || slot >= masks->length() || slot >= slots->length()) return true;
     const int32_t bit = LevelBitOf(currentLevel());
     if (!(((*masks)[slot] >> bit) & 1)) return true;
     static_assert(kStartupSpriteSlot < kFeatureSlotCount);
     if (!entryPresent(pool::kPackFeatureSprites, featureEntryOf(slot))) return false;
     ASprite* sprite = featureSlotLoad(slot);
-    (*world().level.gameSprites)[slot] = sprite;
+    (*world().level.featureSprites)[slot] = sprite;
     return LevelStepClean(packLabel(pool::kPackFeatureSprites) + " entry " +
                           std::to_string(featureEntryOf(slot)));
 }

@@ -151,7 +151,7 @@ bool Mode1LevelEntitiesSetup() {
     // The hero of this mode is not a level record and takes no pool slot.
     cEntity* hero = heroCreate();
     if (!hero) return false;
-    entityTable().hero = hero;
+    entityTable().heroEntity = hero;
     Type47RecordInit(hero, nullptr, 0);
     hero->drawParam = -1;
     hero->drawParamTarget = -1;

@@ -65,7 +65,7 @@ void effectRecordTune() {
 }
 
 ObjectArray* featureSlots() {
-    return world().level.gameSprites;
+    return world().level.featureSprites;
 }
 
 // Entry `entry` of the open pack into feature slot `slot`; false (with the detail) when the pack has no
@@ -135,8 +135,8 @@ bool fixedStep(int32_t step) {
     case 2:
         return Mode1PackEntriesLoad();
     case 3:
-        world().level.gameSprites = newObjectArray(nullptr, kMode1FeatureSlotCount);
-        return world().level.gameSprites && LevelPackOpen(sprites);
+        world().level.featureSprites = newObjectArray(nullptr, kMode1FeatureSlotCount);
+        return world().level.featureSprites && LevelPackOpen(sprites);
     case 4:
         if (!featureLoad(sprites, 0, 3, 3, false, &s)) return false;
         translucentSecond(s, 1);

@@ -25,7 +25,7 @@ bool roamsEverywhere(const cEntity* e) {
 
 // The entities filed around the hero's cell; 0 without a hero or a grid.
 int32_t aroundHero() {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     ShortArray* grid = world().grid.entityGrid;
     if (!hero || !grid) return 0;
     const int32_t x = px(hero->x), y = px(hero->y);
@@ -40,7 +40,7 @@ cEntity* found(int32_t i) {
 } // namespace
 
 void EntitiesUpdateAll() {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     // An update may query the grid again, so the result is copied first.
     cEntity* near[kGridEntitiesCapacity];
     const int32_t n = aroundHero();
@@ -58,7 +58,7 @@ void EntitiesUpdateAll() {
 }
 
 void EntitiesDrawAll(int32_t pass) {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     cEntity* near[kGridEntitiesCapacity];
     const int32_t n = aroundHero();
     for (int32_t i = 0; i < n; ++i)

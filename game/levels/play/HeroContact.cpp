@@ -122,7 +122,7 @@ void touch(cEntity* hero, cEntity* e) {
 } // namespace
 
 void HeroContactPass() {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     if (!hero) return;
     EntityClearFlag(hero, kFlagTouchLeft);
     EntityClearFlag(hero, kFlagTouchRight);
@@ -157,7 +157,7 @@ void AttachZonesUpdate() {
 }
 
 void MapVisibleRangeUpdate() {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     if (!world().level.tileAttributes || !hero) return;
     EntityRectUpdate(hero);
     const int32_t t = PlayMapTileSize();
@@ -194,7 +194,7 @@ void MapVisibleRangeUpdate() {
 }
 
 void PlayStartInit() {
-    CameraInit(0, entityTable().hero, 0, 0);
+    CameraInit(0, entityTable().heroEntity, 0, 0);
     ActiveSlotsInit();
     HudIndicatorInit();
     ProceduralRgbImages();

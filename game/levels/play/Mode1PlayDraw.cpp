@@ -103,7 +103,7 @@ void painter(Graphics* g, int32_t pass, int32_t bit, int32_t viewX, int32_t view
             m.entitiesDrawBackLayer(pass);
         break;
     case kBitHero:
-        if (cEntity* hero = entityTable().hero) c.entityDraw(hero);
+        if (cEntity* hero = entityTable().heroEntity) c.entityDraw(hero);
         c.pickupsDraw();
         c.eventPlayersDraw();
         break;
@@ -124,7 +124,7 @@ void flashDraw(Graphics* g) {
     const int32_t alpha = s.flashLength > 0 ? std::clamp(s.flashFrame * 255 / s.flashLength, 0, 255) : 255;
     ZRLib::setFillColorAlpha(int32_t(uint32_t(alpha) << 24 | 0xFFFFFFu));
     ZRLib::fillRectAlpha(g, 0, 0, canvas.screenWidth, canvas.screenHeight);
-    if (cEntity* hero = entityTable().hero) playCalls().entityDraw(hero);
+    if (cEntity* hero = entityTable().heroEntity) playCalls().entityDraw(hero);
     s.flashFrame += 1;
     if (s.flashFrame <= s.flashLength) return;
     s.flashActive = 0;
@@ -141,7 +141,7 @@ void entitiesByScale(bool front) {
     EntityTable& t = entityTable();
     for (int32_t i = 0; i < t.entityCount; ++i) {
         cEntity* e = entityAt(i);
-        if (!e || e == t.hero || e->type == -1) continue;
+        if (!e || e == t.heroEntity || e->type == -1) continue;
         const bool above = e->drawParam > kFrontScale;
         if (front ? (above && e->type != kNeverFrontType) : !above) EntityDrawByType(e);
     }

@@ -192,7 +192,7 @@ void Mode1PlayStateUpdate() {
         cam.scrollSpeed += (triggerRun().scrollSpeedTarget - cam.scrollSpeed) >> 2;
 
     // 7-10.
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     if (!heroHalted(hero) && !p.sequenceActive) {
         c.cameraModeUpdate();
         if (p.currentLevel != kMode1EndlessLevel) mode1MoversStandIn().moverKillCount = 0;

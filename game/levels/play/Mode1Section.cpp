@@ -92,7 +92,7 @@ void Mode1EntitiesUpdateAll() {
     const bool flash = playStatics().flashActive != 0;
     for (int32_t i = 0; i < t.entityCount; ++i) {
         cEntity* e = entityAt(i);
-        if (!e || e == t.hero) continue;
+        if (!e || e == t.heroEntity) continue;
         if (e->type == kMoverType && e->state != kEntityStateDead) moverStartCheck(e);
         if (flash) EntitySetFlag(e, kFlagFrozen);
         EntityUpdateByType(e);

@@ -132,7 +132,7 @@ void painter(Graphics* g, int32_t pass, int32_t bit, int32_t viewX, int32_t view
         c.pendulumsDraw();
         break;
     case kBitHero:
-        heroPainters(entityTable().hero);
+        heroPainters(entityTable().heroEntity);
         break;
     case kBitEffects:
         c.poolRecordsDraw();
@@ -152,7 +152,7 @@ void dimmedSceneDraw() {
     for (int32_t pass = 0; pass < kScenePasses; ++pass) {
         const int32_t mask = passMask(pass);
         if (hasBit(mask, kBitTriggerObjects)) c.triggerObjectsDraw();
-        if (hasBit(mask, kBitHero)) heroPainters(entityTable().hero);
+        if (hasBit(mask, kBitHero)) heroPainters(entityTable().heroEntity);
     }
 }
 
@@ -192,7 +192,7 @@ void PlayStateDraw() {
     const PlayCalls& c = playCalls();
     PlayState& p = levels().play;
     PlayStatics& s = playStatics();
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     const bool levelEnding = flow().machine.pendingState == kStateLevelEnd;
 
     const bool fadingIn = hero && hero->hasFlag(kHeroFlagAnimOnly) && p.sceneFadeState == 1;

@@ -92,7 +92,7 @@ void updateEntry() {
         s.levelTextScroll = 0;
         s.levelTextScrollRemainder = 0;
         p.heroBaseAnim = p.currentLevel < 2 ? 2 : 4;
-        HeroBaseAnimApply(entityTable().hero);
+        HeroBaseAnimApply(entityTable().heroEntity);
         s.flashActive = 0;
         triggerRun().heroState49AfterSequence = 0;
     }
@@ -301,7 +301,7 @@ void PlayStateUpdate() {
     PlaySlowMotionApply();
 
     // 8-11. World and entities.
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     c.levelObjectsTick();
     c.launchersUpdate();
     c.pendulumsUpdate();

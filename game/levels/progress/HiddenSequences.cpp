@@ -27,7 +27,7 @@ void invulnerableSet(bool on) {
     hiddenSequences().heroInvulnerable = on ? 1 : 0;
     if (!on) return;
     // The hero's hit points back to the maximum kept beside them.
-    if (cEntity* hero = entityTable().hero) hero->health = hero->startHealth;
+    if (cEntity* hero = entityTable().heroEntity) hero->health = hero->startHealth;
 }
 
 void freezeSet(bool on) {
@@ -122,7 +122,7 @@ void ProgressUnlockAll() {
     if (IntArray* values = u.upgradeValues)
         for (int32_t i = 0; i < values->length(); ++i)
             (*values)[i] = u.upgradeMaxValue;
-    if (cEntity* hero = entityTable().hero) hero->initHitPoints();
+    if (cEntity* hero = entityTable().heroEntity) hero->initHitPoints();
 }
 
 void LevelsUnlockAll() {

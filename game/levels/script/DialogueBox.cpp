@@ -47,7 +47,7 @@ BoxLayout boxLayout(int32_t sw, int32_t side) {
 
 ASprite* boxSprite() {
     if (world().map.playMode == 1) {
-        ObjectArray* sprites = world().level.gameSprites;
+        ObjectArray* sprites = world().level.featureSprites;
         return sprites ? levelSprite(sprites->length() - 7) : nullptr;
     }
     return levelSprite(kTextBoxSprite);

@@ -99,7 +99,7 @@ void ObjectiveFlagSet(int32_t s) {
         return;
     }
     if (!sequenceExists(s)) return;
-    if (cEntity* hero = entityTable().hero) hero->stop();
+    if (cEntity* hero = entityTable().heroEntity) hero->stop();
     CameraSetMode(0, 0, 0, 0);
     (*levelLoad().events.eventStates)[s] = 0;
     q.sequenceSkippable = q.unskippableSequences ? 0 : 1;

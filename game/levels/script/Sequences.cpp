@@ -250,7 +250,7 @@ void clearPointer() {
 
 ASprite* filmMarkSprite() {
     if (world().map.playMode == 1) {
-        ObjectArray* sprites = world().level.gameSprites;
+        ObjectArray* sprites = world().level.featureSprites;
         return sprites ? levelSprite(sprites->length() - kMode1FilmMarkFromEnd) : nullptr;
     }
     return levelSprite(kFilmMarkSprite);

@@ -72,7 +72,7 @@ void leavePlatform(cEntity* hero) {
 // Kind 20: the hero is inside the goal; once enough is collected the goal is reached for good (also in
 // the checkpoint copy, so a restart keeps it).
 void goalTouched(int32_t n, int32_t param) {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     if (hero) EntitySetFlag(hero, kHeroFlagAtGoal);
     ASprite* sprite = levelSprite(kGoalSprite);
     const int32_t goal = animExists(sprite, kGoalAnim) ? sprite->getAFrameCount(kGoalAnim) : 0;
@@ -120,7 +120,7 @@ void TriggerRunReset() {
 }
 
 void TriggersRunTouched(int32_t x, int32_t y, int32_t ox, int32_t oy, int32_t count) {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     TriggerTables& t = levelLoad().triggers;
     ShortArray* list = world().grid.gridLinksResult;
     if (!hero || !list) return;
@@ -150,7 +150,7 @@ void TriggersRunTouched(int32_t x, int32_t y, int32_t ox, int32_t oy, int32_t co
 }
 
 void TriggersFindTouched() {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     TriggerTables& t = levelLoad().triggers;
     if (!hero) return;
     EntityClearFlag(hero, kHeroFlagAtGoal);
@@ -207,7 +207,7 @@ void TriggersFindTouched() {
 }
 
 void LevelTriggerRun(int32_t n) {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     TriggerTables& t = levelLoad().triggers;
     int8_t* touches = counter(t.triggerTouchCount, n);
     const bool first = touches && *touches == 1;
@@ -317,7 +317,7 @@ void FallingPlatformsUpdate() {
     TriggerTables& t = levelLoad().triggers;
     IntArray* states = t.fallingPlatformStates;
     if (!states) return;
-    if (cEntity* hero = entityTable().hero; hero && hero->triggerIndex != -1) {
+    if (cEntity* hero = entityTable().heroEntity; hero && hero->triggerIndex != -1) {
         const int32_t on = hero->triggerIndex;
         if (word(on, trigger::kKind) != 8) {
             const int32_t r = fallingRecord(on);
@@ -367,7 +367,7 @@ void FallingPlatformsUpdate() {
 }
 
 void TriggerHeroCrossing(int32_t n) {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     if (!hero) return;
     TriggerRunStatics& r = triggerRun();
     const int32_t x = word(n, trigger::kX), width = word(n, trigger::kWidth);
@@ -392,7 +392,7 @@ void TriggerHeroCrossing(int32_t n) {
 }
 
 void TriggerHeroContact(int32_t n) {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     EntityStandInStatics& spawners = entityStandIn();
     if (!hero || hero->state == kHeroStateGrabbed || hero->state == kHeroStateRestart) return;
     if (spawners.spawnerReleased >= kSpawnerLimit || word(n, trigger::kAux) < 1) return;

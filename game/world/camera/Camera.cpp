@@ -116,7 +116,7 @@ void CameraModeUpdate() {
     } else if (c.cameraMode == 3 && !entityConstants().autoScrollHalted) {
         const int32_t d = frameDelta * c.scrollSpeed / 1000;
         c.cameraY -= d;
-        const cEntity* hero = entityTable().hero;
+        const cEntity* hero = entityTable().heroEntity;
         if (hero && hero->player && hero->player->m_animation == kHeroBoostAnimation)
             c.cameraY -= frameDelta * c.scrollBoostSpeed / 1000;
         if (c.cameraY < 0) c.cameraY = 0;

@@ -59,7 +59,7 @@ void moveToward(int32_t& position, int32_t target, int32_t speed) {
 // The x the follow rules use: a hero on a carried object's chain is framed by the object.
 int32_t followX(cEntity* t) {
     int32_t x = t->x;
-    if (t == entityTable().hero && t->state == kHeroStateOnChain &&
+    if (t == entityTable().heroEntity && t->state == kHeroStateOnChain &&
         EntityChainPosition(t, &x) == kCarriedObjectKind)
         return x;
     return t->x;
@@ -262,7 +262,7 @@ void CameraUpdate() {
 
     const int32_t dx = c.cameraTargetX - c.cameraX, dy = c.cameraTargetY - c.cameraY;
     int32_t sx, sy;
-    const cEntity* hero = entityTable().hero;
+    const cEntity* hero = entityTable().heroEntity;
     if (c.debugFreeRoam) {
         sx = std::abs(dx);
         sy = std::abs(dy);

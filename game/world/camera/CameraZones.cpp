@@ -127,7 +127,7 @@ void CameraBoundsSelect(int32_t n) {
 
 void CameraBoundsReleaseIfClear() {
     const CameraState& c = camera();
-    const cEntity* hero = entityTable().hero;
+    const cEntity* hero = entityTable().heroEntity;
     ShortArray* grid = world().grid.entityGrid;
     int32_t found = 0;
     if (hero && grid) {
@@ -153,7 +153,7 @@ void CameraScrollingZoneCheck() {
     if (c.cameraZonePresetFrame != -1) return;
     const bool scrollsX = c.cameraZoneModeX == 1 && c.cameraZoneSpeedX != 0;
     const bool scrollsY = c.cameraZoneModeY == 1 && c.cameraZoneSpeedY != 0;
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     if ((!scrollsX && !scrollsY) || !hero) return;
     EntityRefreshBox(hero);
     const int32_t left = c.cameraX >> 8, top = c.cameraY >> 8;

@@ -182,7 +182,7 @@ void AttachZoneUpdate(int32_t z) {
 int32_t AttachZoneHeroCheck() {
     FeatureTables& f = features();
     if (f.currentAttachZone != -1) return -1;
-    const cEntity* hero = entityTable().hero;
+    const cEntity* hero = entityTable().heroEntity;
     if (!hero || !f.attachZoneTable || !f.attachZoneGrid) return -1;
     const int32_t prevX = pixel(hero->prevX), prevY = pixel(hero->prevY);
     const int32_t x = pixel(hero->x), y = pixel(hero->y);
@@ -219,7 +219,7 @@ int32_t AttachZoneHeroCheck() {
 }
 
 int32_t AttachZoneHitTest(int32_t px, int32_t py, int32_t offsetX, int32_t offsetY, int32_t count) {
-    const cEntity* hero = entityTable().hero;
+    const cEntity* hero = entityTable().heroEntity;
     ShortArray* links = world().grid.gridLinksResult;
     if (!hero || !links || !features().attachZoneTable) return -1;
     const int32_t left = px + offsetX, right = left + heroWidth(hero);
@@ -236,7 +236,7 @@ int32_t AttachZoneHitTest(int32_t px, int32_t py, int32_t offsetX, int32_t offse
 
 void HeroZoneInteraction(int32_t found) {
     FeatureTables& f = features();
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     if (!hero) return;
     const int32_t s = hero->state;
     if (s == kStatePassThrough) {

@@ -76,7 +76,7 @@ struct Painter {
 } // namespace
 
 void ZoneBoundsReset() {
-    if (cEntity* hero = entityTable().hero) EntityClearFlag(hero, kBoundsFlag);
+    if (cEntity* hero = entityTable().heroEntity) EntityClearFlag(hero, kBoundsFlag);
     FeatureTables& f = features();
     f.zoneBoundsLeft = PlayMapWidth();
     f.zoneBoundsRight = 0;
@@ -87,7 +87,7 @@ void ZoneBoundsReset() {
 void HeroZoneChecks() {
     if (!features().zoneTable) return;
     ZoneBoundsReset();
-    if (const cEntity* hero = entityTable().hero) {
+    if (const cEntity* hero = entityTable().heroEntity) {
         const int32_t left = hero->boxLeft, top = hero->boxTop;
         const int32_t width = hero->boxRight - left, height = hero->boxBottom - top;
         const int32_t n = queryAt(left, top);
@@ -102,7 +102,7 @@ void HeroZoneChecks() {
 }
 
 void ZoneAttributeApply(int32_t z) {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     if (!hero || !features().zoneTable) return;
     switch (ZoneAttributeGet(z)) {
     case kKill:
@@ -118,7 +118,7 @@ void ZoneAttributeApply(int32_t z) {
 }
 
 void HeroZoneBoundsApply(int32_t z) {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     if (!hero || !features().zoneTable) return;
     const int32_t heroY = jint::add(hero->y, 128) >> 8;
     const int32_t x = word(z, kX), y = word(z, kY);

@@ -46,7 +46,7 @@ int32_t query(int32_t x, int32_t y) {
     return f.pendulumQueryCount;
 }
 int32_t queryAtHero() {
-    const cEntity* hero = entityTable().hero;
+    const cEntity* hero = entityTable().heroEntity;
     return hero ? query(pixel(hero->x), pixel(hero->y)) : 0;
 }
 bool riderState(int32_t state) {
@@ -100,7 +100,7 @@ void PendulumsHeroCheck() {
     const ScreenStatics& screen = getStaticClass().screen;
     const int32_t n =
         query(PlayMapViewX() + screen.viewWidth / 2, TileLayerOrigin(kPlayMapLayer) + screen.viewHeight / 2);
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     if (!hero) return;
     EntityRectUpdate(hero);
     for (int32_t i = 0; i < n; ++i) {
@@ -121,7 +121,7 @@ bool PendulumBobRect(int32_t p, IntArray* rect) {
 
 bool PendulumHeroTest(int32_t p) {
     FeatureTables& f = features();
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     IntArray* rect = entityConstants().sharedRect;
     if (!hero || !PendulumBobRect(p, rect)) return false;
     const int32_t bobX = word(p, kBobX), bobY = word(p, kBobY);

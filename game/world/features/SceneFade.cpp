@@ -43,7 +43,7 @@ void uncovered() {
     // every coin is collected and counted.
     const bool afterLevelEnd = flow().machine.previousState == kLevelEndState;
     if (afterLevelEnd && PickupShowerRunning()) return;
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     if (hero && EntityHasFlag(hero, kHeroFadeFlag)) EntityClearFlag(hero, kHeroFadeFlag);
     play.hudHidden = 0;
     if (!afterLevelEnd) return;

@@ -144,7 +144,7 @@ int32_t EntityWallBehind(const cEntity* entity) {
 }
 
 bool HeroOpenCellAhead(int32_t) {
-    const cEntity* hero = entityTable().hero;
+    const cEntity* hero = entityTable().heroEntity;
     if (!hero) return false;
     const int32_t column =
         hero->facing == 0 ? TileColumnAt(hero->boxRight) + 1 : TileColumnAt(hero->boxLeft) - 1;

@@ -19,7 +19,7 @@ constexpr int32_t kTriggerChainPoints = 12;
 constexpr int32_t kChainLinkKindCode = 6;
 
 void heroLetsGo() {
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     if (!hero) return;
     hero->onLevelObject = 0;
     hero->heldSegment = -1;
@@ -47,7 +47,7 @@ int32_t ChainCut(int32_t object, int32_t point) {
     LevelObjectStatics& s = levelObjectState();
     IntArray& c = pts();
     if (point == -1) {
-        const cEntity* hero = entityTable().hero;
+        const cEntity* hero = entityTable().heroEntity;
         const int32_t h = hero ? hero->heldSegment : -1;
         if (h >= 0 && h < kChainPointCount * kChainPointInts && h % kChainPointInts == 0) {
             object = c[h + cpt::kOwner];

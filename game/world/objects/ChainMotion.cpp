@@ -29,7 +29,7 @@ bool alwaysActive(int32_t object) {
 
 // Whether the hero holds a point of this object's chain.
 bool heroHolds(int32_t object) {
-    const cEntity* hero = entityTable().hero;
+    const cEntity* hero = entityTable().heroEntity;
     if (!hero) return false;
     const int32_t h = hero->heldSegment;
     if (h < 0 || h >= kChainPointCount * kChainPointInts || h % kChainPointInts != 0) return false;

@@ -152,7 +152,7 @@ void endDraw(int32_t point, int32_t style, int32_t hookFrame) {
     }
     if (style == kHookKind) {
         CheckedFrameDraw(levelSprite(kHookSprite), hookFrame, sx, sy);
-        const cEntity* hero = entityTable().hero;
+        const cEntity* hero = entityTable().heroEntity;
         if (!hero || hero->state == kHeroPullState) return;
         const int32_t hx = ((hero->x + 128) >> 8) - pass.viewX, hy = ((hero->y + 128) >> 8) - pass.viewY;
         const int32_t d = std::abs(hx - sx) + std::abs(hy - sy);
@@ -172,7 +172,7 @@ int32_t stepOrZero(int32_t numerator, int32_t divisor) {
 // Kind 5: the frames climb from 0 at both ends toward the point the hero holds.
 void sagFramesDraw(int32_t object) {
     const int32_t first = objWord(object, lobj::kFirstPoint);
-    const cEntity* hero = entityTable().hero;
+    const cEntity* hero = entityTable().heroEntity;
     const int32_t h = hero ? hero->heldSegment : -1;
     const bool held = hero && hero->onLevelObject && h >= 0 && h % kChainPointInts == 0 &&
                       h + kChainPointInts <= pts().length() && pts()[h + cpt::kOwner] == object;

@@ -80,7 +80,7 @@ void OverlayEntityRender(cEntity* entity, int32_t x, int32_t y) {
     g->fillRect(0, 0, w, h);
     const int32_t rx = ((entity->x + 128) >> 8) - TileLayerViewX(kPlayMapLayer) - x;
     const int32_t ry = ((entity->y + 128) >> 8) - TileLayerOrigin(kPlayMapLayer) - y;
-    if (entity == entityTable().hero) {
+    if (entity == entityTable().heroEntity) {
         // The shadow's halves twice each, as the hero's own shadow is drawn darker.
         for (int32_t half : {0, 0, 1, 1})
             ShadowFlatDraw(0, 0, rx, ry, half, 0);

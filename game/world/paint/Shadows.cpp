@@ -138,7 +138,8 @@ void HeroShadowHalfDraw(int32_t x, int32_t columnX, int32_t y, cEntity* entity, 
     const int32_t start = TileCellIndex(column, y / ts);
     const int32_t end = TileCellIndex(column, (screen.viewHeight + y) / ts);
     const int32_t grounded =
-        entity == entityTable().hero && entity->hasFlag(kFlagGrounded) && !entity->onLevelObject ? 1 : 0;
+        entity == entityTable().heroEntity && entity->hasFlag(kFlagGrounded) && !entity->onLevelObject ? 1
+                                                                                                       : 0;
     const int32_t sx = x - TileLayerViewX(kPlayMapLayer), sy = y - TileLayerOrigin(kPlayMapLayer);
     const int32_t h = static_cast<int32_t>(half);
     if (entity->triggerIndex != -1) {

@@ -33,7 +33,7 @@ int32_t aframes(ASprite* sprite, int32_t anim) {
 }
 
 bool touchesHero(int32_t x, int32_t y, int32_t width, int32_t height) {
-    const cEntity* h = entityTable().hero;
+    const cEntity* h = entityTable().heroEntity;
     return h && RectsOverlap(x, y, width, height, h->boxLeft, h->boxTop, h->boxRight - h->boxLeft,
                              h->boxBottom - h->boxTop) != 0;
 }
@@ -92,7 +92,7 @@ void TriggerKind1Draw(int32_t x, int32_t y, int32_t width, int32_t height, int32
 }
 
 void TriggerKind4Draw(int32_t x, int32_t y, int32_t width, int32_t height, int32_t viewX, int32_t viewY) {
-    const ObjectArray* sprites = world().level.gameSprites;
+    const ObjectArray* sprites = world().level.featureSprites;
     if (!sprites || sprites->length() < 1) return;
     ASprite* sprite = levelSprite(kBarrierSprite);
     // The barrier waits until its images are built.
@@ -107,7 +107,7 @@ void TriggerKind20Draw(int32_t x, int32_t y, int32_t width, int32_t height, int3
     if (touchesHero(x, y, width, height)) {
         setPalette(sprite, 1);
         CheckedAnimFrameDraw(sprite, 2, world().tables.holdActionCount, bx, by);
-        const cEntity* hero = entityTable().hero;
+        const cEntity* hero = entityTable().heroEntity;
         if (hero->state != kHeroHoldState && !levels().play.sequenceActive)
             WorldAnimShow(kHoldAnim, kHoldLabel, x + width / 2, y, false);
         return;

@@ -49,7 +49,7 @@ int32_t pixel(int32_t v) {
 }
 
 cEntity* hero() {
-    return entityTable().hero;
+    return entityTable().heroEntity;
 }
 
 void file(int32_t offset) {
@@ -225,7 +225,7 @@ int32_t LevelPickupSpawn(ByteArray* bytes, int32_t offset, int32_t yOffset) {
     }
     levelLoad().pickupSpawnCounter += 1;
     int32_t sprite = kPlacedSprite;
-    if (playModeOne() && world().level.gameSprites) sprite = world().level.gameSprites->length() - 2;
+    if (playModeOne() && world().level.featureSprites) sprite = world().level.featureSprites->length() - 2;
     PickupSpawn(kPlaced, le::s16(r + 1), jint::add(le::s16(r + 3), yOffset), sprite, v, bonus);
     return kPickupLevelRecordBytes;
 }

@@ -99,7 +99,7 @@ void AnchorPointsDraw(int32_t viewX, int32_t viewY) {
     const int32_t n = p.anchorPoints && p.anchorGrid
                           ? GridQueryRect(p.anchorGrid, viewX, viewY, viewX, viewY, p.anchorPoints)
                           : 0;
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t o = (*world().grid.gridLinksResult)[i];
         const int32_t sx = word(o, kX) - viewX, sy = word(o, kY) - viewY;

@@ -28,7 +28,7 @@ bool playsOnce(int32_t kind) {
 } // namespace
 
 ASprite* levelSprite(int32_t n) {
-    ObjectArray* sprites = world().level.gameSprites;
+    ObjectArray* sprites = world().level.featureSprites;
     if (!sprites || n < 0 || n >= sprites->length()) return nullptr;
     return static_cast<ASprite*>((*sprites)[n]);
 }

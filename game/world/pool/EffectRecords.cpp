@@ -28,7 +28,7 @@ constexpr int32_t kFlagBurstHit = 24;
 constexpr int32_t kNoFlag = -1;
 
 cEntity* hero() {
-    return entityTable().hero;
+    return entityTable().heroEntity;
 }
 
 int32_t pixel(int32_t v) {

@@ -36,7 +36,7 @@ bool accepted(int32_t offset, int32_t f = 0) {
 
 // The particle sprite: the last slot in play mode 1, else slot 31.
 ASprite* particleSprite() {
-    ObjectArray* sprites = world().level.gameSprites;
+    ObjectArray* sprites = world().level.featureSprites;
     if (!sprites) return nullptr;
     return levelSprite(world().map.playMode == 1 ? sprites->length() - 1 : 31);
 }

@@ -216,7 +216,7 @@ void EffectSpawnAt(int32_t pattern, int32_t x, int32_t y, int32_t damage) {
         const int32_t mode = e[k + 3];
         const int32_t kind = (mode == 0 || mode == 2) ? 8 : 9;
         if (mode == 2)
-            if (cEntity* hero = entityTable().hero) {
+            if (cEntity* hero = entityTable().heroEntity) {
                 // The hero's position is relative to the view, the record's a map position.
                 const int32_t dx = pixel(hero->x) + PlayMapViewX() - pixel(x);
                 const int32_t dy = pixel(hero->y) + TileLayerOrigin(kPlayMapLayer) - pixel(y);

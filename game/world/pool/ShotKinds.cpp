@@ -39,7 +39,7 @@ constexpr int32_t kDeadState = 4;
 constexpr int32_t kEntryBytes = 5;
 
 cEntity* hero() {
-    return entityTable().hero;
+    return entityTable().heroEntity;
 }
 
 int32_t pixel(int32_t v) {

@@ -47,13 +47,13 @@ TEST_F(LevelTablesTest, LevelByteTableReadsSigned) {
 
 TEST_F(LevelTablesTest, SpritesReleaseTwice) {
     LevelData& l = world().level;
-    l.gameSprites = newObjectArray(nullptr, 41);
-    ObjectArray* slots = l.gameSprites;
+    l.featureSprites = newObjectArray(nullptr, 41);
+    ObjectArray* slots = l.featureSprites;
     (*slots)[3] = newIntArray(1);
     l.gameSpriteData = newObjectArray(nullptr, 1);
     LevelSpritesRelease();
     EXPECT_EQ((*slots)[3], nullptr);
-    EXPECT_EQ(l.gameSprites, nullptr);
+    EXPECT_EQ(l.featureSprites, nullptr);
     EXPECT_EQ(l.gameSpriteData, nullptr);
     // Without a table the data is left alone.
     l.gameSpriteData = newObjectArray(nullptr, 1);

@@ -75,7 +75,7 @@ TEST_F(ScreenClearTest, OnlyDestructibleCreaturesStrictlyInsideTheViewDie) {
         EXPECT_EQ(e->requestedState == 4, c.dies) << c.what;
         EXPECT_EQ((e->flags >> 7) & 1, c.dies ? 0 : 1) << c.what;
     }
-    EXPECT_EQ(entityTable().hero->requestedState, 0);
+    EXPECT_EQ(entityTable().heroEntity->requestedState, 0);
 }
 
 TEST_F(ScreenClearTest, APendingRequestIsKeptWhileFlag7Clears) {

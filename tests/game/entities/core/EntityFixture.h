@@ -32,7 +32,7 @@ class EntityFixture : public PoolFixture {
 
     cEntity* makeHero(int32_t px = 300, int32_t py = 300) {
         cEntity* h = creature(0, kHeroType, px, py);
-        entityTable().hero = h;
+        entityTable().heroEntity = h;
         return h;
     }
 

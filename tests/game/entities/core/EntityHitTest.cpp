@@ -228,7 +228,7 @@ TEST_F(EntityHitTest, TheStunOverlay) {
         withStun.aframes.push_back({f, 1, 0, 0, 0});
     ASprite* stunSprite = loadSprite(withStun);
     ASSERT_EQ(stunSprite->getAFrameCount(kStunAnim), 3);
-    (*world().level.gameSprites)[0] = stunSprite;
+    (*world().level.featureSprites)[0] = stunSprite;
     Image* image = Pictures::picture(64, 64, 0x000000);
     zrlib().currentGraphics = image->getGraphics();
     // The view at (640, 480): the hero at (660, 500) is painted at (20, 20).
@@ -253,7 +253,7 @@ TEST_F(EntityHitTest, TheStunOverlay) {
 
     // The same sprite with no frames in animation 158: nothing, and nothing to divide by.
     withStun.anims[kStunAnim] = {0, 0};
-    (*world().level.gameSprites)[0] = loadSprite(withStun);
+    (*world().level.featureSprites)[0] = loadSprite(withStun);
     EXPECT_EQ(shownAt(hero, 250), 0);
     zrlib().currentGraphics = nullptr;
 }

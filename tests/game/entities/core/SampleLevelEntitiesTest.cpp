@@ -53,7 +53,7 @@ class SampleLevelEntitiesTest : public SampleLevelFixture {
         c.cutsceneStep = [] {};
         art = level1Art();
         ASSERT_EQ(art.size(), 15u);
-        hero = entityTable().hero;
+        hero = entityTable().heroEntity;
         ASSERT_NE(hero, nullptr);
     }
     void TearDown() override {

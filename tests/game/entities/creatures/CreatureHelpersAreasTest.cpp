@@ -22,7 +22,7 @@ class CreatureHelpersAreasTest : public EntityFixture {
         return e;
     }
     void heroBox(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-        cEntity* h = entityTable().hero ? entityTable().hero : makeHero();
+        cEntity* h = entityTable().heroEntity ? entityTable().heroEntity : makeHero();
         h->boxLeft = left;
         h->boxTop = top;
         h->boxRight = right;

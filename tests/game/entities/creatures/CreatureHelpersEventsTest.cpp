@@ -234,7 +234,7 @@ class AttackHeroTest : public CreatureEventsTest {
     void SetUp() override {
         CreatureEventsTest::SetUp();
         hero = creature(0, 47);
-        entityTable().hero = hero;
+        entityTable().heroEntity = hero;
         hero->boxLeft = 100, hero->boxTop = 100, hero->boxRight = 120, hero->boxBottom = 120;
         hero->health = 1;
         giveSprite(hero, 1);

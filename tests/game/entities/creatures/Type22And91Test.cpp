@@ -35,7 +35,7 @@ TEST_F(Type22And91Test, Type22AskedForAStateWithoutHandlerStaysThere) {
 
 TEST_F(Type22And91Test, Type91RecordsMakeIndependentWheelsTurningInAnimationTwo) {
     ASprite* wheel = loadSprite(tools::rectangleSprite(frames()));
-    (*world().level.gameSprites)[38] = wheel;
+    (*world().level.featureSprites)[38] = wheel;
     ByteArray* r = newByteArray(7);
     const int32_t bytes[] = {91, 3, 0, 0x2C, 0x01, 0xC8, 0x00};
     for (int32_t i = 0; i < 7; ++i)

@@ -128,7 +128,7 @@ class HeroMapFixture : public ObjectsFixture {
         h->player = newObject<ZRLibPlayer>();
         h->player->setSprite(sprite);
         h->syncPlayerFlip();
-        entityTable().hero = h;
+        entityTable().heroEntity = h;
         EntityRectUpdate(h);
         return h;
     }

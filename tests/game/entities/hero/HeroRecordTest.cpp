@@ -24,7 +24,7 @@ class HeroRecordTest : public HeroFrameFixture {
 
 TEST_F(HeroRecordTest, ReadsThePositionAndResetsTheHero) {
     ASprite* hook = loadSprite(tools::rectangleSprite({tools::RectangleFrame{}}));
-    (*world().level.gameSprites)[13] = hook;
+    (*world().level.featureSprites)[13] = hook;
     cEntity* hero = makeHero();
     HeroStatics& s = heroStatics();
     s.doubleTapKey = 3;

@@ -23,7 +23,7 @@ class Mode1HeroStandInTest : public EntityFixture {
         flow().canvas.screenHeight = 240;
         hero = newObject<cEntity>();
         Type47RecordInit(hero, nullptr, 0);
-        entityTable().hero = hero;
+        entityTable().heroEntity = hero;
     }
     void TearDown() override {
         zrlib().frameKeys = nullptr;

@@ -33,11 +33,11 @@ class EndScreensFixture : public MenuFixture {
         for (int32_t i = 0; i <= 64; ++i)
             (*trig)[i] = static_cast<int32_t>(std::lround(256 * std::cos(i * M_PI / 128)));
         zrlib().trigTable = trig;
-        world().level.gameSprites = newObjectArray(nullptr, kFeatureSlots);
+        world().level.featureSprites = newObjectArray(nullptr, kFeatureSlots);
         zrlib().drawGraphics = zrlib().currentGraphics;
         dropFill();
         hero = newObject<cEntity>();
-        entityTable().hero = hero;
+        entityTable().heroEntity = hero;
         levels().play.currentLevel = 3;
         levels().play.abilityFlag = 1;
         zrlib().frameDelta = 40;
@@ -68,7 +68,7 @@ class EndScreensFixture : public MenuFixture {
         const std::vector<uint8_t> bytes = tools::encodeSprite(source);
         auto* sprite = newObject<ASprite>();
         ASSERT_TRUE(sprite->load(toByteArray(bytes), 0, 0xFFFFFF, true));
-        (*world().level.gameSprites)[slot] = sprite;
+        (*world().level.featureSprites)[slot] = sprite;
     }
 
     // The state's message as the machine sends it in state `state` after `previous`.

@@ -41,14 +41,14 @@ class HudFixture : public MenuFixture {
     void SetUp() override {
         MenuFixture::SetUp();
         resetHudStatics();
-        world().level.gameSprites = newObjectArray(nullptr, kFeatureSlotCount);
+        world().level.featureSprites = newObjectArray(nullptr, kFeatureSlotCount);
         hudSprite = sampleSprite(sampleLevelsFolder() / "hud.json");
         ASSERT_NE(hudSprite, nullptr);
         setSlot(kHudSpriteSlot, hudSprite);
         setSlot(kHudBannerSpriteSlot, sampleSprite(sampleLevelsFolder() / "coin.json"));
         setView(0, 0);
         hero = newObject<cEntity>();
-        entityTable().hero = hero;
+        entityTable().heroEntity = hero;
         zrlib().frameDelta = 40;
         zrlib().frameCount = 0;
     }
@@ -66,7 +66,7 @@ class HudFixture : public MenuFixture {
         HudStaticsReset();
     }
 
-    static void setSlot(int32_t slot, ASprite* sprite) { (*world().level.gameSprites)[slot] = sprite; }
+    static void setSlot(int32_t slot, ASprite* sprite) { (*world().level.featureSprites)[slot] = sprite; }
 
     // Map layer 3 seen from (viewX, viewY).
     static void setView(int32_t viewX, int32_t viewY) {

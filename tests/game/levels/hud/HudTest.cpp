@@ -113,7 +113,7 @@ TEST_F(HudTest, HeartsByHealth) {
 // and the palette left as it is.
 TEST_F(HudTest, PlayModeOneHearts) {
     world().map.playMode = 1;
-    world().level.gameSprites = newObjectArray(nullptr, 18);
+    world().level.featureSprites = newObjectArray(nullptr, 18);
     setSlot(15, hudSprite);
     setSlot(16, sampleSprite(sampleLevelsFolder() / "coin.json"));
     hudStatics().mode1HeroHealth = 2;
@@ -177,7 +177,7 @@ TEST_F(HudTest, HiddenPaintsNothingAndHoldsTheBanner) {
 // left by (x of marker 1 + text width) x (t - 500) / 500.
 TEST_F(HudTest, BannerPaintsAndSlide) {
     hero = nullptr;
-    entityTable().hero = nullptr;
+    entityTable().heroEntity = nullptr;
     levels().upgrades.levelPickupCount = 12;
     int32_t& timer = levels().play.hudBannerTimer;
     timer = 2500;

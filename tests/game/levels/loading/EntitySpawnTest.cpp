@@ -50,7 +50,7 @@ TEST_F(EntitySpawnTest, TheLayerFillsThePoolInRecordOrder) {
     ASSERT_TRUE(EntityLayerReload());
     EntityTable& t = entityTable();
     ASSERT_EQ(t.entityCount, 4);
-    EXPECT_EQ(t.hero, slot(0));
+    EXPECT_EQ(t.heroEntity, slot(0));
     EXPECT_EQ(slot(0)->x, 40 << 8);
     EXPECT_EQ(slot(0)->y, 300 << 8);
     EXPECT_EQ(slot(1)->type, 8);
@@ -103,7 +103,7 @@ TEST_F(EntitySpawnTest, TheLevelsLoadForgetsTheLastRespawnPointAndTheHeroStartsA
     serveLayer(hero(40, 300));
     CheckpointSet(900, 100, 1); // left by the level played before
     ASSERT_TRUE(EntityLayerReload());
-    cEntity* h = entityTable().hero;
+    cEntity* h = entityTable().heroEntity;
     ASSERT_EQ(h, slot(0));
     EXPECT_EQ((std::array{h->x, h->y}), (std::array{40 << 8, 300 << 8}));
     EXPECT_EQ((std::array{entityTable().checkpointX, entityTable().checkpointY}),
@@ -117,7 +117,7 @@ TEST_F(EntitySpawnTest, TheLevelsLoadForgetsTheLastRespawnPointAndTheHeroStartsA
     h->x = 500 << 8;
     ASSERT_TRUE(LevelEntityLayerLoad()); // the first section start only clears the skip flag
     ASSERT_TRUE(LevelEntityLayerLoad());
-    EXPECT_EQ(entityTable().hero, h);
+    EXPECT_EQ(entityTable().heroEntity, h);
     EXPECT_EQ(h->x, 500 << 8);
 }
 

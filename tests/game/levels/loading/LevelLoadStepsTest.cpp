@@ -30,7 +30,7 @@ class LevelLoadStepsTest : public LevelLoadFixture {
         levelLoad().sprites.featureSpriteMasks = newShortArray(kFeatureSlotCount);
         for (int i = 0; i < kFeatureSlotCount; ++i)
             (*levelLoad().sprites.featureSpriteMasks)[i] = -1;
-        world().level.gameSprites = newObjectArray(nullptr, kFeatureSlotCount);
+        world().level.featureSprites = newObjectArray(nullptr, kFeatureSlotCount);
         levelLoad().sprites.levelSprites = newObjectArray(nullptr, 2);
     }
     // What the release steps must leave at none.
@@ -50,12 +50,12 @@ class LevelLoadStepsTest : public LevelLoadFixture {
                 {"zones", f.zoneTable},
                 {"zone grid", f.zoneGrid},
                 {"entity table", entityTable().entities},
-                {"hero", entityTable().hero},
+                {"hero", entityTable().heroEntity},
                 {"id index", entityTable().entityIdToIndex},
                 {"entity grid", world().grid.entityGrid},
                 {"pick-ups", world().level.pickups},
                 {"collision codes", world().map.collisionCodes},
-                {"feature sprites", world().level.gameSprites},
+                {"feature sprites", world().level.featureSprites},
                 {"level info", world().level.levelInfoTable},
                 {"event ids", levelLoad().events.eventIds}};
     }
@@ -108,7 +108,7 @@ TEST_F(LevelLoadStepsTest, Step18LoadsFeatureSlot5OnlyWithoutTileLayer0) {
         featureTables(byte1);
         PackOpen(StringLiteralPool(pool::kPackFeatureSprites));
         ASSERT_TRUE(LoadStepDispatcher(nullptr, 18));
-        EXPECT_EQ((*world().level.gameSprites)[5] != nullptr, byte1 == -1) << "byte 1 = " << int(byte1);
+        EXPECT_EQ((*world().level.featureSprites)[5] != nullptr, byte1 == -1) << "byte 1 = " << int(byte1);
     }
 }
 
@@ -127,7 +127,7 @@ TEST_F(LevelLoadStepsTest, ReleaseLeavesEveryLevelStaticAtNoneAndRunsTwiceHarmle
         if (std::string(what) != "hero") {
             ASSERT_NE(value, nullptr) << what << " was loaded";
         }
-    ASSERT_NE(entityTable().hero, nullptr);
+    ASSERT_NE(entityTable().heroEntity, nullptr);
     for (int pass = 0; pass < 2; ++pass) {
         for (int step = 0; step < 18; ++step) {
             flow().transition.loadStep = step;

@@ -203,16 +203,16 @@ class Mode1LevelFixture : public SampleLevelFixture {
         ObjectArray* sprites = tileLayers().layerTileSprites;
         return sprites ? (*sprites)[layer] : nullptr;
     }
-    static Object* featureSlot(int n) { return (*world().level.gameSprites)[n]; }
+    static Object* featureSlot(int n) { return (*world().level.featureSprites)[n]; }
 
     // What kind 6 drops, with the tile size and the touch rectangles it puts back.
     static std::vector<std::pair<const char*, const void*>> mode1Statics() {
         return {{"interface sprite", mode1Load().mode1Sprite},
                 {"aim tables", mode1Load().mode1AimTables},
                 {"tile sprites", levelLoad().sprites.levelSprites},
-                {"feature sprites", world().level.gameSprites},
+                {"feature sprites", world().level.featureSprites},
                 {"event ids", levelLoad().events.eventIds},
-                {"hero", entityTable().hero},
+                {"hero", entityTable().heroEntity},
                 {"entities", entityTable().entities},
                 {"trigger table", levelLoad().triggers.triggerTable},
                 {"trigger grid", levelLoad().triggers.triggerGrid},

@@ -47,7 +47,7 @@ TEST_F(Mode1LoadTest, ALoadedLevelHasThisModesTileSizeTouchSetSlotsAndHero) {
     const std::vector<int32_t> e = ints(effect9);
     EXPECT_EQ((std::vector<int32_t>{e[0], e[1], e[2], e[3], e[6], e[7], e[10], e[13]}),
               (std::vector<int32_t>{0, 0, 160, 0, 128, 256, 14, 56}));
-    ASSERT_EQ(world().level.gameSprites->length(), kMode1FeatureSlotCount);
+    ASSERT_EQ(world().level.featureSprites->length(), kMode1FeatureSlotCount);
     for (int slot = 0; slot < kMode1FeatureSlotCount; ++slot) {
         const bool loaded = slot != 2 && slot != 5 && slot != 6 && slot != 8 && slot != 9;
         EXPECT_EQ(featureSlot(slot) != nullptr, loaded) << "feature slot " << slot;
@@ -58,7 +58,7 @@ TEST_F(Mode1LoadTest, ALoadedLevelHasThisModesTileSizeTouchSetSlotsAndHero) {
     EXPECT_NE(world().level.hudIndicatorPlayer, nullptr);
     EXPECT_NE(levelLoad().events.eventIds, nullptr);
     // The hero stands at the middle of the picture, outside the pool.
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(hero->type, kMode1HeroType);
     EXPECT_EQ(entityTable().entityCount, 0);
@@ -163,7 +163,7 @@ TEST_F(Mode1LoadTest, AChunkUsedByTwoSectionsFilesItsObjectsOnceForEachAtItsTop)
     EXPECT_EQ(EntityRecordWord(entityAt(4), 1), 2);
     EXPECT_EQ(EntityRecordWord(entityAt(5), 4), 9 + top2) << "the type-48 offset moves by the top";
     for (int i = 0; i < 6; ++i)
-        EXPECT_NE(entityAt(i), pool.hero);
+        EXPECT_NE(entityAt(i), pool.heroEntity);
 
     // The pick-up once in each of sections 0 and 2.
     std::vector<int> pickupYs;

@@ -82,7 +82,7 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
                                              true, /*ignore_comments=*/true);
     const std::set<int> named = level.at("featureSlots").get<std::set<int>>();
     ASSERT_FALSE(named.empty());
-    ObjectArray* slots = world().level.gameSprites;
+    ObjectArray* slots = world().level.featureSprites;
     for (int slot = 0; slot < kFeatureSlotCount; ++slot) {
         const bool drawn = named.count(slot) > 0;
         EXPECT_EQ((*slots)[slot] != nullptr, drawn) << "feature slot " << slot;
@@ -160,9 +160,9 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
     // creatures.
     EntityTable& pool = entityTable();
     ASSERT_EQ(pool.entityCount, 7);
-    EXPECT_EQ(pool.hero, entityAt(0));
-    EXPECT_EQ(pool.hero->x, 64 << 8);
-    EXPECT_EQ(pool.hero->y, 416 << 8);
+    EXPECT_EQ(pool.heroEntity, entityAt(0));
+    EXPECT_EQ(pool.heroEntity->x, 64 << 8);
+    EXPECT_EQ(pool.heroEntity->y, 416 << 8);
     EXPECT_EQ(entityAt(1)->type, 26);
     EXPECT_EQ(entityAt(2)->type, 40);
     EXPECT_EQ(entityAt(3)->type, 91);
@@ -172,7 +172,7 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
         EXPECT_EQ(EntityRecordWord(entityAt(i), 0), 20) << "the spawner's entry";
         EXPECT_EQ(entityAt(i)->x, 768 << 8);
     }
-    EXPECT_EQ(camera().cameraTarget, pool.hero);
+    EXPECT_EQ(camera().cameraTarget, pool.heroEntity);
     EXPECT_TRUE(LevelPickupsPresent());
     EXPECT_EQ(features().decorationFrames->length(), 4);
     EXPECT_EQ(features().decorationPlayers->length(), 1);
@@ -196,13 +196,13 @@ TEST_F(SampleLevelTest, Kind4LeavesTheLevelStaticsAtNoneAndReleasingTwiceIsHarml
             {"indicator", world().level.hudIndicatorPlayer},
             {"tile sprites", levelLoad().sprites.levelSprites},
             {"level info", world().level.levelInfoTable},
-            {"feature sprites", world().level.gameSprites},
+            {"feature sprites", world().level.featureSprites},
             {"decoration sprites", features().decorationSprites},
             {"decorations", features().decorationFrames},
             {"collision", world().map.collisionCodes},
             {"link points", effectState().linkTable},
             {"entities", entityTable().entities},
-            {"hero", entityTable().hero},
+            {"hero", entityTable().heroEntity},
             {"pick-ups", world().level.pickups},
             {"effect pool", effectState().effectPool}};
         for (const auto& [what, value] : statics)
@@ -265,7 +265,7 @@ TEST_F(SampleLevelTest, WithoutTheTriggerEntryTheLoadStopsAtStep69AndNeverReport
     EXPECT_EQ(t.loadStep, 69);
     EXPECT_EQ(t.loadActive, 0);
     EXPECT_FALSE(TransitionEnd());
-    for (const void* loaded : {static_cast<const void*>(world().level.gameSprites),
+    for (const void* loaded : {static_cast<const void*>(world().level.featureSprites),
                                static_cast<const void*>(levelLoad().sprites.levelSprites),
                                static_cast<const void*>(world().map.collisionCodes)})
         EXPECT_EQ(loaded, nullptr) << "what was loaded is released";
@@ -396,7 +396,7 @@ TEST_F(SampleLevelTest, TheSectionStartMakesLevel1sChainsAndTickingMovesThem) {
     EXPECT_EQ(o[object(kTimed) + lobj::kParamC], lobj::kTimedDown);
 
     // The play state's hero holds nothing; a new entity's 0 would name point 0, the hanging chain's.
-    entityTable().hero->heldSegment = -1;
+    entityTable().heroEntity->heldSegment = -1;
     const auto hangingEnd = pointAt(kHanging, lobj::kLastPoint);
     const int32_t stretchedMiddle = middle(kStretched), slackMiddle = middle(kSlack);
     const auto stretchedEnd = pointAt(kStretched, lobj::kLastPoint);
@@ -422,7 +422,7 @@ TEST_F(SampleLevelTest, TheSectionStartMakesLevel1sChainsAndTickingMovesThem) {
 TEST_F(SampleLevelTest, Level1sHookFiresTheBarriersObjectiveOnceItsEndIsInside) {
     loadLevel();
     ASSERT_TRUE(LevelObjectsReload());
-    entityTable().hero->heldSegment = -1;
+    entityTable().heroEntity->heldSegment = -1;
     constexpr int kHook = 4 * kLevelObjectWords, kBarrierEntry = 7;
     const ShortArray& o = *levelObjectState().levelObjects;
     ASSERT_EQ(o[kHook + lobj::kKind], 7);
@@ -544,8 +544,8 @@ TEST_F(SampleLevelTest, Level2sPendulumsSwingAsMirrorImagesAndItsSparksRiseFromT
     ASSERT_EQ(f.pendulumTable->length(), 2 * kPendulumWords);
     using namespace pendulum;
     const auto word = [&](int p, int w) { return int{at(f.pendulumTable, p * kPendulumWords + w)}; };
-    entityTable().hero->x = 480 << 8;
-    entityTable().hero->y = 400 << 8;
+    entityTable().heroEntity->x = 480 << 8;
+    entityTable().heroEntity->y = 400 << 8;
     zrlib().frameDelta = 40;
     std::set<int> swing;
     for (int frame = 0; frame < 60; ++frame) {
@@ -744,7 +744,7 @@ TEST_F(SampleLevelTest, TheExitsBasinHoldsABoundsZoneUnderItsRimAndWaterOverIt) 
     EXPECT_NE(levelSprite(kZoneFeatureSpriteSlot), nullptr) << "the water's tiles";
 
     // The zone check takes the hero falling from the rim once it is 128 pixels in.
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     const auto fallTo = [&](int y) {
         hero->x = (bounds[0] + 40) << 8;
         hero->y = y << 8;

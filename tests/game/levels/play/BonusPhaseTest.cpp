@@ -46,7 +46,7 @@ class BonusPhaseTest : public SampleLevelFixture {
         // Spread heights and looks for the falling coins.
         SharedRandomSeed(1234);
         ASSERT_EQ(world().map.playMode, 0);
-        ASSERT_NE(entityTable().hero, nullptr);
+        ASSERT_NE(entityTable().heroEntity, nullptr);
         // The level in play: its section started by a first frame.
         flow().machine.currentState = kStateLoading;
         switchTo(kStatePlay, State19Play);
@@ -125,7 +125,8 @@ class BonusPhaseTest : public SampleLevelFixture {
             }
             r.pointsKeptPace &= u.levelPoints - pointsBase == u.levelPickupCount - countBase;
             if (u.levelPickupCount - countBase < total)
-                r.heldWhileRaining &= entityTable().hero->hasFlag(kHeroHoldFlag) && levels().play.hudHidden;
+                r.heldWhileRaining &=
+                    entityTable().heroEntity->hasFlag(kHeroHoldFlag) && levels().play.hudHidden;
             if (requested() != -1 || levels().play.levelTextActive) {
                 r.leaveFrame = r.frames;
                 break;
@@ -187,7 +188,7 @@ TEST_F(BonusPhaseTest, TheTotalRainsDownAsCoinsThenTheFadeInLeadsOn) {
         if (c.coins > 0) {
             EXPECT_GE(r.leaveFrame - r.lastCollectFrame, 800 / kFrameMs - 1);
         }
-        EXPECT_FALSE(entityTable().hero->hasFlag(kHeroHoldFlag));
+        EXPECT_FALSE(entityTable().heroEntity->hasFlag(kHeroHoldFlag));
         EXPECT_EQ(levels().play.sceneFadeState, kFadeNone);
         EXPECT_TRUE(levels().play.hudHidden);
         if (c.levelText) {

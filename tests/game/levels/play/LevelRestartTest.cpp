@@ -66,7 +66,7 @@ class LevelRestartTest : public LevelLoadFixture {
 
 TEST_F(LevelRestartTest, AfterACheckpointTheSectionComesBackAsTheCheckpointLeftIt) {
     TriggerTables& t = levelLoad().triggers;
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     cEntity* creature = entityAt(1);
     ASSERT_NE(hero, nullptr);
     ASSERT_EQ(creature->type, 26);

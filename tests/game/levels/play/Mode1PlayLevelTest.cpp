@@ -79,7 +79,7 @@ TEST_F(Mode1PlayLevelTest, TheViewRisesAndAScrollTriggerOnScreenSpeedsItUpOnce) 
         (*zrlib().frameKeys)[4] = 2; // held
         frame();
     }
-    cEntity* hero = entityTable().hero;
+    cEntity* hero = entityTable().heroEntity;
     EXPECT_LE(hero->boxRight, 64);
     EXPECT_GT(hero->boxLeft, 32) << "it moved right";
 

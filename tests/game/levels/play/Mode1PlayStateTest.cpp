@@ -114,7 +114,7 @@ class Mode1PlayTest : public WorldFixture {
         hero = entityWithBox(0, 300, 300, 320, 328);
         hero->type = kMode1HeroType;
         hero->requestedState = -1;
-        entityTable().hero = hero;
+        entityTable().heroEntity = hero;
         levels().play.currentLevel = 3;
         world().map.playMode = 1;
         canvas = Image::createImage(640, 480);

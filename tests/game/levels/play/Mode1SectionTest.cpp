@@ -118,7 +118,7 @@ TEST_F(Mode1SectionTest, AWaitingMoverStartsWhenTheRisingViewReachesIt) {
     zrlib().frameDelta = 40;
     cEntity* hero = entityWithBox(0, 0, 0, 10, 10);
     hero->type = 46;
-    entityTable().hero = hero;
+    entityTable().heroEntity = hero;
     // Start points in section 1 (one chunk of 600 down): inside the strip the view rises by, below it
     // and above it; one already started, one defeated.
     const struct {

@@ -168,7 +168,7 @@ class PlayStateTest : public WorldFixture {
         hero->type = kHeroType;
         hero->requestedState = -1;
         hero->health = 5;
-        entityTable().hero = hero;
+        entityTable().heroEntity = hero;
         levels().play.currentLevel = 1;
         canvas = Image::createImage(640, 480);
         zrlib().currentGraphics = zrlib().drawGraphics = canvas->getGraphics();

@@ -20,8 +20,8 @@ class DialogueBoxTest : public MenuFixture {
         DialogueBoxReset();
         WorldStaticsReset();
         levels().play.currentLevel = 1;
-        world().level.gameSprites = newObjectArray(nullptr, kBoxSpriteSlot + 1);
-        (*world().level.gameSprites)[kBoxSpriteSlot] = boxSprite();
+        world().level.featureSprites = newObjectArray(nullptr, kBoxSpriteSlot + 1);
+        (*world().level.featureSprites)[kBoxSpriteSlot] = boxSprite();
         // The line spacing of the examples: 10 pixels high, 2 apart.
         textFont()->m_lineSpacing = 2;
     }

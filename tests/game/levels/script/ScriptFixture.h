@@ -59,7 +59,7 @@ class ScriptFixture : public LevelLoadFixture {
         hero = entityWithBox(0, 0, 0, 20, 20);
         hero->type = kHeroType;
         hero->triggerIndex = -1;
-        entityTable().hero = hero;
+        entityTable().heroEntity = hero;
     }
     void TearDown() override {
         LevelEventServicesReset();

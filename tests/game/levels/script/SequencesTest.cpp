@@ -147,7 +147,7 @@ class SequencesTest : public LevelLoadFixture {
 
     // A sprite in feature slot n whose animation i shows frame i: a rectangle of its size and colour.
     static void featureSprite(int32_t n, const std::vector<tools::RectangleFrame>& frames) {
-        ObjectArray*& sprites = world().level.gameSprites;
+        ObjectArray*& sprites = world().level.featureSprites;
         if (!sprites) sprites = newObjectArray(nullptr, kFeatureSlotCount);
         auto* sprite = newObject<ASprite>();
         (*sprites)[n] = sprite;
@@ -204,7 +204,7 @@ TEST_F(SequencesTest, AMovementLandsExactlyOnItsKeyTick) {
 
 TEST_F(SequencesTest, AnEntityTrackFindsItsEntityByKindOrFallsBackOnTheHero) {
     cEntity* hero = creature(0, kHeroType, 0, 0, 0);
-    entityTable().hero = hero;
+    entityTable().heroEntity = hero;
     cEntity* mover = creature(1, 46, 5, 0, 0); // not a kind a sequence moves
     cEntity* bird = creature(2, 91, 6, 0, 0);
     load({sequence(1,

@@ -314,8 +314,8 @@ TEST_F(TriggerDetectTest, AGoalIsReachedOnceEnoughIsCollectedAndStaysReached) {
     const Bytes bytes = tools::encodeSprite(source);
     auto* sprite = newObject<ASprite>();
     ASSERT_TRUE(sprite->load(byteArray(bytes), 0, 0xFFFFFF, true));
-    world().level.gameSprites = newObjectArray(nullptr, kFeatureSlotCount);
-    (*world().level.gameSprites)[12] = sprite;
+    world().level.featureSprites = newObjectArray(nullptr, kFeatureSlotCount);
+    (*world().level.featureSprites)[12] = sprite;
 
     ASSERT_TRUE(UpgradeConstantsInit());
     load(trig(1, 100, 80, 40, 40, 20, 19));
@@ -362,7 +362,7 @@ TEST_F(TriggerDetectTest, AGoalIsReachedOnceEnoughIsCollectedAndStaysReached) {
 TEST_F(TriggerDetectTest, ASpawnerReleasesAtMostTwoActiveCreatures) {
     load(trig(1, 100, 80, 40, 40, 21, 3));
     ASSERT_TRUE(EntityTableInit());
-    entityTable().hero = hero;
+    entityTable().heroEntity = hero;
     std::vector<cEntity*> waiting;
     for (int i = 0; i < 4; ++i) {
         cEntity* e = entityWithBox(1 + i, 200, 200, 220, 220);

@@ -79,7 +79,7 @@ class CameraFixture : public WorldFixture {
         h->type = kHeroType;
         h->x = h->prevX = x << 8;
         h->y = h->prevY = y << 8;
-        entityTable().hero = h;
+        entityTable().heroEntity = h;
         return h;
     }
 

@@ -178,7 +178,7 @@ TEST_F(CameraFollowTest, AxisModeAims) {
 
     // Centred on a chain: the hero in state 19 on a carried (kind-10) object is framed by the object's
     // first point, as the entity seam gives it; other kinds and other states frame the hero.
-    entityTable().hero = t;
+    entityTable().heroEntity = t;
     camera().cameraModeX = 1;
     const struct {
         int32_t state, kind;

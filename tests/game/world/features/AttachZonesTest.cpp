@@ -448,7 +448,7 @@ TEST_F(AttachZonesTest, ZonesNearTheViewArePaintedWithTheirLoopingAnimation) {
     }
     tools::SpriteSource source = tools::rectangleSprite(frames);
     source.anims[0].count = 3;
-    (*world().level.gameSprites)[30] = loadSprite(source);
+    (*world().level.featureSprites)[30] = loadSprite(source);
     // The view is at (640, 480): its centre (960, 720). Zone 1 is two grid cells away.
     build({{960, 720, -1}, {2200, 1400, -1}}, {{0}, {1}});
     Image* image = Image::createImage(640, 480);
@@ -482,8 +482,8 @@ TEST_F(AttachZonesTest, TheKindChoosesTheSpriteAndAnimation) {
         }
         return loadSprite(tools::rectangleSprite(frames));
     };
-    (*world().level.gameSprites)[30] = coloured(10, 0xF80000);
-    (*world().level.gameSprites)[4] = coloured(13, 0x00F800);
+    (*world().level.featureSprites)[30] = coloured(10, 0xF80000);
+    (*world().level.featureSprites)[4] = coloured(13, 0x00F800);
     struct Case {
         int32_t kind, slot, anim;
     } cases[] = {{0, 30, 0}, {1, 30, 1}, {2, 30, 2},  {5, 30, 5},

@@ -44,7 +44,7 @@ class LevelZonesTest : public PoolFixture {
     cEntity* hero(int32_t left, int32_t top, int32_t state) {
         cEntity* h = entityWithBox(0, left, top, left + 20, top + 40);
         EntityOpsReset();
-        entityTable().hero = h;
+        entityTable().heroEntity = h;
         h->type = kHeroType;
         h->state = state;
         h->requestedState = -1;
@@ -166,7 +166,7 @@ class ZonePaintTest : public LevelZonesTest {
     }
     void install(const std::vector<tools::RectangleFrame>& frames) {
         ASprite* s = loadSprite(tools::rectangleSprite(frames));
-        (*world().level.gameSprites)[kZoneFeatureSpriteSlot] = s;
+        (*world().level.featureSprites)[kZoneFeatureSpriteSlot] = s;
         image = Image::createImage(64, 96);
         zrlib().currentGraphics = image->getGraphics();
         pixels = newIntArray(64 * 96);

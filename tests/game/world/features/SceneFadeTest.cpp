@@ -74,7 +74,7 @@ TEST_F(SceneFadeTest, TheUncoveringEndChoosesAfterTheLevelEndState) {
         {"after the level end with a result", 23, 40, -1, 1, 1},
     };
     cEntity* hero = entityWithBox(0, 0, 0, 10, 10);
-    entityTable().hero = hero;
+    entityTable().heroEntity = hero;
     for (const Case& c : cases) {
         hero->flags = 1 << 15 | 1 << 3;
         flow().machine.previousState = c.previousState;
@@ -104,7 +104,7 @@ TEST_F(SceneFadeTest, TheUncoveringEndChoosesAfterTheLevelEndState) {
 // hero go; the end of any other fade does as before.
 TEST_F(SceneFadeTest, AFadeEndingDuringTheBonusShowerKeepsTheHeroAndTheScreen) {
     cEntity* hero = entityWithBox(0, 0, 0, 10, 10);
-    entityTable().hero = hero;
+    entityTable().heroEntity = hero;
     for (const int32_t previous : {23, 6}) {
         hero->flags = 1 << 15;
         flow().machine.previousState = previous;

@@ -158,7 +158,7 @@ TEST_F(PlayMapTest, WallBehindLooksAwayFromTheFacing) {
 TEST_F(PlayMapTest, OpenCellAheadOfTheHero) {
     installMap({".....", "..0..", "..0..", "....."});
     cEntity* hero = entityWithBox(0, 40, 40, 60, 60, 0);
-    entityTable().hero = hero;
+    entityTable().heroEntity = hero;
     EXPECT_FALSE(HeroOpenCellAhead(12345));
     hero->facing = 1;
     EXPECT_TRUE(HeroOpenCellAhead(0));

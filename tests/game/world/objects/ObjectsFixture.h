@@ -80,7 +80,7 @@ class ObjectsFixture : public WorldFixture {
         cEntity* hero = entityWithBox(0, 0, 0, 10, 10);
         hero->heldSegment = -1;
         hero->heldObject = -1;
-        entityTable().hero = hero;
+        entityTable().heroEntity = hero;
         return hero;
     }
 

@@ -78,8 +78,8 @@ inline ASprite* squareSprite(const std::vector<uint32_t>& colours, int32_t side,
 
 // Puts the sprite in slot n of the level's sprites, making the table when there is none.
 inline void setLevelSprite(int32_t n, ASprite* sprite) {
-    if (!world().level.gameSprites) world().level.gameSprites = newObjectArray(nullptr, 41);
-    (*world().level.gameSprites)[n] = sprite;
+    if (!world().level.featureSprites) world().level.featureSprites = newObjectArray(nullptr, 41);
+    (*world().level.featureSprites)[n] = sprite;
 }
 
 } // namespace kelvra::test

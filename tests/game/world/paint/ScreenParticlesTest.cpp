@@ -41,7 +41,7 @@ class ScreenParticlesTest : public WorldFixture {
     std::vector<int32_t> expected(int32_t set, int32_t kind, int32_t ox, int32_t oy) const {
         java_util_Random* r = java_util_Random::create((*paintState().particleSeeds)[set]);
         auto draw = [&](int32_t n) { return DrawMod(r->nextInt(), n); };
-        ASprite* sprite = static_cast<ASprite*>((*world().level.gameSprites)[31]);
+        ASprite* sprite = static_cast<ASprite*>((*world().level.featureSprites)[31]);
         const int32_t a = sprite->getAFrameCount(kind);
         canvas->clear();
         for (int32_t n = 0; n < 16; ++n) {

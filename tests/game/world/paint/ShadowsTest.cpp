@@ -29,7 +29,7 @@ class ShadowsTest : public WorldFixture {
         hero = entityWithBox(0, 0, 0, 10, 10);
         hero->triggerIndex = -1;
         hero->pathIndex = -1;
-        entityTable().hero = hero;
+        entityTable().heroEntity = hero;
     }
     void TearDown() override {
         canvas.reset();

@@ -23,7 +23,7 @@ class TriggerPaintTest : public WorldFixture {
         installMap(std::vector<std::string>(30, std::string(40, '.')));
         canvas = std::make_unique<Canvas>(640, 480);
         hero = entityWithBox(0, 0, 0, 0, 0);
-        entityTable().hero = hero;
+        entityTable().heroEntity = hero;
     }
     void TearDown() override {
         canvas.reset();

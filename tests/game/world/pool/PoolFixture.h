@@ -72,16 +72,16 @@ class PoolFixture : public WorldFixture {
     // The same sprite in every slot of the level.
     void installSprites(const tools::SpriteSource& source) {
         sprite = loadSprite(source);
-        world().level.gameSprites = newObjectArray(nullptr, 41);
+        world().level.featureSprites = newObjectArray(nullptr, 41);
         for (int32_t i = 0; i < 41; ++i)
-            (*world().level.gameSprites)[i] = sprite;
+            (*world().level.featureSprites)[i] = sprite;
     }
 
     // The stand-in hero with its box in pixels.
     cEntity* standInHero(int32_t left, int32_t top, int32_t right, int32_t bottom) {
         cEntity* h = entityWithBox(0, left, top, right, bottom);
         h->type = kHeroType;
-        entityTable().hero = h;
+        entityTable().heroEntity = h;
         EntityOps& ops = entityOps();
         ops.requestState = [](cEntity* e, int32_t s) {
             heroLog().calls.push_back("state " + std::to_string(s));

@@ -176,7 +176,7 @@ TEST_F(ShotKindsTest, OnlyTheFirstActiveAnchorIsStruck) {
     square.width = square.height = kPoolFrameSide;
     tools::SpriteSource bare = tools::rectangleSprite(std::vector<tools::RectangleFrame>(20, square));
     bare.anims[17].count = 0;
-    (*world().level.gameSprites)[4] = loadSprite(bare);
+    (*world().level.featureSprites)[4] = loadSprite(bare);
     (*p.anchorPoints)[1 * kAnchorWords + anchor::kState] = anchor::kActive;
     const int32_t again = spawn(1, 92, 895, 695);
     poolFrame();
