@@ -14,11 +14,11 @@ rc=$?
 frame() { printf '%s/frame%06d.png' "$frames" "$1"; }
 problems=()
 problem() { problems+=("$*"); }
-# One result a frame over frames FIRST to LAST.
-measure() { # what x y width height first last
+# One result a frame over frames FIRST to LAST; further arguments go to the checker before the frames.
+measure() { # what x y width height first last [argument...]
   local names=() n
   for ((n = $6; n <= $7; ++n)); do names+=("$(frame "$n")"); done
-  "$check" "$1" "$2" "$3" "$4" "$5" "${names[@]}" || fail "frames $6 to $7 could not be measured"
+  "$check" "$1" "$2" "$3" "$4" "$5" "${@:8}" "${names[@]}" || fail "frames $6 to $7 could not be measured"
 }
 text() { "$text_check" "$(frame "$1")" "${@:2}" || fail "frame $1 could not be checked"; }
 finish() {
