@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs kelvra_vga headless with tests/scripts/hero_ground_level1.txt: in level 1 the hero, standing at its
 # start facing right, walks right for three frames and stands at once when the pad is let go; a one-frame
-# touch on the left wedge turns it on the spot; three frames walk it back left and it stands; one frame
+# touch on the left wedge turns it on the spot; two frames walk it back left and it stands; one frame
 # turns it right again; held for twenty frames it walks and runs right, and let go it brakes and slides on
 # before it stands still past the sign. The program's log holds no diagnostic.
 #
@@ -104,7 +104,7 @@ still 718 724 "$stand" left "have turned left on the spot"
 turned=$place
 [ "$turned" -ge $((stop1 - 2)) ] && [ "$turned" -le $((stop1 + 2)) ] ||
   problem "the turn moved the hero from x $stop1 to x $turned"
-# Three frames (725 to 727): it walks back left and stands.
+# Two frames (725 and 726): it walks back left and stands.
 walking 726 729 "$walk" "$stand" left 2 "walk back left"
 still 731 740 "$stand" left "stand still after walking back"
 stop2=$place
