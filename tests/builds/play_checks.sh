@@ -26,9 +26,10 @@ finish() {
   echo "ok"
 }
 
-# What the program logged between the MIDlet's start and its close.
+# What the program logged between the MIDlet's start and its close, less the trace of a thread that a
+# collection held in its sleep (whether one falls there is the wall clock's doing).
 diagnostics=$(sed -n '/^Application::startApp/,/^Application::close/p' "$log" | grep -v '^Application::' |
-  grep -v '^$')
+  grep -v '^java_lang_Thread::sleep(): thread 0x[0-9A-F]* \(suspending\.\.\.\|is awake\)$' | grep -v '^$')
 [ -z "$diagnostics" ] || problem "the log holds diagnostics: $diagnostics"
 
 # The fall into the pit after the checkpoint, in $hero (the hero measure of frames $first on) and
