@@ -17,15 +17,32 @@
 //   play_frames_check extent X Y WIDTH HEIGHT 0xAARRGGBB FRAME_PNG...
 //       per frame, "<left> <top> <width> <height>" of the box around the pixels within a few steps of
 //       the colour (a ring's size), or "none".
+//   play_frames_check pose X Y WIDTH HEIGHT SHEET_JSON FRAME_PNG...
+//       per frame, "<cell> right|left <x> <y>" of the hero's pose: the cell of its sheet (the picture
+//       description data/levels/hero_sheet.json, 48 x 48 cells) that the frame shows, drawn as it
+//       stands or mirrored, found by its pixels near the shirt, and its anchor (the cell's bottom middle,
+//       the hero's feet) in the picture; "none" when no cell shows well enough;
+//   play_frames_check cells SPRITE_JSON ANIMATION
+//       the sheet cells the animation's frames show, in order without repeats: the sprite description's
+//       frames name modules, whose x in the sheet over the cell width is the cell;
+//   play_frames_check shift X Y WIDTH HEIGHT FRAME_PNG...
+//       per frame, how far the map has moved right under the view since the first frame (the view's x
+//       less the first frame's): the rectangle must show only the map, which moves less than 40 pixels
+//       a frame.
 //
 // One result a line; exit code 1 for a frame that is not the turned 480 x 640 screen, 2 for bad usage.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/builds/TurnedFrame.h"
+#include "tools/lib/PictureRender.h"
 
 using kelvra::test::kPictureHeight;
 using kelvra::test::kPictureWidth;
@@ -64,11 +81,177 @@ bool differs(uint32_t a, uint32_t b) {
     return false;
 }
 
+// The hero's sheet: 48 x 48 cells side by side, each drawn with its feet on the bottom row and its middle
+// at x 24, so mirroring a cell keeps its anchor.
+constexpr int kCell = 48;
+// A pose must show this share of its pixels, in hundredths (the controls grey what they cover a little,
+// and their opaque parts hide some).
+constexpr int kPoseShown = 80;
+// How far a pose is tried around the place its shirt suggests (a shirt cut by the picture's edge or the
+// controls' opaque parts).
+constexpr int kPoseSlack = 3;
+
+struct Pixel {
+    int x, y;
+    uint32_t colour;
+};
+
+struct Box {
+    int left = kPictureWidth, top = kPictureHeight, right = -1, bottom = -1;
+    void add(int x, int y) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    }
+    bool empty() const { return right < 0; }
+};
+
+// One cell of the sheet as drawn facing right or mirrored: its drawn pixels from the cell's top left and
+// the bounds of its shirt.
+struct Pose {
+    int cell;
+    bool mirrored;
+    std::vector<Pixel> pixels;
+    Box shirt;
+};
+
+std::vector<Pose> posesOf(const kelvra::tools::SheetImage& sheet) {
+    std::vector<Pose> poses;
+    for (int cell = 0; (cell + 1) * kCell <= sheet.width; ++cell)
+        for (bool mirrored : {false, true}) {
+            Pose pose{cell, mirrored, {}, {}};
+            for (int y = 0; y < kCell && y < sheet.height; ++y)
+                for (int x = 0; x < kCell; ++x) {
+                    const uint32_t p = sheet.argb[size_t(y) * size_t(sheet.width) + size_t(cell * kCell + x)];
+                    if (p >> 24 == 0) continue;
+                    const int at = mirrored ? kCell - 1 - x : x;
+                    pose.pixels.push_back({at, y, p & 0xFFFFFF});
+                    if (shirtBlue(p)) pose.shirt.add(at, y);
+                }
+            if (!pose.shirt.empty()) poses.push_back(std::move(pose));
+        }
+    return poses;
+}
+
+// The pose the picture shows within the rectangle: every pose is laid over the shirt found there, its
+// shirt's left and top or right and bottom edges on the shirt's, and the one whose pixels agree best
+// (drawn pixels that match, less those that do not) wins if enough of it shows.
+std::string findPose(const Turned& t, const Rect& r, const std::vector<Pose>& poses) {
+    // The picture once, unturned: every pose is laid over it many times.
+    std::vector<uint32_t> picture(size_t(kPictureWidth) * kPictureHeight);
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x)
+            picture[size_t(y) * kPictureWidth + size_t(x)] = t.at(x, y);
+    Box shirt;
+    int count = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x)
+            if (shirtBlue(picture[size_t(y) * kPictureWidth + size_t(x)])) {
+                shirt.add(x, y);
+                ++count;
+            }
+    if (count < kMinShirtPixels) return "none";
+    // Drawn pixels that match, over every STEP-th pixel of the pose; the rest do not.
+    const auto matching = [&picture](const Pose& pose, int ox, int oy, size_t step) {
+        long matched = 0;
+        for (size_t i = 0; i < pose.pixels.size(); i += step) {
+            const Pixel& p = pose.pixels[i];
+            const int x = ox + p.x, y = oy + p.y;
+            if (x >= 0 && y >= 0 && x < kPictureWidth && y < kPictureHeight &&
+                !differs(picture[size_t(y) * kPictureWidth + size_t(x)], p.colour))
+                ++matched;
+        }
+        return matched;
+    };
+    const Pose* best = nullptr;
+    long bestScore = 0;
+    int bestX = 0, bestY = 0;
+    for (const Pose& pose : poses) {
+        const long size = long(pose.pixels.size());
+        for (int edge = 0; edge < 2; ++edge) {
+            const int baseX = edge ? shirt.right - pose.shirt.right : shirt.left - pose.shirt.left;
+            const int baseY = edge ? shirt.bottom - pose.shirt.bottom : shirt.top - pose.shirt.top;
+            for (int oy = baseY - kPoseSlack; oy <= baseY + kPoseSlack; ++oy)
+                for (int ox = baseX - kPoseSlack; ox <= baseX + kPoseSlack; ++ox) {
+                    // A quick look at one pixel in eight first: most places are far off.
+                    constexpr long kSample = 8;
+                    if ((matching(pose, ox, oy, kSample) + 2) * 100 * kSample < size * (kPoseShown - 10))
+                        continue;
+                    const long matched = matching(pose, ox, oy, 1);
+                    const long score = 2 * matched - size;
+                    if (matched * 100 < size * kPoseShown || score <= bestScore) continue;
+                    best = &pose;
+                    bestScore = score;
+                    bestX = ox + kCell / 2;
+                    bestY = oy + kCell;
+                }
+        }
+    }
+    if (!best) return "none";
+    return std::to_string(best->cell) + (best->mirrored ? " left " : " right ") + std::to_string(bestX) +
+           " " + std::to_string(bestY);
+}
+
+// How far the view moved right from A to B, by the map in the rectangle: the offset d (less than
+// kMaxShift either way) for which B at x shows what A showed at x + d for most pixels; the smallest such
+// offset when several agree as well.
+constexpr int kMaxShift = 40;
+
+int viewShift(const Turned& a, const Turned& b, const Rect& r) {
+    int best = 0;
+    long fewest = -1;
+    for (int d : [] {
+             std::vector<int> order{0};
+             for (int i = 1; i < kMaxShift; ++i)
+                 order.insert(order.end(), {i, -i});
+             return order;
+         }()) {
+        long changed = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                if (x + d < 0 || x + d >= kPictureWidth || differs(a.at(x + d, y), b.at(x, y))) ++changed;
+        if (fewest < 0 || changed < fewest) {
+            fewest = changed;
+            best = d;
+        }
+    }
+    return best;
+}
+
+// The cells of one animation of the hero's sprite description (comments allowed, as the builder reads it).
+int animationCells(const char* file, const char* animation) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        const nlohmann::json sprite = nlohmann::json::parse(text.str(), nullptr, true, true);
+        std::vector<int> cells;
+        for (const auto& step : sprite.at("animations").at(animation)) {
+            const auto& frame = sprite.at("frames").at(step.at("frame").get<size_t>());
+            const auto& module =
+                sprite.at("modules").at(frame.at("modules").at(0).at("module").get<size_t>());
+            const int cell = module.at("x").get<int>() / kCell;
+            if (std::find(cells.begin(), cells.end(), cell) == cells.end()) cells.push_back(cell);
+        }
+        for (size_t i = 0; i < cells.size(); ++i)
+            std::printf(i ? " %d" : "%d", cells[i]);
+        std::printf("\n");
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: animation %s: %s\n", file, animation, e.what());
+        return 2;
+    }
+}
+
 int usage() {
-    std::fprintf(stderr, "usage: play_frames_check brightness|hero|opening X Y WIDTH HEIGHT FRAME_PNG...\n"
-                         "       play_frames_check colours X Y WIDTH HEIGHT FRAME_PNG 0xAARRGGBB...\n"
-                         "       play_frames_check differ X Y WIDTH HEIGHT FRAME_A FRAME_B\n"
-                         "       play_frames_check extent X Y WIDTH HEIGHT 0xAARRGGBB FRAME_PNG...\n");
+    std::fprintf(stderr,
+                 "usage: play_frames_check brightness|hero|opening|shift X Y WIDTH HEIGHT FRAME_PNG...\n"
+                 "       play_frames_check cells SPRITE_JSON ANIMATION\n"
+                 "       play_frames_check pose X Y WIDTH HEIGHT SHEET_JSON FRAME_PNG...\n"
+                 "       play_frames_check colours X Y WIDTH HEIGHT FRAME_PNG 0xAARRGGBB...\n"
+                 "       play_frames_check differ X Y WIDTH HEIGHT FRAME_A FRAME_B\n"
+                 "       play_frames_check extent X Y WIDTH HEIGHT 0xAARRGGBB FRAME_PNG...\n");
     return 2;
 }
 
@@ -82,6 +265,7 @@ bool load(const char* file, kelvra::tools::SheetImage& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "cells") return animationCells(argv[2], argv[3]);
     if (argc < 7) return usage();
     const std::string what = argv[1];
     const Rect r{std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])};
@@ -142,6 +326,37 @@ int main(int argc, char** argv) {
                 std::printf("none\n");
             else
                 std::printf("%d %d %d %d\n", left, top, right - left + 1, bottom - top + 1);
+        }
+        return 0;
+    }
+    if (what == "pose") {
+        if (argc < 8) return usage();
+        std::vector<Pose> poses;
+        try {
+            poses = posesOf(kelvra::tools::renderPictureFile(argv[6]));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", argv[6], e.what());
+            return 2;
+        }
+        if (poses.empty()) {
+            std::fprintf(stderr, "%s: no cell shows the shirt\n", argv[6]);
+            return 2;
+        }
+        for (int i = 7; i < argc; ++i) {
+            kelvra::tools::SheetImage dump;
+            if (!load(argv[i], dump)) return 1;
+            std::printf("%s\n", findPose(Turned{dump}, r, poses).c_str());
+        }
+        return 0;
+    }
+    if (what == "shift") {
+        kelvra::tools::SheetImage previous, dump;
+        int view = 0;
+        for (int i = 6; i < argc; ++i) {
+            if (!load(argv[i], dump)) return 1;
+            if (i > 6) view += viewShift(Turned{previous}, Turned{dump}, r);
+            std::printf("%d\n", view);
+            previous = std::move(dump);
         }
         return 0;
     }

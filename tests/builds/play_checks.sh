@@ -14,11 +14,11 @@ rc=$?
 frame() { printf '%s/frame%06d.png' "$frames" "$1"; }
 problems=()
 problem() { problems+=("$*"); }
-# One result a frame over frames FIRST to LAST.
-measure() { # what x y width height first last
+# One result a frame over frames FIRST to LAST; further arguments go to the checker before the frames.
+measure() { # what x y width height first last [argument...]
   local names=() n
   for ((n = $6; n <= $7; ++n)); do names+=("$(frame "$n")"); done
-  "$check" "$1" "$2" "$3" "$4" "$5" "${names[@]}" || fail "frames $6 to $7 could not be measured"
+  "$check" "$1" "$2" "$3" "$4" "$5" "${@:8}" "${names[@]}" || fail "frames $6 to $7 could not be measured"
 }
 text() { "$text_check" "$(frame "$1")" "${@:2}" || fail "frame $1 could not be checked"; }
 finish() {
@@ -26,9 +26,10 @@ finish() {
   echo "ok"
 }
 
-# What the program logged between the MIDlet's start and its close.
+# What the program logged between the MIDlet's start and its close, less the trace of a thread that a
+# collection held in its sleep (whether one falls there is the wall clock's doing).
 diagnostics=$(sed -n '/^Application::startApp/,/^Application::close/p' "$log" | grep -v '^Application::' |
-  grep -v '^$')
+  grep -v '^java_lang_Thread::sleep(): thread 0x[0-9A-F]* \(suspending\.\.\.\|is awake\)$' | grep -v '^$')
 [ -z "$diagnostics" ] || problem "the log holds diagnostics: $diagnostics"
 
 # The fall into the pit after the checkpoint, in $hero (the hero measure of frames $first on) and
