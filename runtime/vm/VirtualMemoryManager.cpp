@@ -163,6 +163,16 @@ class VirtualMemoryManager::StartMap {
             index /= 64;
         }
     }
+    // Moves a set bit to a clear one; within one word the word stays non-empty, so the summaries
+    // above it stand as they are.
+    void move(size_t from, size_t to) {
+        if (from / 64 == to / 64) {
+            m_level[0][from / 64] ^= bit(from % 64) | bit(to % 64);
+            return;
+        }
+        set(to);
+        clear(from);
+    }
     bool test(size_t index) const { return (m_level[0][index / 64] & bit(index % 64)) != 0; }
     // The 64 bits from index 64 * wordIndex up.
     uint64_t word(size_t wordIndex) const { return m_level[0][wordIndex]; }
@@ -247,7 +257,9 @@ class VirtualMemoryManager::SizeIndex {
         }
         size_t index = size / kUnit;
         Bin& bin = m_bins[index];
-        if (bin.count++ == 0) markBin(index);
+        // Marking is idempotent and cheaper than a branch on the count.
+        ++bin.count;
+        markBin(index);
         ++m_exactCount;
         if (!bin.mapped) {
             if (bin.count <= kListed) {
@@ -266,6 +278,7 @@ class VirtualMemoryManager::SizeIndex {
     void erase(const char* block, size_t size) {
         if (size >= kExactLimit) {
             m_large.erase(largeKey(block, size));
+            m_lastFound = m_large.end();
             return;
         }
         size_t index = size / kUnit;
@@ -293,7 +306,10 @@ class VirtualMemoryManager::SizeIndex {
             insert(rest, restSize);
             return;
         }
-        auto it = m_large.find(largeKey(block, size));
+        // A split almost always follows the search that found the block.
+        auto it = m_lastFound != m_large.end() && *m_lastFound == largeKey(block, size)
+                      ? m_lastFound
+                      : m_large.find(largeKey(block, size));
         const uint64_t key = largeKey(rest, restSize);
         // The key only gets smaller; while it stays above its predecessor the node keeps its place
         // and the key is rewritten where it stands.
@@ -302,6 +318,7 @@ class VirtualMemoryManager::SizeIndex {
             return;
         }
         auto hint = std::next(it);
+        m_lastFound = m_large.end();
         auto node = m_large.extract(it);
         node.value() = key;
         m_large.insert(hint, std::move(node));
@@ -329,7 +346,10 @@ class VirtualMemoryManager::SizeIndex {
             need < kExactLimit ? m_large.begin() : m_large.lower_bound(static_cast<uint64_t>(need) << 32);
         for (; it != m_large.end(); ++it) {
             const char* block = m_base + (*it & 0xFFFFFFFFu);
-            if (block != first && block != second) return const_cast<char*>(block);
+            if (block != first && block != second) {
+                m_lastFound = it;
+                return const_cast<char*>(block);
+            }
         }
         return nullptr;
     }
@@ -424,6 +444,8 @@ class VirtualMemoryManager::SizeIndex {
     size_t m_exactCount = 0;
     NodeArena m_arena; // declared before the set: the set's nodes go back to it first
     std::set<uint64_t, std::less<uint64_t>, Allocator> m_large;
+    // The large entry the last search handed out, or end(): any erase from the set resets it.
+    std::set<uint64_t, std::less<uint64_t>, Allocator>::iterator m_lastFound = m_large.end();
 };
 
 void PoolLock::lockContended(uintptr_t self) {
@@ -537,9 +559,8 @@ void VirtualMemoryManager::carve(char* block, size_t need) {
         char* rest = block + need;
         size_t restSize = size - need;
         setSizeWord(rest, static_cast<int64_t>(restSize));
-        // Setting first: when both bits share a word it never empties, and the summaries stay put.
-        m_startMap->set(static_cast<size_t>(rest - m_base) / kUnit);
-        m_startMap->clear(static_cast<size_t>(block - m_base) / kUnit);
+        m_startMap->move(static_cast<size_t>(block - m_base) / kUnit,
+                         static_cast<size_t>(rest - m_base) / kUnit);
         m_sizeIndex->replace(block, size, rest, restSize);
         taken = need;
         ++m_blockCount;
