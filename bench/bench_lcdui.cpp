@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchRatio.h"
+#include "bench/BenchMain.h"
 #include "runtime/lcdui/Graphics.h"
 #include "runtime/lcdui/Image.h"
 #include "runtime/lcdui/PngDecoder.h"
@@ -316,14 +316,8 @@ BENCHMARK(tilesKeyedMirror)->Name("tiles/keyedMirror");
 BENCHMARK(tilesKeyedRot90)->Name("tiles/keyedRot90");
 BENCHMARK(tilesArgb4444)->Name("tiles/argb4444");
 
-} // namespace
-
-int main(int argc, char** argv) {
-    kelvra::selectVariant(kelvra::vgaVariant());
-    kelvra::createMemoryManagers();
-    kelvra::bench::RatioReporter reporter;
-    if (!kelvra::bench::runBenchmarks(argc, argv, reporter)) return 1;
-
+// The ratios of each pair run in the same process, and drawRGB's time per megapixel.
+void printRatios(const kelvra::bench::RatioReporter& reporter) {
     const char* pairs[][3] = {
         {"fillRect", "memset", "full-screen fillRect / memset of the same bytes"},
         {"drawImage", "memcpy", "full-screen opaque drawImage / memcpy of the same bytes"},
@@ -331,12 +325,14 @@ int main(int argc, char** argv) {
         {"pngRgb", "libpng", "PNG decode, RGB to RGB565 / libpng to RGBA"},
         {"pngRgba", "libpng", "PNG decode, RGBA to ARGB4444 / libpng to RGBA"},
     };
-    std::printf("\n");
     for (const auto& [what, baseline, label] : pairs)
         reporter.printRatio(label, std::string(what) + "/kelvra", std::string(what) + "/" + baseline);
     if (const double rgb = reporter.seconds("drawRGBAlpha/kelvra"); rgb > 0)
         std::printf("drawRGB with alpha: %.3f ms per megapixel\n", rgb * 1e3 / (double(kScreenPixels) / 1e6));
-    benchmark::Shutdown();
-    kelvra::destroyMemoryManagers();
-    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return kelvra::bench::runOnVgaRuntime(argc, argv, printRatios, kelvra::destroyMemoryManagers);
 }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "bench/BenchPlayLevel.h"
-#include "bench/BenchRatio.h"
 #include "game/entities/core/Entity.h"
 #include "game/levels/play/PlayState.h"
 #include "gamelib/core/ZRLib.h"
@@ -74,13 +74,8 @@ BENCHMARK(playFrame)->Name("play/frame")->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    selectVariant(vgaVariant());
-    createMemoryManagers();
-    bench::RatioReporter reporter;
-    if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
-    std::printf("\n");
-    reporter.printBudgetShare("state-19 frame of level 1 / 40 ms frame budget", "play/frame",
-                              kFrameMs / 1000.0);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOnVgaRuntime(argc, argv, [](const bench::RatioReporter& reporter) {
+        reporter.printBudgetShare("state-19 frame of level 1 / 40 ms frame budget", "play/frame",
+                                  kFrameMs / 1000.0);
+    });
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchRatio.h"
+#include "bench/BenchMain.h"
 #include "bench/BenchSprites.h"
 #include "gamelib/sprite/ASprite.h"
 #include "runtime/lcdui/Graphics.h"
@@ -96,14 +96,11 @@ BENCHMARK(drawImageScreen)->Name("sprites/drawImage");
 } // namespace
 
 int main(int argc, char** argv) {
-    selectVariant(vgaVariant());
-    createMemoryManagers();
-    bench::RatioReporter reporter;
-    if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
-    std::printf("\n");
-    reporter.printRatio("screen of keyed sprite frames / opaque drawImage", "sprites/kelvra",
-                        "sprites/drawImage");
-    benchmark::Shutdown();
-    destroyMemoryManagers();
-    return 0;
+    return bench::runOnVgaRuntime(
+        argc, argv,
+        [](const bench::RatioReporter& reporter) {
+            reporter.printRatio("screen of keyed sprite frames / opaque drawImage", "sprites/kelvra",
+                                "sprites/drawImage");
+        },
+        destroyMemoryManagers);
 }

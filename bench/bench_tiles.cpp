@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchRatio.h"
+#include "bench/BenchMain.h"
 #include "bench/BenchSprites.h"
 #include "gamelib/sprite/ASprite.h"
 #include "gamelib/tile/TileLayers.h"
@@ -89,14 +89,14 @@ BENCHMARK(directLayer)->Name("tiles/direct");
 } // namespace
 
 int main(int argc, char** argv) {
-    selectVariant(vgaVariant());
-    createMemoryManagers();
-    bench::RatioReporter reporter;
-    if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
-    std::printf("\n");
-    reporter.printRatio("640 x 480 frame, direct layer / buffered layer", "tiles/direct", "tiles/buffered");
-    benchmark::Shutdown();
-    clearTileLayerStatics();
-    destroyMemoryManagers();
-    return 0;
+    return bench::runOnVgaRuntime(
+        argc, argv,
+        [](const bench::RatioReporter& reporter) {
+            reporter.printRatio("640 x 480 frame, direct layer / buffered layer", "tiles/direct",
+                                "tiles/buffered");
+        },
+        [] {
+            clearTileLayerStatics();
+            destroyMemoryManagers();
+        });
 }

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "bench/BenchPlayLevel.h"
-#include "bench/BenchRatio.h"
 #include "bench/BenchSprites.h"
 #include "game/entities/core/Entity.h"
 #include "game/levels/LevelsState.h"
@@ -136,14 +136,10 @@ BENCHMARK(screenCopy)->Name("memcpy/screen")->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    selectVariant(vgaVariant());
-    createMemoryManagers();
-    bench::RatioReporter reporter;
-    if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
-    std::printf("\n");
-    reporter.printRatio("world frame / memcpy of the 614,400-byte screen", "world/frame", "memcpy/screen");
-    reporter.printRatio("world frame under the fade at alpha 128 / memcpy", "world/frame_fade128",
-                        "memcpy/screen");
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOnVgaRuntime(argc, argv, [](const bench::RatioReporter& reporter) {
+        reporter.printRatio("world frame / memcpy of the 614,400-byte screen", "world/frame",
+                            "memcpy/screen");
+        reporter.printRatio("world frame under the fade at alpha 128 / memcpy", "world/frame_fade128",
+                            "memcpy/screen");
+    });
 }
