@@ -11,11 +11,7 @@ program=$3
 script=$4
 source "$(dirname "$0")/whole_program.sh" "$data_tool"
 
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$home KELVRA_FRAME_DUMP=$frames \
-  KELVRA_INPUT_SCRIPT=$script timeout 120 "$program"
-rc=$?
-[ $rc -eq 0 ] || fail "exit code $rc"
-frame() { printf '%s/frame%06d.png' "$frames" "$1"; }
+run_scripted "$program" "$script" 120
 [ -f "$(frame 770)" ] || fail "the run ended before frame 770"
 problems=()
 problem() { problems+=("$*"); }
@@ -25,9 +21,7 @@ chain=$("$check" colours 0 0 640 480 "$(frame 730)" 0xFFAF9562 0xFF725542 0xFF88
   fail "frame 730 could not be measured"
 [ "$chain" -ge 40 ] || problem "frame 730 shows no chain ($chain pixels of the chain's colours)"
 
-# What the program logged between the MIDlet's start and its close.
-diagnostics=$(sed -n '/^Application::startApp/,/^Application::close/p' "$log" | grep -v '^Application::' |
-  grep -v '^$')
+diagnostics=$(logged)
 [ -z "$diagnostics" ] || problem "the log holds diagnostics: $diagnostics"
 
 [ ${#problems[@]} -eq 0 ] || fail "$(printf '%s; ' "${problems[@]}")"
