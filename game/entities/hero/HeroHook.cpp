@@ -367,6 +367,12 @@ void ropeUpdate(cEntity* hero) {
     }
 }
 
+// Leaving either rope state: the walk's speed back; the rope stays shown only into the pull back.
+void ropeLeave(cEntity* hero, bool stillShown) {
+    hero->speed = entityConstants().heroWalkSpeed;
+    if (!stillShown) hero->hangActive = 0;
+}
+
 } // namespace
 
 int32_t HeroAnchorReach() {
@@ -387,8 +393,7 @@ void HeroState20(cEntity* hero, int32_t message) {
         HeroRopeDraw(hero);
         break;
     case kMsgLeave:
-        hero->speed = entityConstants().heroWalkSpeed;
-        if (hero->requestedState != kStateRetract) hero->hangActive = 0;
+        ropeLeave(hero, hero->requestedState == kStateRetract);
         break;
     default:
         break;
@@ -406,8 +411,7 @@ void HeroState21(cEntity* hero, int32_t message) {
         HeroRopeDraw(hero);
         break;
     case kMsgLeave:
-        hero->speed = entityConstants().heroWalkSpeed;
-        hero->hangActive = 0;
+        ropeLeave(hero, false);
         heroStatics().heroAnchor = -1;
         break;
     default:

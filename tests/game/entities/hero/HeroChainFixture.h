@@ -104,14 +104,7 @@ class HeroChainFixture : public HeroMapFixture {
     static int32_t anim(const cEntity* h) { return h->player->m_animation; }
     static int32_t px(int32_t v) { return (v + 128) >> 8; }
 
-    // One play frame: the hero's own frame, then the tile collision and the slope step.
-    void frame(cEntity* h, int32_t ms = 40) {
-        stepFrame(ms);
-        ZRLib::updateKeys();
-        HeroUpdate(h);
-        EntityResolveTileCollision(h);
-        EntitySlopeVelocity(h);
-    }
+    void frame(cEntity* h, int32_t ms = 40) { playFrame(h, ms); }
 };
 
 } // namespace kelvra::test
