@@ -41,7 +41,6 @@ constexpr int32_t kAnimJump = 15, kAnimFall = 29, kAnimHand = 37, kAnimHandMove 
                   kAnimGrab = 41, kAnimClimbable = 44, kAnimClimb = 157;
 constexpr int32_t kRopeKind = 0, kBarKind = 1, kHookKind = 4, kSnappedKind = 9, kClimbableKind = 10,
                   kZipKind = 13;
-constexpr int32_t kLedgeCode = 24;
 constexpr int32_t kSnapHoldMs = 200;
 // The auto slide stops this far (percent of the chain's length) from the first point.
 constexpr int32_t kAutoSlideStop = 85;
@@ -186,10 +185,9 @@ void state19Enter(cEntity* hero) {
     }
 }
 
-// The cell one column ahead of the box at its top row is a ledge: the hero reaches it.
+// The cell one column ahead of the box at its top row is a ledge (code 24): the hero reaches it.
 bool ledgeAhead(cEntity* hero) {
     if (!EntityTileProbe(hero)) return false;
-    (void)kLedgeCode;
     hero->setFlag(kFlagLedge);
     hero->clearFlag(kFlagOnGround);
     const int32_t step = EntityTileSize() << 8;
