@@ -3,6 +3,7 @@
 // knocked off without a leave message, and the fall length that turns a landing into a grab.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,23 @@ TEST_F(HeroLevelContactTest, AHazardIsReportedEvenWhenTheHitIsRefusedAndNothingL
     h = moving(7, 330, 300, false);
     EXPECT_EQ(HeroBoxVsLevelObjects(h, 0), 0) << "rising through a platform";
     EXPECT_EQ(h->onLevelObject, 0);
+}
+
+TEST_F(HeroLevelContactTest, WithNoChainPointFreeAGrabOrALandingDoesNothing) {
+    for (int32_t kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        useMap(std::vector<std::string>(20, std::string(40, '.')));
+        makeObject(kind);
+        while (levelObjectState().chainPointFreeCount > 0)
+            ASSERT_NE(LevelObjectCreateDefault(2, 2000, 1500,
+                                               std::min(16, levelObjectState().chainPointFreeCount), 1),
+                      -1);
+        cEntity* h = moving(10, 290, 310, false);
+        EXPECT_EQ(HeroBoxVsLevelObjects(h, 0), 0);
+        EXPECT_EQ(h->state, 10);
+        EXPECT_EQ(h->heldSegment, -1);
+        EXPECT_EQ(h->onLevelObject, 0);
+    }
 }
 
 TEST_F(HeroLevelContactTest, AFallOfMoreThanThreeHundredPixelsOntoAHorizontalRopeIsCaughtByTheHands) {
