@@ -61,6 +61,9 @@ class cEntity : public Object {
     bool overlapsHero() const;
     // A catching creature's frame: once its animation is over the hero is defeated (HeroGrab.cpp).
     void defeatHeroOnAnimEnd();
+    // A creature catches the hero on its line (attachedObject): the hero's grip on the line's end, state
+    // 47 entered at once without a leave message (HeroLine.cpp).
+    void catchHeroOnLine();
 
     // ---- Fields, in declared order ----
     int8_t firstUpdate = 0;

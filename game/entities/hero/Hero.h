@@ -76,9 +76,6 @@ void HeroState13Body(cEntity* hero);
 // 0: no target (and heldTarget left as it is).
 int32_t FindNearestTarget(cEntity* hero);
 void heroOverlayDraw(cEntity* hero);
-void HeroBoxVsLevelObjects(cEntity* hero, int32_t mask);
-void HeroChainEndCheck(cEntity* hero, int32_t previousY);
-void HeroMoveAlongChain(cEntity* hero, int32_t vx);
 void HeroSideStripsDraw(int32_t x, int32_t bottom, cEntity* hero);
 void OverlayImagesDraw(cEntity* entity, int32_t x, int32_t y, int32_t width, int32_t height);
 // The play update's questions about what the hero holds: whether its held level object is of kind 10,
@@ -87,6 +84,17 @@ bool HeroHeldObjectIsKind10(const cEntity* hero);
 int32_t HeroHeldAnchor(const cEntity* hero);
 // The type-90 creatures' reaction to the hero's state at a section restart (nothing until they land).
 void Type90NearHeroUpdate();
+
+// ---- Chains and level objects (HeroGrip.cpp, HeroLevelContact.cpp; the rest is in HeroChain.h) ----
+// The hero's box swept over this frame's movement through the level objects not masked out: 1 when it
+// grabbed, landed, was hurt or knocked a rider off (0 for a landing the movement keys turn into a move).
+int32_t HeroBoxVsLevelObjects(cEntity* hero, int32_t mask);
+// On a breakable object's chain, at or above yLimit, the hero crossed the attach point since its jump
+// began: it lets go and the chain is cut; 1 then, else 0.
+int32_t HeroChainEndCheck(cEntity* hero, int32_t yLimit);
+// Moves the grip along the chain by a signed speed (24.8 per second); the hero turns that way. On a chain
+// without an attach point, or crossing a breakable one's, the hero lets go.
+void HeroMoveAlongChain(cEntity* hero, int32_t v);
 
 // ---- Animation helpers every hero state shares (HeroAnim.cpp) ----
 // Starts animation a once (looping: for ever) unless it already plays unfinished.

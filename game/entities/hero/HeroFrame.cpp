@@ -11,6 +11,7 @@
 #include "game/entities/core/EntityFrame.h"
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/core/EntityTileContact.h"
+#include "game/entities/hero/HeroChain.h"
 #include "game/entities/hero/HeroHit.h"
 #include "game/entities/hero/HeroJump.h"
 #include "game/entities/hero/HeroLedge.h"
@@ -91,6 +92,9 @@ void makeHooks() {
     h[16] = HeroState16;
     h[17] = HeroState17;
     h[18] = HeroState18;
+    h[19] = HeroState19;
+    h[20] = HeroState20;
+    h[21] = HeroState21;
     h[22] = HeroState22;
     h[34] = HeroState34;
     h[35] = HeroState35;
@@ -99,8 +103,15 @@ void makeHooks() {
     h[38] = HeroState38;
     h[39] = HeroState39;
     h[40] = HeroState40;
+    h[41] = HeroState41;
+    h[42] = HeroState42;
+    h[43] = HeroState43;
+    h[44] = HeroState44;
+    h[45] = HeroState45;
+    h[46] = HeroState46;
+    h[47] = HeroState47;
     h[49] = HeroState49;
-    for (int32_t s : {19, 20, 24, 25, 30, 32, 41, 44, 48, 51})
+    for (int32_t s : {24, 25, 30, 32, 48, 51})
         h[s] = HeroStateBackToIdle;
     g_hooks.inputChecks = defaultInputChecks;
     g_hooksMade = true;

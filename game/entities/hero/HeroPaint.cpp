@@ -119,14 +119,14 @@ void HeroLevelTimerImageDraw(cEntity* hero) {
 
 void HeroRopeDraw(cEntity* hero) {
     const HeroStatics& h = heroStatics();
-    if (!hero || !h.ropeVisible || !hero->player) return;
+    if (!hero || !hero->hangActive || !hero->player) return;
     const IntArray* r = AnimPlayerFrameRect(hero->player, pixel(hero->x), pixel(hero->y));
     if (!r || r->length() < 2) return;
     const int32_t ox = PlayMapViewX(), oy = TileLayerOrigin(kPlayLayer);
-    ChainSegmentDraw(kRopeStyle, (*r)[0] - ox, (*r)[1] - oy, h.ropeTipX - ox, h.ropeTipY - oy, -1);
+    ChainSegmentDraw(kRopeStyle, (*r)[0] - ox, (*r)[1] - oy, hero->hangX - ox, hero->hangY - oy, -1);
     if (ZRLibPlayer* hook = h.heroExtraAnim) {
-        hook->m_x = h.ropeTipX - ox;
-        hook->m_y = h.ropeTipY - oy;
+        hook->m_x = hero->hangX - ox;
+        hook->m_y = hero->hangY - oy;
         PlayerRender(hook);
     }
 }

@@ -38,9 +38,17 @@ struct HeroStatics {
     int8_t heroSkill51Block = 0;
     int32_t aimX = -1, aimY = -1; // the point the hero aims at (24.8), -1 none
     int32_t jumpCharge = 0;
-    // The rope of states 20 and 21: shown, and its tip in map pixels.
-    int8_t ropeVisible = 0;
-    int32_t ropeTipX = 0, ropeTipY = 0;
+    // The hook rope (its progress and tip are the hero's hangLength, hangX, hangY): the animation and
+    // frame the throw began with, hand minus target at full reach (pixels).
+    int32_t heroSavedAnim = -1, heroSavedFrame = 0;
+    int32_t heroRopeDX = 0, heroRopeDY = 0;
+    // The chain point the hook took, and the grid cell of its object; the rope's length in state 45.
+    int32_t ropePoint = -1, ropePointCell = 0;
+    int32_t ropeLength = 0;
+    // The swing on a chain: the grip's last angle from the first point (-1 none), its last change, 1
+    // while the angle grows; ms held on a breakable object.
+    int32_t swingLastAngle = -1, swingLastDelta = 0, swingSide = 0;
+    int32_t chainHoldTime = 0;
     int32_t jumpStartX = 0; // x (24.8) where the last jump began
     // The struggle of state 40: the meter, its maximum and the ms gathered without a press.
     int32_t pullMeter = 0, pullMeterMax = 0, pullTimer = 0;

@@ -28,9 +28,9 @@ namespace kelvra::test {
 
 // The art characters the world tests use beside the builder's own: floors and steps by digit, 'W' the
 // wall (24), 'S' solid ground (25); slopes rising to the right: '/' 1:1 (26), '<' and '>' the lower and
-// upper cell of a 1:2 slope (28, 29).
-inline const std::map<char, int> kTestLegend{{'0', 0},  {'1', 1},  {'2', 2},  {'3', 3}, {'W', 24},
-                                             {'S', 25}, {'/', 26}, {'<', 28}, {'>', 29}};
+// upper cell of a 1:2 slope (28, 29); 'C' and 'D' beam cells (67, 68).
+inline const std::map<char, int> kTestLegend{{'0', 0},  {'1', 1},  {'2', 2},  {'3', 3},  {'W', 24}, {'S', 25},
+                                             {'/', 26}, {'<', 28}, {'>', 29}, {'C', 67}, {'D', 68}};
 
 class WorldFixture : public RuntimeFixture {
   protected:

@@ -9,6 +9,7 @@
 
 #include "game/entities/core/EntityBoxes.h"
 #include "game/entities/core/EntityFrame.h"
+#include "game/entities/core/EntityTileContact.h"
 #include "game/entities/hero/Hero.h"
 #include "game/entities/hero/HeroStatics.h"
 #include "game/world/camera/CameraState.h"
@@ -147,6 +148,15 @@ class HeroMapFixture : public ObjectsFixture {
     }
 
     static int32_t requested(const cEntity* h) { return h->stateChangeRequested ? h->requestedState : -1; }
+
+    // One play frame: the hero's own frame, then the play update's tile collision and slope step.
+    void playFrame(cEntity* h, int32_t ms = 40) {
+        stepFrame(ms);
+        ZRLib::updateKeys();
+        HeroUpdate(h);
+        EntityResolveTileCollision(h);
+        EntitySlopeVelocity(h);
+    }
 
     HeroStart heroStart;
     ASprite* sprite = nullptr;

@@ -222,11 +222,11 @@ TEST_F(HeroPaintTest, TheRopeRunsFromTheFramesFirstMarkerToTheTipWhereTheHookIsS
     hook->m_aframe = 0;
     hook->m_x = hook->m_y = -99;
     h.heroExtraAnim = hook;
-    h.ropeTipX = kViewX + 60;
-    h.ropeTipY = kViewY + 10;
+    hero->hangX = kViewX + 60;
+    hero->hangY = kViewY + 10;
     HeroRopeDraw(hero);
     EXPECT_EQ(hook->m_x, -99) << "no rope shown";
-    h.ropeVisible = 1;
+    hero->hangActive = 1;
     HeroRopeDraw(hero);
     EXPECT_EQ(hook->m_x, 60);
     EXPECT_EQ(hook->m_y, 10);

@@ -279,9 +279,9 @@ TEST_F(TriggerDetectTest, TheHeroLandsOnAFallingPlatformOnlyFromAbove) {
         int phaseAfter;
     };
     const Case cases[] = {
-        {"standing on its top", 90, 0, 0, true, 1},   {"centre half a box below the top", 100, 0, 0, true, 1},
-        {"centre further down", 101, 0, 0, false, 0}, {"rising", 90, -256, 0, false, 0},
-        {"already falling", 90, 0, 2, true, 2},       {"fallen", 90, 0, 3, false, 3},
+        {"standing on its top", 80, 0, 0, true, 1}, {"feet half a box below the top", 90, 0, 0, true, 1},
+        {"feet further down", 91, 0, 0, false, 0},  {"rising", 90, -256, 0, false, 0},
+        {"already falling", 90, 0, 2, true, 2},     {"fallen", 90, 0, 3, false, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
