@@ -72,11 +72,19 @@ void HeroDustBurst(cEntity* hero, int32_t kind);
 // The update of the wall state 13: jump off, action key, climb up, slide down (down overrides up).
 void HeroState13Body(cEntity* hero);
 
-// ---- Stand-ins until the later hero states and the world painters land (HeroStandIns.cpp) ----
-// 0: no target (and heldTarget left as it is).
+// ---- Targets and aim (HeroTargeting.cpp; the fight's states are in HeroCombat.h) ----
+// Chooses heldTarget among the creatures around the hero: the nearest ring wins, ahead before behind
+// in one ring. The ring of the choice (3 nearest, 1 farthest, negative behind); 0 and heldTarget kept
+// when none qualifies. With flag 20 the held target is kept and only rated.
 int32_t FindNearestTarget(cEntity* hero);
+// The aim animation (108..116, looping) toward a 24.8 point seen from two tiles above the hero.
+void HeroAimPose(cEntity* hero, int32_t tx, int32_t ty);
+// The blinking crosshair at (aimX, aimY) during the aim animations 108..117.
 void heroOverlayDraw(cEntity* hero);
+
+// ---- Stand-ins until the later hero states and the world painters land (HeroStandIns.cpp) ----
 void HeroBoxVsLevelObjects(cEntity* hero, int32_t mask);
+// The end of a chain under the hero after a move from previousY (HeroChainEndStandIn.cpp).
 void HeroChainEndCheck(cEntity* hero, int32_t previousY);
 void HeroMoveAlongChain(cEntity* hero, int32_t vx);
 void HeroSideStripsDraw(int32_t x, int32_t bottom, cEntity* hero);

@@ -11,6 +11,7 @@
 #include "game/entities/core/EntityFrame.h"
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/core/EntityTileContact.h"
+#include "game/entities/hero/HeroCombat.h"
 #include "game/entities/hero/HeroHit.h"
 #include "game/entities/hero/HeroJump.h"
 #include "game/entities/hero/HeroLedge.h"
@@ -100,7 +101,8 @@ void makeHooks() {
     h[39] = HeroState39;
     h[40] = HeroState40;
     h[49] = HeroState49;
-    for (int32_t s : {19, 20, 24, 25, 30, 32, 41, 44, 48, 51})
+    HeroCombatStatesInstall(h);
+    for (int32_t s : {19, 20, 41, 44})
         h[s] = HeroStateBackToIdle;
     g_hooks.inputChecks = defaultInputChecks;
     g_hooksMade = true;

@@ -1,7 +1,6 @@
-// Stand-ins until the hero's chain, beam and combat states, the type-90 creatures and the world painters
-// land: no target is found, nothing is drawn over the hero, the level objects and chains do not act on it
-// and the type-90 creatures do not react to a restart. The play update's questions about what the hero
-// holds are answered from its fields.
+// Stand-ins until the hero's chain and beam states, the type-90 creatures and the world painters land:
+// the level objects and chains do not act on the hero and the type-90 creatures do not react to a
+// restart. The play update's questions about what the hero holds are answered from its fields.
 #include "game/entities/core/Entity.h"
 #include "game/entities/hero/Hero.h"
 #include "game/entities/hero/HeroStatics.h"
@@ -9,15 +8,7 @@
 
 namespace kelvra {
 
-int32_t FindNearestTarget(cEntity*) {
-    return 0;
-}
-
-void heroOverlayDraw(cEntity*) {}
-
 void HeroBoxVsLevelObjects(cEntity*, int32_t) {}
-
-void HeroChainEndCheck(cEntity*, int32_t) {}
 
 void HeroMoveAlongChain(cEntity*, int32_t) {}
 

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the hero states whose own handlers come with later issues (the chains, beams and ropes,
-// the combat states, 48 and 51): each asks for 0 at once.
+// Stand-ins for the hero states whose own handlers come with later issues (the chains, beams and ropes):
+// each asks for 0 at once.
 //
 // Game thread only.
 #include <cstdint>
@@ -9,7 +9,7 @@ namespace kelvra {
 
 class cEntity;
 
-// States 19, 20, 24, 25, 30, 32, 41, 44, 48 and 51.
+// States 19, 20, 41 and 44.
 void HeroStateBackToIdle(cEntity* hero, int32_t message);
 
 } // namespace kelvra

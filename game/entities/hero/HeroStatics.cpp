@@ -9,6 +9,8 @@ namespace {
 void addHeroRoots(StaticRootTable& table) {
     table.add(&heroStatics().heroExtraAnim);
     table.add(&heroStatics().heroTrail);
+    table.add(&heroStatics().announcedTarget);
+    table.add(&heroStatics().targetTest);
 }
 
 } // namespace
