@@ -9,8 +9,6 @@ namespace {
 void addHeroRoots(StaticRootTable& table) {
     table.add(&heroStatics().heroExtraAnim);
     table.add(&heroStatics().heroTrail);
-    table.add(&heroStatics().announcedTarget);
-    table.add(&heroStatics().targetTest);
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 namespace kelvra {
 
 class ZRLibPlayer;
-class cEntity;
 
 struct HeroStatics {
     // Input checks.
@@ -39,14 +38,13 @@ struct HeroStatics {
     int8_t heroSkill51Block = 0;
     int32_t aimX = -1, aimY = -1; // the point the hero aims at (24.8), -1 none
     // The fight: the crosshair's offset from the hero (24.8), the form kept while state 32 aims, the
-    // reach band of state 24's target, the combo's queued hit, the target last taken over, and the
-    // {distance, ring} the target test writes.
+    // reach band of state 24's target, the combo's queued hit and the table slot of the target last
+    // taken over (-1 none).
     int32_t aimOffsetX = 0, aimOffsetY = 0;
     int32_t savedHeroBaseAnim = 0;
     int32_t heroAttackRange = 0;
     int8_t comboQueued = 0;
-    cEntity* announcedTarget = nullptr;
-    IntArray* targetTest = nullptr;
+    int32_t announcedTarget = -1;
     int32_t jumpCharge = 0;
     // The rope of states 20 and 21: shown, and its tip in map pixels.
     int8_t ropeVisible = 0;

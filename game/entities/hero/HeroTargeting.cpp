@@ -3,6 +3,7 @@
 
 #include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
+#include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/creatures/CreatureHelpers.h"
 #include "game/entities/creatures/CreatureRecord.h"
@@ -29,16 +30,10 @@ constexpr int32_t kFirstAimAnim = 108, kLastAimAnim = 117;
 constexpr int32_t kRed = 0xFF0000, kWhite = 0xFFFFFF;
 constexpr int32_t kBlinkPeriod = 10;
 
-// The {distance, ring} of the target test, made once.
-IntArray* targetTest() {
-    IntArray*& t = heroStatics().targetTest;
-    if (!t) t = newIntArray(2);
-    return t;
-}
-
-// The ring of e seen from the hero, with its signed distance; 0 when the test refuses it.
+// The ring of e seen from the hero, with its signed distance; 0 when the test refuses it. The test
+// writes into the shared rectangle, read back at once.
 int32_t ringOf(const cEntity* hero, const cEntity* e, int32_t* distance) {
-    IntArray* t = targetTest();
+    IntArray* t = entityConstants().sharedRect;
     if (!t || !EntityTargetInFront(hero, e, t)) return 0;
     *distance = (*t)[0];
     return (*t)[1];
@@ -56,9 +51,9 @@ void announce() {
     cEntity* held = camera().heldTarget;
     HeroStatics& s = heroStatics();
     if (!held)
-        s.announcedTarget = nullptr;
-    else if (held->hasFlag(kFlagTargetable) && held->health > 0 && held != s.announcedTarget)
-        s.announcedTarget = held;
+        s.announcedTarget = -1;
+    else if (held->hasFlag(kFlagTargetable) && held->health > 0 && held->poolIndex != s.announcedTarget)
+        s.announcedTarget = held->poolIndex;
 }
 
 int32_t aimTile() {

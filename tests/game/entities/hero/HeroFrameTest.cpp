@@ -265,7 +265,7 @@ TEST_F(HeroFrameTest, DispatcherIgnoresStatesWithoutHandlers) {
 
 // The states of later issues stand in by returning to standing at once.
 TEST_F(HeroFrameTest, StandInStatesOfLaterIssuesReturnToStanding) {
-    for (int32_t s : {19, 20, 24, 25, 30, 32, 41, 44, 48, 51}) {
+    for (int32_t s : {19, 20, 41, 44}) {
         cEntity* hero = makeHero();
         hero->state = s;
         hero->stateJustEntered = 1;

@@ -63,7 +63,7 @@ TEST_F(HeroTargetingTest, WithFlagTwentyTheHeldTargetIsOnlyRated) {
     h->setFlag(20);
     EXPECT_EQ(FindNearestTarget(h), -2);
     EXPECT_EQ(camera().heldTarget, held);
-    EXPECT_EQ(heroStatics().announcedTarget, held);
+    EXPECT_EQ(heroStatics().announcedTarget, held->poolIndex);
 }
 
 // The angle windows by their edges; the points are found on a circle round the point two tiles above
