@@ -12,6 +12,7 @@
 #include "game/entities/core/EntityMotion.h"
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/creatures/CreatureHelpers.h"
+#include "game/entities/creatures/CreatureRecord.h"
 #include "game/entities/hero/Hero.h"
 #include "game/entities/hero/HeroCombat.h"
 #include "game/entities/hero/HeroJump.h"
@@ -46,10 +47,6 @@ constexpr int32_t kMinAimOffset = 50 << 8, kAimDiscSquare = 50 * 50;
 
 int32_t& form() {
     return levels().play.heroBaseAnim;
-}
-
-int32_t px(int32_t v) {
-    return (v + 128) >> 8;
 }
 
 int32_t viewLeft() {
@@ -244,7 +241,7 @@ void crosshairStep(cEntity* hero) {
     const int32_t stepX = int32_t(rate * dx / 1000), stepY = int32_t(rate * dy / 1000);
     const int32_t nx = s.aimX + stepX - hero->x, ny = s.aimY + stepY - aimBaseY(hero);
     const int32_t a = angleOf(nx, ny);
-    const int64_t rx = px(nx), ry = px(ny);
+    const int64_t rx = creature::toPixels(nx), ry = creature::toPixels(ny);
     if (rx * rx + ry * ry >= kAimDiscSquare && (a > 224 || a < 160) && (a < 30 || a > 98)) {
         s.aimOffsetX += stepX;
         s.aimOffsetY += stepY;

@@ -10,6 +10,7 @@
 #include "game/world/pool/EffectPool.h"
 #include "gamelib/core/FixedMath.h"
 #include "gamelib/sprite/AnimationPlayer.h"
+#include "runtime/platform/Variant.h"
 #include "tests/game/entities/hero/HeroCombatFixture.h"
 
 namespace kelvra::test {
@@ -94,6 +95,13 @@ TEST_F(HeroShotsTest, TheShotLeavesTheMarkerMirroredFacingLeftAndFliesAtTheAim) 
         EXPECT_EQ(carried[0].anim, 209);
         EXPECT_EQ(carried[0].damage, 12);
     }
+    // kelvra_qvga lifts the carried shot 10 px above the box's middle.
+    selectVariant(qvgaVariant());
+    ASSERT_TRUE(PoolPlayersCreate());
+    HeroCarryShotEffect(shooter(0, 60), 600 << 8, 0);
+    ASSERT_EQ(shots().size(), 1u);
+    EXPECT_EQ(shots()[0].y, (kCombatFloorY - kHeight / 2 - 10) << 8);
+    selectVariant(vgaVariant());
 }
 
 TEST_F(HeroShotsTest, AShotLeavesOnEveryUpdateOfTheFirstAframeAndNoneWithoutAMarker) {

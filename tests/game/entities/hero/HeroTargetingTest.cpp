@@ -8,6 +8,7 @@
 #include "gamelib/sprite/AnimationPlayer.h"
 #include "runtime/lcdui/Graphics.h"
 #include "runtime/lcdui/Image.h"
+#include "runtime/platform/Variant.h"
 #include "tests/game/entities/hero/HeroCombatFixture.h"
 
 namespace kelvra::test {
@@ -96,6 +97,7 @@ TEST_F(HeroTargetingTest, TheAimPoseFollowsTheAngleWindowsToTheirEdges) {
     }
 }
 
+// The crosshair's circle and arms come from the program's values (16 and 24 px, 8 and 12 in kelvra_qvga).
 TEST_F(HeroTargetingTest, TheCrosshairBlinksRedAndWhiteOnlyWhileAnAimAnimationShows) {
     useMap(combatFloor());
     cEntity* h = hero(kHeroX, kCombatFloorY, 32);
@@ -110,22 +112,30 @@ TEST_F(HeroTargetingTest, TheCrosshairBlinksRedAndWhiteOnlyWhileAnAimAnimationSh
         return uint32_t((*px)[0]) & 0xFFFFFF;
     };
     const struct {
+        const Variant* variant;
+        int32_t radius, arm;
+    } kPrograms[] = {{&vgaVariant(), 16, 24}, {&qvgaVariant(), 8, 12}};
+    const struct {
         int32_t anim, frameCount;
         uint32_t colour; // 0: nothing drawn
     } kCases[] = {{108, 4, 0xFF0000}, {117, 5, 0xFFFFFF}, {112, 19, 0xFFFFFF}, {107, 0, 0}, {118, 0, 0}};
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.anim);
-        g->setColor(0);
-        g->fillRect(0, 0, 640, 480);
-        h->player->m_animation = c.anim;
-        zrlib().frameCount = c.frameCount;
-        heroOverlayDraw(h);
-        EXPECT_EQ(colourAt(200 - 24, 150), c.colour) << "the level line's end";
-        EXPECT_EQ(colourAt(200, 150 + 24), c.colour) << "the upright line's end";
-        EXPECT_EQ(colourAt(200 + 16, 150), c.colour) << "the circle";
-        EXPECT_EQ(colourAt(200 + 8, 150 + 8), 0u) << "inside the circle, off the lines";
-        EXPECT_EQ(colourAt(200 + 26, 150), 0u);
+    for (const auto& p : kPrograms) {
+        selectVariant(*p.variant);
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(testing::Message() << p.variant->program << " animation " << c.anim);
+            g->setColor(0);
+            g->fillRect(0, 0, 640, 480);
+            h->player->m_animation = c.anim;
+            zrlib().frameCount = c.frameCount;
+            heroOverlayDraw(h);
+            EXPECT_EQ(colourAt(200 - p.arm, 150), c.colour) << "the level arm's end";
+            EXPECT_EQ(colourAt(200, 150 + p.arm), c.colour) << "the upright arm's end";
+            EXPECT_EQ(colourAt(200 + p.radius, 150), c.colour) << "the circle";
+            EXPECT_EQ(colourAt(200 + p.radius / 2, 150 + p.radius / 2), 0u) << "inside, off the arms";
+            EXPECT_EQ(colourAt(200 + p.arm + 2, 150), 0u);
+        }
     }
+    selectVariant(vgaVariant());
     zrlib().currentGraphics = nullptr;
 }
 
