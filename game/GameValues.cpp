@@ -54,6 +54,8 @@ const GameValues& vgaGameValues() {
         .heroZoneCameraMargin = 28,
         .heroZoneRestLeapMargin = 68,
         .creatureDistances = {.attackReach = 100, .patrolLookAhead = 300, .jumpAcrossOffset = 520},
+        .heroAim =
+            {.aheadLift = 32, .carryShotLift = 20, .crosshairRadius = 16, .crosshairArm = 24, .tile = 32},
         .heroLedgeMoves = {.stepAway = 28, .hangDrop = 128, .overForward = 56, .overUp = 128},
         .heroJump = {.takeOffStep = 28, .fallLimit = 300, .slopeLandLimit = 540}};
     return v;
@@ -109,6 +111,8 @@ const GameValues& qvgaGameValues() {
         .heroZoneCameraMargin = 14,
         .heroZoneRestLeapMargin = 34,
         .creatureDistances = {.attackReach = 50, .patrolLookAhead = 150, .jumpAcrossOffset = 260},
+        .heroAim =
+            {.aheadLift = 16, .carryShotLift = 10, .crosshairRadius = 8, .crosshairArm = 12, .tile = 16},
         .heroLedgeMoves = {.stepAway = 14, .hangDrop = 64, .overForward = 28, .overUp = 64},
         .heroJump = {.takeOffStep = 14, .fallLimit = 150, .slopeLandLimit = 270}};
     return v;

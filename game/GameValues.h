@@ -88,6 +88,16 @@ struct GameValues {
         int32_t patrolLookAhead;  // the point ahead at which a patrol turns
         int32_t jumpAcrossOffset; // the far side of the hero a creature jumps to
     } creatureDistances;
+    // The hero's aim, in pixels: the lift of the point ahead it aims at without a target, the lift of
+    // the carried item's shot above the middle of its box, the crosshair's radius and arm, and the tile
+    // the aim measures its height above the hero in.
+    struct HeroAimValues {
+        int32_t aheadLift;
+        int32_t carryShotLift;
+        int32_t crosshairRadius;
+        int32_t crosshairArm;
+        int32_t tile;
+    } heroAim;
     // The hero at a wall or a ledge, in pixels: the step away from the wall as it lets go downward, the
     // drop from the edge into the hang, and the climb over the top (forward, up).
     struct HeroLedgeMoves {

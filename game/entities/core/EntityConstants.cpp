@@ -14,7 +14,7 @@ namespace {
 void addEntityConstantRoots(StaticRootTable& table) {
     EntityConstants& e = entityConstants();
     for (IntArray** field :
-         {&e.comboPushSpeeds, &e.sharedRect, &e.heroEffectTimes, &e.attackDamageTable, &e.attackHitStateTable,
+         {&e.comboPushSpeeds, &e.sharedRect, &e.heroShotSpeeds, &e.attackDamageTable, &e.attackHitStateTable,
           &e.type92BeamColours, &e.type92BeamWindows, &e.attackChoiceTable, &e.levelEntityEntries})
         table.add(field);
     table.add(&e.levelTimeLimits);
@@ -113,9 +113,9 @@ bool EntityConstantsInit() {
     e.knockAngleLeft = angleFromDegrees(45);
     e.heroWallContact = 0;
     if (!fillBytes(e.comboAnims, {73, 74, 75, -1, -1, 76, 77, 78, 79, 85}) ||
-        !fillInts(e.heroEffectTimes, {480, 600, 800, 1200}))
+        !fillInts(e.heroShotSpeeds, {480, 600, 800, 1200}))
         return false;
-    e.heroState32Rate = 2560;
+    e.heroAimCursorSpeed = 2560;
     e.targetRingNear = 56320;
     e.targetRingMid = 66560;
     e.targetRingFar = 81920;
@@ -124,7 +124,6 @@ bool EntityConstantsInit() {
         return false;
     e.screenFlashCount = 0;
     e.screenFlashFrames = 25;
-    e.autoScrollHalted = 0;
     e.creatureStunTime = 1000;
     e.heroMayLetGo = 1;
     e.chainSwingPump = 2048;

@@ -45,13 +45,12 @@ struct EntityConstants {
     int32_t knockSpeed = 0, knockAngleRight = 0, knockAngleLeft = 0;
     int8_t heroWallContact = 0;
     ByteArray* comboAnims = nullptr;
-    IntArray* heroEffectTimes = nullptr;
-    int32_t heroState32Rate = 0;
+    IntArray* heroShotSpeeds = nullptr;
+    int32_t heroAimCursorSpeed = 0;
     int32_t targetRingNear = 0, targetRingMid = 0, targetRingFar = 0;
     IntArray* attackDamageTable = nullptr;
     IntArray* attackHitStateTable = nullptr;
     int32_t screenFlashCount = 0, screenFlashFrames = 0;
-    int8_t autoScrollHalted = 0;
     int32_t creatureStunTime = 0;
     int8_t heroMayLetGo = 0;
     int32_t chainSwingPump = 0, chainHitPush = 0;

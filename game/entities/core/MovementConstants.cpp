@@ -107,7 +107,7 @@ constexpr std::array kRows{
     half(71, "knockSpeed", &EntityConstants::knockSpeed, 102400),
     keep(72, "knockAngleRight", &EntityConstants::knockAngleRight, 96),
     keep(73, "knockAngleLeft", &EntityConstants::knockAngleLeft, 32),
-    keep(74, "heroState32Rate", &EntityConstants::heroState32Rate, 2560),
+    keep(74, "heroAimCursorSpeed", &EntityConstants::heroAimCursorSpeed, 2560),
     unread(75, 76800, Rule::keep),
     unread(76, 96, Rule::keep),
     unread(77, 32, Rule::keep),

@@ -72,9 +72,14 @@ void HeroDustBurst(cEntity* hero, int32_t kind);
 // The update of the wall state 13: jump off, action key, climb up, slide down (down overrides up).
 void HeroState13Body(cEntity* hero);
 
-// ---- Stand-ins until the later hero states and the world painters land (HeroStandIns.cpp) ----
-// 0: no target (and heldTarget left as it is).
+// ---- Targets and aim (HeroTargeting.cpp; the fight's states are in HeroCombat.h) ----
+// Chooses heldTarget among the creatures around the hero: the nearest ring wins, ahead before behind
+// in one ring. The ring of the choice (3 nearest, 1 farthest, negative behind); 0 and heldTarget kept
+// when none qualifies. With flag 20 the held target is kept and only rated.
 int32_t FindNearestTarget(cEntity* hero);
+// The aim animation (108..116, looping) toward a 24.8 point seen from two tiles above the hero.
+void HeroAimPose(cEntity* hero, int32_t tx, int32_t ty);
+// The blinking crosshair at (aimX, aimY) during the aim animations 108..117.
 void heroOverlayDraw(cEntity* hero);
 void HeroSideStripsDraw(int32_t x, int32_t bottom, cEntity* hero);
 void OverlayImagesDraw(cEntity* entity, int32_t x, int32_t y, int32_t width, int32_t height);

@@ -12,10 +12,10 @@
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/core/EntityTileContact.h"
 #include "game/entities/hero/HeroChain.h"
+#include "game/entities/hero/HeroCombat.h"
 #include "game/entities/hero/HeroHit.h"
 #include "game/entities/hero/HeroJump.h"
 #include "game/entities/hero/HeroLedge.h"
-#include "game/entities/hero/HeroStates.h"
 #include "game/entities/hero/HeroStatics.h"
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/flow/FlowState.h"
@@ -111,8 +111,7 @@ void makeHooks() {
     h[46] = HeroState46;
     h[47] = HeroState47;
     h[49] = HeroState49;
-    for (int32_t s : {24, 25, 30, 32, 48, 51})
-        h[s] = HeroStateBackToIdle;
+    HeroCombatStatesInstall(h);
     g_hooks.inputChecks = defaultInputChecks;
     g_hooksMade = true;
 }

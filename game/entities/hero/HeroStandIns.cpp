@@ -1,6 +1,5 @@
-// Stand-ins until the hero's combat states, the type-90 creatures and the world painters land: no target
-// is found, nothing is drawn over the hero and the type-90 creatures do not react to a restart. The play
-// update's questions about what the hero holds are answered from its fields.
+// Stand-ins until the type-90 creatures and the world painters land: the type-90 creatures do not react
+// to a restart. The play update's questions about what the hero holds are answered from its fields.
 #include "game/entities/core/Entity.h"
 #include "game/entities/hero/Hero.h"
 #include "game/entities/hero/HeroStatics.h"
@@ -8,11 +7,6 @@
 
 namespace kelvra {
 
-int32_t FindNearestTarget(cEntity*) {
-    return 0;
-}
-
-void heroOverlayDraw(cEntity*) {}
 
 bool HeroHeldObjectIsKind10(const cEntity* hero) {
     constexpr int32_t kKind10 = 10;

@@ -37,6 +37,14 @@ struct HeroStatics {
     int8_t heroBaseAnimForce = 0;
     int8_t heroSkill51Block = 0;
     int32_t aimX = -1, aimY = -1; // the point the hero aims at (24.8), -1 none
+    // The fight: the crosshair's offset from the hero (24.8), the form kept while state 32 aims, the
+    // reach band of state 24's target, the combo's queued hit and the table slot of the target last
+    // taken over (-1 none).
+    int32_t aimOffsetX = 0, aimOffsetY = 0;
+    int32_t savedHeroBaseAnim = 0;
+    int32_t heroAttackRange = 0;
+    int8_t comboQueued = 0;
+    int32_t announcedTarget = -1;
     int32_t jumpCharge = 0;
     // The hook rope (its progress and tip are the hero's hangLength, hangX, hangY): the animation and
     // frame the throw began with, hand minus target at full reach (pixels).

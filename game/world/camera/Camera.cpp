@@ -3,6 +3,7 @@
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/levels/LevelsState.h"
+#include "game/levels/play/PlayState.h"
 #include "game/world/WorldState.h"
 #include "game/world/camera/CameraState.h"
 #include "game/world/camera/Parallax.h"
@@ -113,7 +114,7 @@ void CameraModeUpdate() {
     const bool endless = levels().play.currentLevel == kLevelWithEndlessScroll;
     if (c.cameraMode == 0) {
         CameraUpdate();
-    } else if (c.cameraMode == 3 && !entityConstants().autoScrollHalted) {
+    } else if (c.cameraMode == 3 && !playStatics().flashActive) {
         const int32_t d = frameDelta * c.scrollSpeed / 1000;
         c.cameraY -= d;
         const cEntity* hero = entityTable().heroEntity;

@@ -263,17 +263,6 @@ TEST_F(HeroFrameTest, DispatcherIgnoresStatesWithoutHandlers) {
     }
 }
 
-// The states of later issues stand in by returning to standing at once.
-TEST_F(HeroFrameTest, StandInStatesOfLaterIssuesReturnToStanding) {
-    for (int32_t s : {24, 25, 30, 32, 48, 51}) {
-        cEntity* hero = makeHero();
-        hero->state = s;
-        hero->stateJustEntered = 1;
-        frame(hero, 40, false);
-        EXPECT_EQ(hero->state, 0) << s;
-    }
-}
-
 // A hero over a slope cell with nothing under its box slides (18); not in 7 or 18, not while frozen, and
 // not when supported or off the slope.
 TEST_F(HeroFrameTest, FallCheckAsksForTheSlideOverAnUnsupportedSlope) {

@@ -4,6 +4,7 @@
 
 #include "game/entities/core/EntityConstants.h"
 #include "game/levels/LevelsState.h"
+#include "game/levels/play/PlayState.h"
 #include "gamelib/sprite/AnimationPlayer.h"
 #include "tests/game/world/camera/CameraFixture.h"
 
@@ -66,10 +67,10 @@ TEST_F(CameraSetUpTest, ModeThreeScrollsUpToTheTop) {
     EXPECT_EQ(c.cameraY, 96 << 8);
     EXPECT_EQ(TileLayerOrigin(3), 96);
 
-    entityConstants().autoScrollHalted = 1;
+    playStatics().flashActive = 1;
     CameraModeUpdate();
     EXPECT_EQ(c.cameraY, 96 << 8);
-    entityConstants().autoScrollHalted = 0;
+    playStatics().flashActive = 0;
 
     h->player = newObject<ZRLibPlayer>();
     h->player->m_animation = 7;
