@@ -85,8 +85,6 @@ void OverlayImagesDraw(cEntity* entity, int32_t x, int32_t y, int32_t width, int
 // and the anchor it holds (-1 none).
 bool HeroHeldObjectIsKind10(const cEntity* hero);
 int32_t HeroHeldAnchor(const cEntity* hero);
-// The type-90 creatures' reaction to the hero's state at a section restart (nothing until they land).
-void Type90NearHeroUpdate();
 
 // ---- Animation helpers every hero state shares (HeroAnim.cpp) ----
 // Starts animation a once (looping: for ever) unless it already plays unfinished.

@@ -34,6 +34,4 @@ int32_t HeroHeldAnchor(const cEntity*) {
     return heroStatics().heroAnchor;
 }
 
-void Type90NearHeroUpdate() {}
-
 } // namespace kelvra
