@@ -135,8 +135,7 @@ TEST_F(Type92Test, EachBeamHitsTheHeroOnceAndTheNextOneAgain) {
     cEntity* e = boss();
     placeAtRecordPoint(e, 2);
     e->flags &= ~(1 << kFlagFalls);
-    Image* image = canvas();
-    (void)image;
+    canvas();
     placeHero(420, kY0 - 4); // across the row beam and the diagonal near their start, clear of the column
     messageTrace().clear();
     enter(e, 10);
@@ -170,9 +169,12 @@ TEST_F(Type92Test, TheBeamLayersShowAroundTheMiddleOfTheBeam) {
                   {187, true, true, false}, {188, true, true, true},   {312, true, true, true},
                   {313, true, true, false}, {375, true, true, false},  {376, true, false, false},
                   {500, true, false, false}};
+    Image* image = canvas();
+    Graphics* g = zrlib().currentGraphics;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.timer);
-        Image* image = canvas();
+        g->setColor(0);
+        g->fillRect(0, 0, 640, 480);
         cEntity* e = boss();
         placeAtRecordPoint(e, 2);
         e->player->m_animation = 5;
