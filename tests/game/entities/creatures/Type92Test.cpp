@@ -3,6 +3,8 @@
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityHeld.h"
 #include "game/entities/creatures/HeroComboStandIn.h"
+#include "game/levels/LevelsState.h"
+#include "game/levels/loading/LevelLoaders.h"
 #include "game/world/camera/Parallax.h"
 #include "gamelib/core/FixedMath.h"
 #include "gamelib/sprite/AnimationPlayer.h"
@@ -217,6 +219,21 @@ TEST_F(Type92Test, TheChargeThatTouchesTheHeroEndsInAStrike) {
     EXPECT_EQ(heroEnters(), (std::vector<std::string>{"enter 38"})) << "on the ground: carried";
     EXPECT_EQ(hero->health, 9);
     EXPECT_EQ(entityConstants().type92HitHero, 0);
+}
+
+// A level without event id 25 (no event tables at all) has no objective to raise: the defeat only marks
+// the boss beaten and removes it.
+TEST_F(Type92Test, TheDefeatMarksItBeatenAlsoWithoutEventId25) {
+    ASSERT_EQ(EventIdFind(25), -1);
+    cEntity* e = boss();
+    camera().heldTarget = e;
+    enter(e, kStateDead);
+    EXPECT_EQ(camera().heldTarget, nullptr);
+    for (int32_t n = 0; n < 10 && e->type == 92; ++n)
+        frame(e);
+    EXPECT_EQ(e->type, -1);
+    EXPECT_EQ(entityConstants().type92Defeated, 1);
+    EXPECT_EQ(levels().play.sequenceActive, 0) << "no sequence was started";
 }
 
 } // namespace
