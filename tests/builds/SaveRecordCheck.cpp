@@ -4,6 +4,8 @@
 //   save_record_check LEVEL
 //       "unlocked <count> difficulty <d> points <best points of LEVEL at d> time <best time of LEVEL>
 //        upgrades <the six upgrade values>"
+//   save_record_check --seed UNLOCKED
+//       writes a saved game of start-up values but UNLOCKED levels open, for a run that starts there
 //
 // Exit code 1 when the store or its record cannot be read or the record is not the 147-byte layout,
 // 2 for bad usage.
@@ -34,10 +36,34 @@ constexpr int kUpgradesAt = 2, kUpgradeCount = 6, kUnlockedAt = 30, kDifficultyA
 
 } // namespace
 
+// Record 1 of a fresh store: zeros (language 0, no upgrades, difficulty 0, no best times or points) but
+// the unlocked count.
+int seed(int unlocked) {
+    auto* store =
+        javax_microedition_rms_RecordStore::openRecordStore(StringLiteralPool(pool::kSaveStoreName), true);
+    ByteArray* record = newByteArray(kSaveRecordLength);
+    if (!store || !record) {
+        std::fprintf(stderr, "the saved game could not be written\n");
+        clearPendingException();
+        return 1;
+    }
+    (*record)[kUnlockedAt] = static_cast<int8_t>(unlocked);
+    const int id = store->addRecord(record, 0, kSaveRecordLength);
+    store->closeRecordStore();
+    dropPendingException();
+    if (id != 1) {
+        std::fprintf(stderr, "the saved game could not be written as record 1\n");
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
-    const int level = argc == 2 ? std::atoi(argv[1]) : -1;
+    const bool seeding = argc == 3 && std::string(argv[1]) == "--seed";
+    const int level = seeding ? 0 : argc == 2 ? std::atoi(argv[1]) : -1;
     if (level < 0 || level >= kSavedLevelCount) {
-        std::fprintf(stderr, "usage: save_record_check LEVEL (0 to %d)\n", kSavedLevelCount - 1);
+        std::fprintf(stderr, "usage: save_record_check LEVEL (0 to %d) | --seed UNLOCKED\n",
+                     kSavedLevelCount - 1);
         return 2;
     }
     selectVariant(vgaVariant());
@@ -45,6 +71,7 @@ int main(int argc, char** argv) {
     ObjectManager manager;
     registerCurrentThread();
     test::installSampleStringPool();
+    if (seeding) return seed(std::atoi(argv[2]));
     auto* store =
         javax_microedition_rms_RecordStore::openRecordStore(StringLiteralPool(pool::kSaveStoreName), false);
     ByteArray* record = store ? store->getRecord(1) : nullptr;

@@ -1,8 +1,8 @@
 #pragma once
-// The creature state handlers that the simple types dispatch to but that are built elsewhere. Until their
-// own work lands they are stand-ins (CreatureStatesStandIn.cpp): type 26's idle shows its idle
-// animation, its other states go back to idle on their first update, and the other types' states do
-// nothing. Game thread only.
+// The creature state handlers that the simple types dispatch to but that are built elsewhere: those of
+// types 37, 92, 90 and 22 in Type37.cpp, Type92.cpp, Type90States.cpp and Type22.cpp; type 26's are still
+// stand-ins (CreatureStatesStandIn.cpp): its idle shows its idle animation and its other states go back to
+// idle on their first update. Game thread only.
 #include <cstdint>
 
 namespace kelvra {

@@ -55,13 +55,4 @@ void Type26State12(cEntity* e, int32_t message) {
     type26Later(e, message);
 }
 
-void Type37StateOther(cEntity*, int32_t, int32_t) {}
-void Type92StateOther(cEntity*, int32_t, int32_t) {}
-void Type90StateOther(cEntity*, int32_t, int32_t) {}
-
-void Type22State0(cEntity*, int32_t) {}
-void Type22State5(cEntity*, int32_t) {}
-void Type22State6(cEntity*, int32_t) {}
-void Type22State7(cEntity*, int32_t) {}
-
 } // namespace kelvra

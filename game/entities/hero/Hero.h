@@ -87,8 +87,6 @@ void OverlayImagesDraw(cEntity* entity, int32_t x, int32_t y, int32_t width, int
 // and the anchor it holds (-1 none).
 bool HeroHeldObjectIsKind10(const cEntity* hero);
 int32_t HeroHeldAnchor(const cEntity* hero);
-// The type-90 creatures' reaction to the hero's state at a section restart (nothing until they land).
-void Type90NearHeroUpdate();
 
 // ---- Chains and level objects (HeroGrip.cpp, HeroLevelContact.cpp; the rest is in HeroChain.h) ----
 // The hero's box swept over this frame's movement through the level objects not masked out: 1 when it

@@ -21,6 +21,4 @@ int32_t HeroHeldAnchor(const cEntity*) {
     return heroStatics().heroAnchor;
 }
 
-void Type90NearHeroUpdate() {}
-
 } // namespace kelvra

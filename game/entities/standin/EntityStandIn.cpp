@@ -116,30 +116,6 @@ int32_t Type8RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
     return 21;
 }
 
-int32_t Type22RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
-    placeAt(e, data, offset);
-    e->vx = le16At(data, offset + 7) << 8;
-    e->vy = -(std::abs(le16At(data, offset + 9)) << 8);
-    EntityRecordWordSet(e, 0, le16At(data, offset + 11));
-    e->sprite = levelSprite(4);
-    e->health = e->startHealth = 8;
-    EntityLayerSet(e, kDefaultLayer);
-    return 13;
-}
-
-int32_t Type37RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
-    placeAt(e, data, offset);
-    EntityRecordWordSet(e, 0, le16At(data, offset + 7) << 8);
-    EntityRecordWordSet(e, 1, le16At(data, offset + 9) << 8);
-    EntityRecordWordSet(e, 3, e->x);
-    EntityRecordWordSet(e, 4, e->y);
-    EntityRecordWordSet(e, 5, 0);
-    EntityRecordWordSet(e, 6, 0);
-    creature(e, 20, 180);
-    EntityLayerSet(e, kDefaultLayer);
-    return 11;
-}
-
 int32_t Type40to42RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
     placeAt(e, data, offset);
     const int32_t d = le16At(data, offset + 7);
@@ -209,36 +185,6 @@ int32_t Type75to85RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
     e->health = e->startHealth = 100;
     EntityLayerSet(e, kDefaultLayer);
     return 14;
-}
-
-int32_t Type90RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
-    placeAt(e, data, offset);
-    EntityRecordWordSet(e, 0, le16At(data, offset + 7));
-    EntityRecordWordSet(e, 1, 0);
-    EntityRecordWordSet(e, 2, 0);
-    java_util_Random* random = zrlib().sharedRandom;
-    const int32_t r = random ? random->nextInt() : 0;
-    EntityRecordWordSet(e, 3, 90 + (r == INT32_MIN ? 0 : std::abs(r)) % 30);
-    creature(e, 29, healthFactor() * 19);
-    e->facing = 0;
-    EntityLayerSet(e, kDefaultLayer);
-    return 9;
-}
-
-int32_t Type92RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
-    placeAt(e, data, offset);
-    const int32_t w0 = le16At(data, offset + 7) << 8, w1 = le16At(data, offset + 9) << 8;
-    EntityRecordWordSet(e, 0, w0);
-    EntityRecordWordSet(e, 1, w1);
-    EntityRecordWordSet(e, 2, e->x);
-    EntityRecordWordSet(e, 3, e->y);
-    EntityRecordWordSet(e, 9, e->x);
-    EntityRecordWordSet(e, 7, e->y);
-    EntityRecordWordSet(e, 8, e->x + w0);
-    EntityRecordWordSet(e, 6, e->y + w1);
-    creature(e, 39, 180);
-    EntityLayerSet(e, kDefaultLayer);
-    return 11;
 }
 
 } // namespace kelvra

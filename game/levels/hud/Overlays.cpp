@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "game/entities/core/Entity.h"
-#include "game/entities/standin/EntityStandIn.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/text/BitmapText.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/hud/HudText.h"
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/levels/script/WorldAnims.h"
+#include "game/world/camera/CameraState.h"
 #include "game/world/camera/Parallax.h"
 #include "game/world/pool/SpriteChecks.h"
 #include "gamelib/core/ZRLib.h"
@@ -132,7 +132,7 @@ void ActiveSlotsDraw() {
 }
 
 void BossHealthBarDraw() {
-    const cEntity* held = entityStandIn().heldEntity;
+    const cEntity* held = camera().heldTarget;
     if (!held || std::find(std::begin(kHeldBossTypes), std::end(kHeldBossTypes), held->type) ==
                      std::end(kHeldBossTypes))
         return;

@@ -2,6 +2,7 @@
 // layer, and the type-90 creatures of the spawner triggers.
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityStates.h"
+#include "game/entities/creatures/BossTypes.h"
 #include "game/entities/creatures/CreatureTypes.h"
 #include "game/entities/hero/Hero.h"
 #include "game/entities/standin/EntityStandIn.h"
@@ -259,6 +260,7 @@ void SpawnerEntitiesCreate() {
     }
     entityStandIn().spawnerReleased = 0;
     entityStandIn().currentSpawner = -1;
+    type90AttackerSlot() = -1;
 }
 
 } // namespace kelvra

@@ -1,5 +1,6 @@
 // The play-mode-0 section restart and the section start after the covering fade.
 #include "game/entities/core/Entity.h"
+#include "game/entities/creatures/BossTypes.h"
 #include "game/entities/hero/Hero.h"
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/levels/LevelsState.h"
@@ -10,10 +11,11 @@
 #include "game/levels/script/Sequences.h"
 #include "game/levels/script/WorldAnims.h"
 #include "game/world/camera/Camera.h"
+#include "game/world/camera/CameraState.h"
 #include "game/world/camera/Parallax.h"
+#include "game/world/features/AttachZones.h"
 #include "game/world/features/Pendulums.h"
 #include "game/world/features/SceneFade.h"
-#include "game/world/features/AttachZones.h"
 #include "game/world/features/WorldServicesStandIn.h"
 #include "game/world/pool/Launchers.h"
 #include "gamelib/core/ZRLib.h"
@@ -65,7 +67,7 @@ void LevelRestart() {
     AttachZonesReset();
     HudSlotsClear();
     WorldAnimsClear();
-    Type90NearHeroUpdate();
+    Type90RecallToSpawners();
 
     PlayState& p = levels().play;
     PlayStatics& s = playStatics();
@@ -74,7 +76,7 @@ void LevelRestart() {
     entityTable().frameCycleTime = 0;
     p.hudHidden = 0;
     sequences().unskippableSequences = 0;
-    entityStandIn().heldEntity = nullptr;
+    camera().heldTarget = nullptr;
     l.sectionReady = 1;
     s.slowMotionDivisor = 0;
 }

@@ -22,7 +22,7 @@ class Type37And92Test : public CreatureFixture {
 TEST_F(Type37And92Test, AStunOutOfStateTenEndsInNineAnyOtherInZero) {
     const struct {
         int32_t type, before, after;
-    } kCases[] = {{37, 10, 9}, {37, 0, 0}, {37, 6, 0}, {92, 10, 9}, {92, 0, 0}, {92, 7, 0}};
+    } kCases[] = {{37, 10, 9}, {37, 0, 0}, {37, 5, 0}, {92, 10, 9}, {92, 9, 0}, {92, 7, 0}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " from " << c.before);
         cEntity* e = opponent(c.type, c.before);

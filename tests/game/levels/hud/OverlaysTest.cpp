@@ -6,6 +6,7 @@
 #include "game/levels/LevelsState.h"
 #include "game/levels/loading/LevelLoaders.h"
 #include "game/levels/script/WorldAnims.h"
+#include "game/world/camera/CameraState.h"
 #include "tests/game/levels/hud/HudFixture.h"
 
 namespace kelvra::test {
@@ -236,7 +237,7 @@ TEST_F(BossBarTest, HealthBar) {
         held->type = c.type;
         held->health = c.health;
         held->startHealth = c.start;
-        entityStandIn().heldEntity = held;
+        camera().heldTarget = held;
         flow().overlays.key17ActionBlocked = 0;
         clearScreen();
         BossHealthBarDraw();
@@ -257,7 +258,7 @@ TEST_F(BossBarTest, HealthBar) {
             EXPECT_EQ(pixel(screen, 160 + c.fill + (c.fill == 0), row), grey) << c.what;
         }
     }
-    entityStandIn().heldEntity = nullptr;
+    camera().heldTarget = nullptr;
     clearScreen();
     BossHealthBarDraw();
     EXPECT_EQ(paintedBox(screen), Box{}) << "nothing held";
@@ -268,7 +269,7 @@ TEST_F(BossBarTest, FollowsThePictureSize) {
     cEntity* held = newObject<cEntity>();
     held->type = 37;
     held->health = held->startHealth = 4;
-    entityStandIn().heldEntity = held;
+    camera().heldTarget = held;
     flow().canvas.screenWidth = 320;
     flow().canvas.screenHeight = 240;
     BossHealthBarDraw();
