@@ -14,7 +14,7 @@
 #include "game/entities/creatures/BossTypes.h"
 #include "game/entities/creatures/BossValues.h"
 #include "game/entities/creatures/CreatureStates.h"
-#include "game/entities/creatures/HeroComboStandIn.h"
+#include "game/entities/hero/HeroStatics.h"
 #include "game/levels/loading/LevelBytes.h"
 #include "game/levels/loading/LevelLoaders.h"
 #include "game/levels/script/LevelEvents.h"
@@ -252,7 +252,7 @@ void Type92State2(cEntity* e, int32_t message) {
         playOnce(e, kHit);
         e->stop();
     } else if (message == kMsgUpdate && CreatureAnimDone(e, kHit)) {
-        e->requestState(comboQueued() ? kStateDefault : 9);
+        e->requestState(heroStatics().comboQueued ? kStateDefault : 9);
     }
 }
 

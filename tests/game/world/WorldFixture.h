@@ -17,6 +17,7 @@
 #include "game/entities/core/EntityFrame.h"
 #include "game/flow/FlowState.h"
 #include "game/levels/LevelsState.h"
+#include "game/levels/loading/LevelLoadState.h"
 #include "game/world/WorldState.h"
 #include "gamelib/core/FixedMath.h"
 #include "gamelib/core/ZRLib.h"
@@ -61,6 +62,8 @@ class WorldFixture : public RuntimeFixture {
     static void resetGameStatics() {
         FlowStaticsReset();
         LevelsStaticsReset();
+        // The level's loaded tables (events among them) live in the test's pools.
+        LevelLoadStaticsReset();
         ConstantTablesReset();
         WorldStaticsReset();
         EntityTableReset();

@@ -2,7 +2,7 @@
 // beams' ends, layers and hits, the strike and the hit that a queued combo keeps in place.
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityHeld.h"
-#include "game/entities/creatures/HeroComboStandIn.h"
+#include "game/entities/hero/HeroStatics.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/loading/LevelLoaders.h"
 #include "game/world/camera/Parallax.h"
@@ -32,7 +32,7 @@ class Type92Test : public BossFixture {
         installSprites(source);
     }
     void TearDown() override {
-        comboQueued() = 0;
+        heroStatics().comboQueued = 0;
         BossFixture::TearDown();
     }
     cEntity* boss() {
@@ -198,7 +198,7 @@ TEST_F(Type92Test, TheBeamLayersShowAroundTheMiddleOfTheBeam) {
 TEST_F(Type92Test, AHitWithACombooQueuedKeepsItInPlace) {
     for (bool queued : {false, true}) {
         SCOPED_TRACE(queued);
-        comboQueued() = queued ? 1 : 0;
+        heroStatics().comboQueued = queued ? 1 : 0;
         cEntity* e = boss();
         enter(e, kStateHit);
         course(e, 20, queued ? 0 : 9);
