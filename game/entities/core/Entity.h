@@ -61,6 +61,8 @@ class cEntity : public Object {
     bool overlapsHero() const;
     // A catching creature's frame: once its animation is over the hero is defeated (HeroGrab.cpp).
     void defeatHeroOnAnimEnd();
+    // The hero caught on the creature's line: it holds a new point at the line's end, in state 47.
+    void catchHeroOnLine(cEntity* creature);
 
     // ---- Fields, in declared order ----
     int8_t firstUpdate = 0;
@@ -169,6 +171,7 @@ struct EntityTable {
     // Crouching or crawling: the standing box would meet a ceiling (set by the hero's tile contact).
     int8_t heroFrame1CeilingHit = 0;
     int32_t defeatCount = 0;    // creatures defeated in the level
+    int32_t hudDefeatCount = 0; // creatures of types 40-42 beaten in the level, for the HUD
     int8_t specialPlayMode = 0; // set by the menus: movers drop no mode-0 pickup
     // Set: the hero takes part in the contact pass even when not solid.
     int8_t heroContactForced = 0;

@@ -1,8 +1,7 @@
 #pragma once
-// The creature state handlers that the simple types dispatch to but that are built elsewhere. Until their
-// own work lands they are stand-ins (CreatureStatesStandIn.cpp): type 26's idle shows its idle
-// animation, its other states go back to idle on their first update, and the other types' states do
-// nothing. Game thread only.
+// The creature state handlers that the simple types dispatch to: type 26's own states
+// (Type26States.cpp), and the states of types 37, 92, 90 and 22 that are built elsewhere and are
+// stand-ins until then (CreatureStatesStandIn.cpp), doing nothing. Game thread only.
 #include <cstdint>
 
 namespace kelvra {
@@ -19,6 +18,8 @@ void Type26State9(cEntity* e, int32_t message);
 void Type26State10(cEntity* e, int32_t message);
 void Type26State11(cEntity* e, int32_t message);
 void Type26State12(cEntity* e, int32_t message);
+// The end of the run at the hero: it stands (or, charging, holds) for 800 ms.
+void Type26RunStop(cEntity* e);
 
 // Types 37 and 92: states 0, 2 and 4 to 10 (type 92 has no state 8).
 void Type37StateOther(cEntity* e, int32_t state, int32_t message);
