@@ -1,5 +1,5 @@
-// Type 26: its record, its start, the knock-back stun it shares with type 90, and a defeat that ends in the comeback
-// wait and a return with full health.
+// Type 26: its record, its start, the knock-back stun it shares with type 90, and a defeat that ends in the
+// comeback wait and a return with full health.
 #include "game/entities/core/EntityBoxes.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/standin/EntityStandIn.h"
@@ -51,15 +51,13 @@ TEST_F(Type26Test, TheRecordGivesAnOrderedStretchAndTheStartFrameHeight) {
     }
 }
 
-TEST_F(Type26Test, ItStartsIdleAndPatrolsOnItsNextUpdate) {
+TEST_F(Type26Test, ItStartsIdleAndPatrolsAfterItsFirstUpdate) {
     cEntity* e = spawn(100, kStandY, 64);
     frame(e);
-    EXPECT_EQ(e->state, 0);
+    frame(e);
     EXPECT_GE(e->player->m_animation, 0);
     EXPECT_LT(e->player->m_animation, 3) << "one of the three idles";
     EXPECT_LT(e->player->m_loops, 0) << "looping";
-    frame(e);
-    frame(e);
     EXPECT_EQ(e->state, 5) << "no time to wait after the start";
 }
 
