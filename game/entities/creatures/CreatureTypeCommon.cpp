@@ -66,6 +66,14 @@ bool CreatureOnLastFrame(const cEntity* e) {
     return p && p->m_animation >= 0 && p->m_aframe == p->getAFrameCount() - 1;
 }
 
+bool CreatureFirstMarker(cEntity* e, int32_t* x, int32_t* y) {
+    IntArray* m = e->player ? AnimPlayerFrameRect(e->player, px(e->x), px(e->y)) : nullptr;
+    if (!m || m->length() < 2) return false;
+    *x = (*m)[0];
+    *y = (*m)[1];
+    return true;
+}
+
 int32_t CreatureHealthFactor() {
     IntArray* table = world().tables.difficultyHealthFactor;
     const int32_t d = levels().progress.difficulty;

@@ -21,6 +21,9 @@ void CreaturePaletteReset(cEntity* e);
 void CreatureSetPalette(cEntity* e, int32_t p);
 // True while the player shows the last aframe of its animation.
 bool CreatureOnLastFrame(const cEntity* e);
+// The first marker of the frame the player shows, placed at the entity's pixel position (a hand, a
+// muzzle, a take-off point); false when the frame has none.
+bool CreatureFirstMarker(cEntity* e, int32_t* x, int32_t* y);
 // The difficulty's health factor (1 when the table lacks it).
 int32_t CreatureHealthFactor();
 // The stunned state of types 26 and 90: on the ground it runs out after the stun time; in the air the

@@ -175,10 +175,10 @@ void crouchUpdate(cEntity* e) {
         return;
     }
     if (!over(e)) return;
-    IntArray* m = AnimPlayerFrameRect(e->player, toPixels(e->x), toPixels(e->y));
-    if (!m || m->length() < 2) return;
-    e->x = (*m)[0] << 8;
-    e->y = (*m)[1] << 8;
+    int32_t mx = 0, my = 0;
+    if (!CreatureFirstMarker(e, &mx, &my)) return;
+    e->x = mx << 8;
+    e->y = my << 8;
     CreaturePlayOnce(e, kAnimLeap);
     const EntityConstants& k = entityConstants();
     e->setVelocityFromAngle(e->facing == 1 ? k.type26LeapAngleLeft : k.type26LeapAngleRight,

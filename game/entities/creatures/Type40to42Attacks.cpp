@@ -45,15 +45,6 @@ bool shows(const cEntity* e, int32_t anim) {
     return e->player && e->player->m_animation == anim;
 }
 
-// The first marker of the shown frame at the pixel position; false without one.
-bool muzzle(cEntity* e, int32_t* x, int32_t* y) {
-    IntArray* m = e->player ? AnimPlayerFrameRect(e->player, toPixels(e->x), toPixels(e->y)) : nullptr;
-    if (!m || m->length() < 2) return false;
-    *x = (*m)[0];
-    *y = (*m)[1];
-    return true;
-}
-
 // Ambushers keep attacking a hero they lost; the others search.
 bool lostHero(cEntity* e) {
     if (Type40to42HeroInSight(e) || recordAt(e, kKind) == kAmbush) return false;
@@ -95,7 +86,7 @@ void sweepStep(cEntity* e) {
 
 void sweepShot(cEntity* e, int32_t a) {
     int32_t px = 0, py = 0;
-    if (!muzzle(e, &px, &py)) return;
+    if (!CreatureFirstMarker(e, &px, &py)) return;
     const int32_t s = e->player->getTransform() == kMirrored ? -1 : 1;
     const int32_t speed = creatureValues().type42ShotSpeed;
     EffectPoolAlloc(levelSprite(kSweepSpriteSlot), kSweepKind, kSweepPoolAnim, px << 8, py << 8,
@@ -131,7 +122,7 @@ void shotUpdate(cEntity* e) {
         return;
     }
     int32_t px = 0, py = 0;
-    if (e->hasFlag(kFlagShotOut) || !muzzle(e, &px, &py)) return;
+    if (e->hasFlag(kFlagShotOut) || !CreatureFirstMarker(e, &px, &py)) return;
     const EntityConstants& k = entityConstants();
     const int32_t d = e->facing == 1 ? k.type40to42AngleC : k.type40to42AngleD;
     const int32_t speed = creatureValues().type41ShotSpeed;
@@ -216,7 +207,7 @@ void throwingUpdate(cEntity* e) {
 
 void Type40to42Throw(cEntity* e) {
     int32_t px = 0, py = 0;
-    if (!muzzle(e, &px, &py)) return;
+    if (!CreatureFirstMarker(e, &px, &py)) return;
     const EntityConstants& k = entityConstants();
     const CreatureValues& v = creatureValues();
     const int32_t d = e->facing == 1 ? k.type40to42AngleA : k.type40to42AngleB;

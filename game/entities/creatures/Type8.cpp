@@ -213,18 +213,10 @@ void Type8Draw(cEntity* e) {
     EntityStateMessage(e, kMsgPaint);
 }
 
-bool Type8HandPoint(cEntity* e, int32_t* x, int32_t* y) {
-    IntArray* m = e->player ? AnimPlayerFrameRect(e->player, toPixels(e->x), toPixels(e->y)) : nullptr;
-    if (!m || m->length() < 2) return false;
-    *x = (*m)[0];
-    *y = (*m)[1];
-    return true;
-}
-
 void Type8ChainAttach(cEntity* e) {
     int32_t ax = 0, ay = 0;
     const cEntity* hero = entityTable().heroEntity;
-    if (!Type8HandPoint(e, &ax, &ay)) return;
+    if (!CreatureFirstMarker(e, &ax, &ay)) return;
     const int32_t kind = hero && hero->x < e->x ? kKindRightOfAnchor : kKindLeftOfAnchor;
     const int32_t spacing = subKind(e) == kSubKindRegrows ? 0 : recordAt(e, kSpacing);
     const int32_t object =

@@ -34,8 +34,6 @@ void Type8Draw(cEntity* e);
 // Before the update: the sub-kind-4 phase timer, carrying a frame's overshoot into the next phase.
 void Type8PhaseTimer(cEntity* e);
 
-// The hand: the first marker of the shown frame at the creature's pixel position; false without one.
-bool Type8HandPoint(cEntity* e, int32_t* x, int32_t* y);
 // The swinging or hanging chain at the hand, laid out on the side away from the hero.
 void Type8ChainAttach(cEntity* e);
 // One turret shot from the top-left corner of the shown frame's rectangle.

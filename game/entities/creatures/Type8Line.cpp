@@ -134,7 +134,7 @@ void reelIn(cEntity* e) {
 
 void linePaint(cEntity* e) {
     int32_t ax = 0, ay = 0;
-    if (!e->hangActive || !Type8HandPoint(e, &ax, &ay)) return;
+    if (!e->hangActive || !CreatureFirstMarker(e, &ax, &ay)) return;
     const int32_t vx = TileLayerViewX(kPlayLayer), vy = TileLayerOrigin(kPlayLayer);
     const int32_t sub = subKind(e);
     const int32_t hx = ax - vx, hy = ay - vy, tx = e->hangX - vx, ty = e->hangY - vy;
@@ -216,7 +216,7 @@ void Type8State7(cEntity* e, int32_t message) {
 void Type8State7Body(cEntity* e) {
     int32_t ax = 0, ay = 0;
     const cEntity* hero = entityTable().heroEntity;
-    if (!hero || !CreatureOnLastFrame(e) || !Type8HandPoint(e, &ax, &ay)) return;
+    if (!hero || !CreatureOnLastFrame(e) || !CreatureFirstMarker(e, &ax, &ay)) return;
     int32_t tx = toPixels(hero->x), ty = toPixels(hero->y);
     if (subKind(e) == kSubKindRaised) {
         tx = ax;
