@@ -5,6 +5,7 @@
 
 #include "game/entities/creatures/Type8.h"
 #include "game/world/objects/LevelObjects.h"
+#include "runtime/platform/Variant.h"
 #include "tests/game/entities/creatures/CreatureFixture.h"
 
 namespace kelvra::test {
@@ -28,6 +29,7 @@ class Type8Fixture : public CreatureFixture {
         ASSERT_TRUE(LevelObjectsCreate());
     }
     void TearDown() override {
+        selectVariant(vgaVariant());
         LevelObjectStaticsReset();
         CreatureFixture::TearDown();
     }

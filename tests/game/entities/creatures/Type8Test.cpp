@@ -10,6 +10,7 @@
 #include "game/world/pool/EffectPool.h"
 #include "game/world/pool/PoolState.h"
 #include "gamelib/core/ZRLib.h"
+#include "runtime/platform/Variant.h"
 #include "tests/game/entities/creatures/Type8Fixture.h"
 
 namespace kelvra::test {
@@ -74,6 +75,17 @@ TEST_F(Type8Test, ItWatchesBelowInAWindowLeaningTowardPlusX) {
         frame(e);
         EXPECT_EQ(e->state == 6, c.attacks);
     }
+    // kelvra_qvga watches half as far.
+    selectVariant(qvgaVariant());
+    for (const int32_t dy : {172, 173}) {
+        SCOPED_TRACE(dy);
+        cEntity* e = chainCreature(0, 300, 100);
+        placeHero(300, 100 + dy);
+        frame(e);
+        frame(e);
+        EXPECT_EQ(e->state == 6, dy == 172);
+    }
+    selectVariant(vgaVariant());
 }
 
 TEST_F(Type8Test, TheLoweredLinePhasesCarryAFramesOvershoot) {
