@@ -90,6 +90,9 @@ TEST_P(KnockBackStunTest, InTheAirItIsKnockedBackAndLeavesOnlyOnLanding) {
         cEntity* e = walker(GetParam(), 100);
         e->facing = c.facing;
         e->setFlag(kFlagFalls);
+        // A type-26 idle facing the hero and with time left asks for nothing before the stun.
+        hero->x = (c.facing == 0 ? 600 : 0) << 8;
+        (*e->params)[4] = 100000;
         const int32_t x0 = e->x;
         e->requestState(3);
         frame(e);
