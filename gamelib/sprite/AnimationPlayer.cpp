@@ -16,8 +16,10 @@ namespace {
 // Transform code <-> flip flags; the table is its own inverse. It is not the painter's drawRegion table.
 constexpr int32_t kCodeFlags[8] = {0, 2, 1, 3, 5, 4, 7, 6};
 
+// An animation the sprite does not have (a creature on a placeholder sprite) is no animation: reading
+// its aframes would run past the sprite's tables.
 bool hasAnimation(const ZRLibPlayer* p) {
-    return p->m_sprite && p->m_animation >= 0;
+    return p->m_sprite && p->m_animation >= 0 && p->m_animation < p->m_sprite->m_animCount;
 }
 
 IntArray* effectRecord(int32_t n) {

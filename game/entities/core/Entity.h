@@ -172,6 +172,7 @@ struct EntityTable {
     // Crouching or crawling: the standing box would meet a ceiling (set by the hero's tile contact).
     int8_t heroFrame1CeilingHit = 0;
     int32_t defeatCount = 0;    // creatures defeated in the level
+    int32_t hudDefeatCount = 0; // creatures of types 40-42 beaten in the level, for the HUD
     int8_t specialPlayMode = 0; // set by the menus: movers drop no mode-0 pickup
     // Set: the hero takes part in the contact pass even when not solid.
     int8_t heroContactForced = 0;

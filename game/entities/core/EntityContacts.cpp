@@ -6,6 +6,7 @@
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityStates.h"
+#include "game/entities/creatures/CreatureValues.h"
 #include "game/levels/LevelsState.h"
 #include "game/world/WorldState.h"
 #include "game/world/map/SpatialGrid.h"
@@ -18,7 +19,6 @@ namespace kelvra {
 
 namespace {
 
-constexpr int32_t kCloseAttackDistanceSquared = 90000; // 300 pixels
 constexpr int32_t kGradientDown = 32, kGradientWidth = 32;
 constexpr int32_t kPickupKind = 1, kHeroFormNoDrop = 3;
 
@@ -60,7 +60,8 @@ void Type26ChooseAttack(cEntity* e) {
     const int32_t hy = hero->boxTop + (hero->boxBottom - hero->boxTop) / 2;
     const int32_t dx = pixel(e->x) - hx, dy = e->boxTop + (e->boxBottom - e->boxTop) / 2 - hy;
     int32_t& kind = entityConstants().type26AttackKind;
-    if (dx * dx + dy * dy < kCloseAttackDistanceSquared) {
+    const int32_t reach = creatureValues().type26GrabDistance;
+    if (dx * dx + dy * dy < reach * reach) {
         kind = 1;
         return;
     }

@@ -4,6 +4,8 @@
 #include "game/entities/core/EntityBoxes.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityStates.h"
+#include "game/levels/LevelsState.h"
+#include "game/world/WorldState.h"
 #include "game/world/camera/Parallax.h"
 #include "gamelib/sprite/ASprite.h"
 #include "gamelib/sprite/AnimationPlayer.h"
@@ -53,6 +55,29 @@ void CreatureHitFlashPalette(cEntity* e, int32_t firstFlashAnim) {
 
 void CreaturePaletteReset(cEntity* e) {
     if (e->sprite) e->sprite->setPalette(0);
+}
+
+void CreatureSetPalette(cEntity* e, int32_t p) {
+    if (e->sprite && p >= 0 && p < e->sprite->m_paletteCount) e->sprite->setPalette(p);
+}
+
+bool CreatureOnLastFrame(const cEntity* e) {
+    const ZRLibPlayer* p = e->player;
+    return p && p->m_animation >= 0 && p->m_aframe == p->getAFrameCount() - 1;
+}
+
+bool CreatureFirstMarker(cEntity* e, int32_t* x, int32_t* y) {
+    IntArray* m = e->player ? AnimPlayerFrameRect(e->player, px(e->x), px(e->y)) : nullptr;
+    if (!m || m->length() < 2) return false;
+    *x = (*m)[0];
+    *y = (*m)[1];
+    return true;
+}
+
+int32_t CreatureHealthFactor() {
+    IntArray* table = world().tables.difficultyHealthFactor;
+    const int32_t d = levels().progress.difficulty;
+    return table && d >= 0 && d < table->length() ? (*table)[d] : 1;
 }
 
 void CreatureKnockBackStun(cEntity* e, int32_t message) {

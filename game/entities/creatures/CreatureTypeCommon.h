@@ -17,6 +17,15 @@ void CreaturePlaceOnScreen(cEntity* e);
 // first frame. A sprite with a single palette keeps it.
 void CreatureHitFlashPalette(cEntity* e, int32_t firstFlashAnim);
 void CreaturePaletteReset(cEntity* e);
+// Palette p of the entity's sprite when the sprite has it; else the sprite is left as it is.
+void CreatureSetPalette(cEntity* e, int32_t p);
+// True while the player shows the last aframe of its animation.
+bool CreatureOnLastFrame(const cEntity* e);
+// The first marker of the frame the player shows, placed at the entity's pixel position (a hand, a
+// muzzle, a take-off point); false when the frame has none.
+bool CreatureFirstMarker(cEntity* e, int32_t* x, int32_t* y);
+// The difficulty's health factor (1 when the table lacks it).
+int32_t CreatureHealthFactor();
 // The stunned state of types 26 and 90: on the ground it runs out after the stun time; in the air the
 // creature is knocked back and stays stunned until it lands.
 void CreatureKnockBackStun(cEntity* e, int32_t message);

@@ -5,6 +5,8 @@
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityFrame.h"
 #include "game/entities/core/EntityStates.h"
+#include "game/entities/creatures/Type40to42.h"
+#include "game/entities/creatures/Type8.h"
 #include "game/levels/script/WorldAnims.h"
 
 namespace kelvra {
@@ -47,6 +49,27 @@ void CreatureTypesInstall() {
                                       .moves = false,
                                       .boxStep = false,
                                       .commonHeldState = false}});
+    // Type 8 stands still: no gravity and no tile contact, one order also in a sequence, and the apply
+    // only when a state is asked for.
+    EntityRegisterType(8, {.stateMessage = Type8StateMessage,
+                           .paint = Type8Draw,
+                           .beforeUpdate = Type8PhaseTimer,
+                           .order = {.isFamily = true,
+                                     .hasSequenceOrder = false,
+                                     .gravity = false,
+                                     .applyOnlyWhenRequested = true,
+                                     .tileContact = false}});
+    // Types 40-42 rest while the hero holds time (its state 48), and neither move nor meet tiles while
+    // dying.
+    for (int32_t type = 40; type <= 42; ++type)
+        EntityRegisterType(type, {.stateMessage = Type40to42StateMessage,
+                                  .paint = Type40to42Draw,
+                                  .box = Type40to42Rect,
+                                  .afterBox = Type40to42SupportCheck,
+                                  .order = {.isFamily = true,
+                                            .skipWhenFrozen = true,
+                                            .skipWhenHeroInState = 48,
+                                            .noMoveOrBoxInState = kStateDead}});
     // Type 91 has no states: the frame only animates it.
     EntityRegisterType(91, {.paint = Type91Draw, .order = {}});
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The simple creature types: the walking type 26 with its knock-back stun and its comeback after a
-// defeat, the two large opponents 37 and 92 with their shared stun, type 90 with its time out of the
-// idle state, the light type 22 and the scenery type 91. Each type's dispatch, paint and update hooks are
-// registered with the entity frame by CreatureTypesInstall; the frame runs the family update.
+// The creature types: the walking type 26 with its states, the chain creatures of type 8 (Type8.h),
+// the family 40-42 (Type40to42.h), the two large opponents 37 and 92 with their shared stun, type 90 with its
+// time out of the idle state, the light type 22 and the scenery type 91. Each type's dispatch, paint and
+// update hooks are registered with the entity frame by CreatureTypesInstall; the frame runs the family
+// update.
 //
 // The handlers of the states not built here live in CreatureStatesStandIn.cpp under their own names.
 // Game thread only.
@@ -14,7 +15,7 @@ namespace kelvra {
 
 class cEntity;
 
-// Registers types 22, 26, 37, 90, 91 and 92 with the entity frame (a second call changes nothing).
+// Registers types 8, 22, 26, 37, 40-42, 90, 91 and 92 with the entity frame (a second call changes nothing).
 void CreatureTypesInstall();
 
 // ---- Type 26 (Type26.cpp) ----

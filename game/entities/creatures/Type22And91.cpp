@@ -3,8 +3,8 @@
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityFrame.h"
 #include "game/entities/core/EntityStates.h"
-#include "game/entities/creatures/CreatureStates.h"
 #include "game/entities/creatures/CreatureRecord.h"
+#include "game/entities/creatures/CreatureStates.h"
 #include "game/entities/creatures/CreatureTypeCommon.h"
 #include "game/entities/creatures/CreatureTypes.h"
 #include "game/entities/standin/EntityStandIn.h"
@@ -46,7 +46,8 @@ void Type22StateMessage(cEntity* e, int32_t state, int32_t message) {
 
 void Type22Draw(cEntity* e) {
     // A record value other than -1 paints in the second palette.
-    if (e->sprite && e->sprite->m_paletteCount >= 2) e->sprite->setPalette(creature::recordAt(e, 0) != -1 ? 1 : 0);
+    if (e->sprite && e->sprite->m_paletteCount >= 2)
+        e->sprite->setPalette(creature::recordAt(e, 0) != -1 ? 1 : 0);
     EntityStateMessage(e, kMsgPaint);
     CreaturePlaceOnScreen(e);
     EntityDraw(e);

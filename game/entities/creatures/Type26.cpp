@@ -41,12 +41,6 @@ int32_t px(int32_t v) {
     return (v + 128) >> 8;
 }
 
-int32_t healthFactor() {
-    IntArray* table = world().tables.difficultyHealthFactor;
-    const int32_t d = levels().progress.difficulty;
-    return table && d >= 0 && d < table->length() ? (*table)[d] : 1;
-}
-
 // Top and bottom of the first frame of animation 0 at the pixel position. A sprite without it (damaged
 // data) gives the position itself, said once.
 void startFrameTopBottom(ASprite* sprite, int32_t x, int32_t y, int32_t* top, int32_t* bottom) {
@@ -121,7 +115,7 @@ int32_t Type26RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
     e->flags = 0;
     e->player = newObject<ZRLibPlayer>();
     if (e->player) e->player->init(e->sprite, 0, 0);
-    e->health = e->startHealth = kHealthUnit * healthFactor();
+    e->health = e->startHealth = kHealthUnit * CreatureHealthFactor();
     const int32_t layer = s8At(data, offset + 9);
     e->moveMode = layer;
     EntityLayerSet(e, layer);

@@ -41,34 +41,6 @@ void placeAt(cEntity* e, ByteArray* data, int32_t offset) {
     e->y = e->prevY = le16At(data, offset + 5) << 8;
 }
 
-void creature(cEntity* e, int32_t spriteSlot, int32_t health) {
-    e->sprite = levelSprite(spriteSlot);
-    e->flags |= kFlagsCreature;
-    e->health = e->startHealth = health;
-}
-
-int32_t px(int32_t v) {
-    return (v + 128) >> 8;
-}
-
-// Words 0..3 of a patrolling creature: its x range in increasing order and the top and bottom of its
-// sprite's first animation frame.
-void patrol(cEntity* e, int32_t d) {
-    const int32_t a = px(e->x), b = px(e->x) + d;
-    EntityRecordWordSet(e, 0, std::min(a, b));
-    EntityRecordWordSet(e, 2, std::max(a, b));
-    int32_t top = 0, bottom = 0;
-    if (e->sprite) {
-        if (IntArray* rect = newIntArray(4)) {
-            SpriteAnimFrameBounds(e->sprite, rect, 0, 0, 0, 0, 0);
-            top = (*rect)[1];
-            bottom = (*rect)[3];
-        }
-    }
-    EntityRecordWordSet(e, 1, top);
-    EntityRecordWordSet(e, 3, bottom);
-}
-
 } // namespace
 
 EntityStandInStatics& entityStandIn() {
@@ -93,38 +65,6 @@ void EntityRecordWordSet(cEntity* entity, int32_t n, int32_t value) {
 int32_t EntityRecordWord(const cEntity* entity, int32_t n) {
     if (!entity || !entity->params || n < 0 || n >= entity->params->length()) return 0;
     return (*entity->params)[n];
-}
-
-int32_t Type8RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
-    placeAt(e, data, offset);
-    const int32_t sub = s8At(data, offset + 7);
-    EntityRecordWordSet(e, 0, sub);
-    for (int32_t w = 3; w <= 8; ++w) {
-        int32_t v = le16At(data, offset + 8 + 2 * (w - 3));
-        if (w == 5) v = v * PlayMapTileSize() / 5;
-        EntityRecordWordSet(e, w, v);
-    }
-    EntityRecordWordSet(e, 9, s8At(data, offset + 20));
-    const int32_t w3 = EntityRecordWord(e, 3), w4 = EntityRecordWord(e, 4), w6 = EntityRecordWord(e, 6);
-    EntityRecordWordSet(e, 1, sub == 4 ? (w4 + w6) * 80 : sub == 3 ? (w4 + w3) * 80 : 0);
-    EntityRecordWordSet(e, 10, sub == 4 ? 6 : 0);
-    EntityRecordWordSet(e, 11, sub == 4 ? 8 : 0);
-    e->sprite = levelSprite(sub == 0 || sub == 3 || sub == 5 ? 1 : 24);
-    e->requestedState = sub == 2 || sub == 5 ? 10 : sub == 3 ? 6 : 0;
-    e->health = e->startHealth = healthFactor() * 20;
-    EntityLayerSet(e, kDefaultLayer);
-    return 21;
-}
-
-int32_t Type40to42RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
-    placeAt(e, data, offset);
-    const int32_t d = le16At(data, offset + 7);
-    creature(e, 25, healthFactor() * 39);
-    patrol(e, d);
-    e->facing = d < 0 ? 1 : 0;
-    EntityRecordWordSet(e, 4, s8At(data, offset + 9));
-    EntityLayerSet(e, kDefaultLayer);
-    return 10;
 }
 
 int32_t Type46RecordInit(cEntity* e, ByteArray* data, int32_t offset) {

@@ -33,8 +33,6 @@ void EntityRecordWordSet(cEntity* entity, int32_t n, int32_t value);
 int32_t EntityRecordWord(const cEntity* entity, int32_t n);
 
 // The per-type record initialisers: each reads its record at data[offset] and answers its length.
-int32_t Type8RecordInit(cEntity* e, ByteArray* data, int32_t offset);
-int32_t Type40to42RecordInit(cEntity* e, ByteArray* data, int32_t offset);
 int32_t Type46RecordInit(cEntity* e, ByteArray* data, int32_t offset);
 int32_t Type48RecordInit(cEntity* e, ByteArray* data, int32_t offset);
 int32_t Type57RecordInit(cEntity* e, ByteArray* data, int32_t offset);

@@ -4,6 +4,8 @@
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/creatures/BossTypes.h"
 #include "game/entities/creatures/CreatureTypes.h"
+#include "game/entities/creatures/Type40to42.h"
+#include "game/entities/creatures/Type8.h"
 #include "game/entities/hero/Hero.h"
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/flow/loading/Transition.h"

@@ -220,6 +220,27 @@ TEST_F(AnimationPlayerTest, RenderPaintsThroughTheScaleEffectAndClearsTheEffectB
     EXPECT_NE((*px)[0] & 0xFFFFFF, 0); // the rectangle reached the target
 }
 
+// A creature on a placeholder sprite asks for animations the sprite does not have: they are no
+// animation, not a read past the sprite's tables.
+TEST_F(AnimationPlayerTest, AnAnimationTheSpriteLacksIsPaintedAndPlayedAsNone) {
+    ZRLib::initScreenBuffer();
+    auto* image = javax_microedition_lcdui_Image::createImage(16, 16);
+    zrlib().currentGraphics = image->getGraphics();
+    ZRLibPlayer* p = player();
+    p->m_animation = 4;
+    p->m_aframe = 0;
+    p->m_loops = 1;
+    p->m_finished = 0;
+    PlayerRender(p);
+    p->update(1000);
+    EXPECT_EQ(p->getAFrameCount(), -1);
+    EXPECT_EQ(p->getFrame(), -1);
+    EXPECT_EQ(AnimPlayerFrameRect(p, 0, 0), nullptr);
+    IntArray* px = newIntArray(1);
+    image->getRGB(px, 0, 1, 1, 1, 1, 1);
+    EXPECT_EQ((*px)[0] & 0xFFFFFF, 0) << "nothing painted";
+}
+
 TEST_F(AnimationPlayerTest, IsARunnableMadeByTheFactory) {
     registerAnimationPlayerCreators();
     Object* made = objectCreatorOf(Cls::ZRLibPlayer)();

@@ -69,7 +69,9 @@ TEST_F(Type22Test, AHeroComingDownOrWalkingOnTriggersIt) {
         heroOn(c.state, c.vy, c.prevY);
         frame(e);
         EXPECT_EQ(e->state == 5, c.triggers);
-        if (c.triggers) EXPECT_EQ(e->player->m_animation, 1) << "the reaction";
+        if (c.triggers) {
+            EXPECT_EQ(e->player->m_animation, 1) << "the reaction";
+        }
     }
 }
 

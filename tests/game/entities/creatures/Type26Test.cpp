@@ -1,5 +1,5 @@
-// Type 26: its record, the knock-back stun it shares with type 90, and a defeat that ends in the comeback
-// wait and a return with full health.
+// Type 26: its record, its start, the knock-back stun it shares with type 90, and a defeat that ends in the
+// comeback wait and a return with full health.
 #include "game/entities/core/EntityBoxes.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/standin/EntityStandIn.h"
@@ -51,13 +51,14 @@ TEST_F(Type26Test, TheRecordGivesAnOrderedStretchAndTheStartFrameHeight) {
     }
 }
 
-TEST_F(Type26Test, ItStartsIdle) {
+TEST_F(Type26Test, ItStartsIdleAndPatrolsAfterItsFirstUpdate) {
     cEntity* e = spawn(100, kStandY, 64);
     frame(e);
     frame(e);
-    EXPECT_EQ(e->state, 0);
-    EXPECT_EQ(e->player->m_animation, 0);
+    EXPECT_GE(e->player->m_animation, 0);
+    EXPECT_LT(e->player->m_animation, 3) << "one of the three idles";
     EXPECT_LT(e->player->m_loops, 0) << "looping";
+    EXPECT_EQ(e->state, 5) << "no time to wait after the start";
 }
 
 // Both walking types share the knock-back stun.
@@ -89,6 +90,9 @@ TEST_P(KnockBackStunTest, InTheAirItIsKnockedBackAndLeavesOnlyOnLanding) {
         cEntity* e = walker(GetParam(), 100);
         e->facing = c.facing;
         e->setFlag(kFlagFalls);
+        // A type-26 idle facing the hero and with time left asks for nothing before the stun.
+        hero->x = (c.facing == 0 ? 600 : 0) << 8;
+        (*e->params)[4] = 100000;
         const int32_t x0 = e->x;
         e->requestState(3);
         frame(e);
@@ -146,7 +150,9 @@ TEST_F(Type26Test, ADefeatWaitsAwayAndComesBackWithFullHealthCountingOnce) {
                 anims.push_back(e->player->m_animation);
         }
         ASSERT_EQ(e->firstUpdate, 1) << "waiting";
-        EXPECT_EQ(anims, (std::vector<int32_t>{0, 9, 10})) << "falls back, then lies";
+        ASSERT_GE(anims.size(), 2u);
+        EXPECT_EQ(std::vector<int32_t>(anims.end() - 2, anims.end()), (std::vector<int32_t>{9, 10}))
+            << "falls back, then lies";
         EXPECT_EQ(e->state, 0) << "state 0 is entered on the return";
         EXPECT_EQ(entityTable().defeatCount, 1);
         EXPECT_EQ(droppedPickups(), 1);
@@ -180,7 +186,7 @@ TEST_F(Type26Test, ADefeatWaitsAwayAndComesBackWithFullHealthCountingOnce) {
         EXPECT_TRUE(shown()) << "painted again";
         while (e->player->m_animation == 25)
             frame(e);
-        EXPECT_EQ(e->player->m_animation, 0) << "idle once it is up";
+        EXPECT_LT(e->player->m_animation, 3) << "idle once it is up";
     }
 }
 
