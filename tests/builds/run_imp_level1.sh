@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Runs kelvra_vga headless with tests/scripts/imp_level1.txt: in level 1 the wheel near the start turns;
-# the hero walks into the pit, is back at the checkpoint after the continue question and jumps onto the
-# platform over the imp, into the trigger whose sequence fells it. The dumps show the imp standing, then
-# falling back and lying, a coin, the empty place for a long while (the imp's wait of about 5 s), and the
-# imp getting up again where it stood. The program's log holds no diagnostic.
+# the hero walks into the pit, is back at the checkpoint after the continue question and jumps the pit
+# short, onto the step on the ground left of the imp, into the trigger whose sequence fells it. The
+# dumps show the imp standing, then falling back and lying, a coin, the empty place for a long while (the
+# imp's wait of about 5 s), and the imp getting up again where it stood. The program's log holds no
+# diagnostic.
 #
 # The imp is found by its body colour (data/levels/imp_sheet.json) on the ground strip under the
 # platform: standing it is some 27 pixels high, lying 12. The other imp of the level stands at the pit's
-# far edge, 176 pixels further left, outside the strip. Frame times follow the wall clock, so the checks
-# look for the moments in the dumps rather than at fixed frames, and the wait is counted in frames with
-# wide margins (5 s is 60 to 125 frames).
+# far edge, further left, outside the strip. The run is on the fixed game clock (40 ms a frame), so the
+# short jump lands where the trigger is in every run; the checks still look for the moments in the
+# dumps, and the wait (5 s, 125 frames, less the frames of the fall and the getting up) is counted with
+# margins.
 # usage: run_imp_level1.sh KELVRA_DATA PLAY_FRAMES_CHECK FRAME_TEXT_CHECK PROGRAM SCRIPT
 set -uo pipefail
+frame_ms=40
 source "$(dirname "$0")/play_checks.sh" "$@"
 [ -f "$(frame 1199)" ] || fail "the run ended before frame 1199"
 
