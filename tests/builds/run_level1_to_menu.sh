@@ -3,8 +3,7 @@
 # on through the level-end screens to the main menu, by the soft keys and the stylus only.
 #
 # - The hero walks into the pit, is asked to continue and is back at the checkpoint; from there it jumps
-#   the pit and the gap, passes the gate, climbs the exit's face and jumps the basin on its top into the
-#   end trigger, whose scene
+#   the pit and the gap, passes the gate and climbs the exit's face into the end trigger, whose scene
 #   (sequence 20) ends with event 108: the results screen comes up.
 # - Its four rows appear one by one, then the total; the confirm leaves it for the coin rain, with the
 #   HUD hidden; then the upgrade screen.
@@ -16,13 +15,11 @@
 #   the chosen difficulty, a best time, and the first upgrade's value as bought.
 # The program's log holds no diagnostic.
 #
-# The run is on the fixed game clock (64 ms a frame), so the jumps land where they did when the route was
-# timed; the checks still look for the moments in the dumps.
+# Frame times follow the wall clock, so the checks look for the moments in the dumps.
 # usage: run_level1_to_menu.sh KELVRA_DATA PLAY_FRAMES_CHECK FRAME_TEXT_CHECK PROGRAM SCRIPT SAVE_RECORD_CHECK
 set -uo pipefail
 # Over two thousand frames: a loaded machine takes longer than the usual bound.
-run_seconds=360
-frame_ms=64
+run_seconds=280
 source "$(dirname "$0")/play_checks.sh" "$@"
 save_check=$6
 last=2130
