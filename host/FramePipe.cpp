@@ -1,5 +1,6 @@
 #include "host/FramePipe.h"
 
+#include "host/Clock.h"
 #include "host/FrameDump.h"
 #include "host/HostLog.h"
 #include "host/TextDraw.h"
@@ -55,6 +56,7 @@ uint64_t FramePipe::handOverLocked(std::unique_lock<std::mutex>& lock) {
     m_presented.pixels = m_picture.pixels;
     m_presented.number = number;
     m_newFrame = true;
+    frameClockPresented();
     if (m_dumpFolder.empty() || m_dumpFailed) return number;
     Frame copy = m_presented;
     std::string folder = m_dumpFolder;

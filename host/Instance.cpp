@@ -124,7 +124,7 @@ bool askRunningInstanceToComeForward(uint32_t timeoutMs) {
     std::string path = instanceFolder() + "/" + kSocketName;
     sockaddr_un address;
     if (!socketAddress(path, address)) return false;
-    uint32_t start = tickCount();
+    uint32_t start = realTickCount();
     while (true) {
         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return false;
@@ -135,7 +135,7 @@ bool askRunningInstanceToComeForward(uint32_t timeoutMs) {
             return sent;
         }
         close(fd);
-        if (uint32_t(tickCount() - start) >= timeoutMs) return false;
+        if (uint32_t(realTickCount() - start) >= timeoutMs) return false;
         sleepMs(20);
     }
 }

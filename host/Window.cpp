@@ -78,6 +78,16 @@ bool scriptFromEnvironment(std::vector<ScriptEvent>& events) {
     return false;
 }
 
+// KELVRA_FRAME_MS: a value that is not a frame step stops start-up, as a bad script does, since a run
+// meant to be repeatable would otherwise follow the wall clock unnoticed.
+bool frameClockFromEnvironmentOrSay() {
+    std::string error;
+    if (frameClockFromEnvironment(error)) return true;
+    std::fprintf(stderr, "kelvra: KELVRA_FRAME_MS: %s\n", error.c_str());
+    hostLog("KELVRA_FRAME_MS: %s", error.c_str());
+    return false;
+}
+
 // The desktop's room for a window: its usable area, else its whole size.
 void desktopRoom(int32_t& width, int32_t& height) {
     SDL_Rect bounds{0, 0, 0, 0};
@@ -402,7 +412,7 @@ struct Window::Impl {
         while (SDL_PollEvent(&event))
             translate(event, closeSeen);
         syncDesktopWindow();
-        if (quitTimerArmed && uint32_t(tickCount() - quitTimerStart) >= quitTimerDelay) {
+        if (quitTimerArmed && uint32_t(realTickCount() - quitTimerStart) >= quitTimerDelay) {
             quitTimerArmed = false;
             post({WM_QUIT, 0, 0});
         }
@@ -425,7 +435,7 @@ Window::Window(std::unique_ptr<Impl> impl) : m(std::move(impl)) {
 std::unique_ptr<Window> Window::create(WindowOptions options) {
     if (!acquireSdlVideo()) return nullptr;
     std::vector<ScriptEvent> script;
-    if (!scriptFromEnvironment(script)) {
+    if (!scriptFromEnvironment(script) || !frameClockFromEnvironmentOrSay()) {
         releaseSdlVideo();
         return nullptr;
     }
@@ -461,7 +471,7 @@ std::unique_ptr<Window> Window::create(WindowOptions options) {
     if (const char* quitAfter = std::getenv("KELVRA_QUIT_AFTER_MS"); quitAfter && *quitAfter) {
         if (parseMilliseconds(quitAfter, impl->quitTimerDelay)) {
             impl->quitTimerArmed = true;
-            impl->quitTimerStart = tickCount();
+            impl->quitTimerStart = realTickCount();
         } else {
             hostLog("KELVRA_QUIT_AFTER_MS=\"%.20s\" is not a number of milliseconds; ignored", quitAfter);
         }

@@ -69,10 +69,11 @@ class Window {
   public:
     // Creates the window with the screen size as its client size (Screen.h), sends WM_CREATE and, when
     // visible, shows and activates it. Null (with a diagnostic line) when the desktop has no window
-    // for us. KELVRA_FRAME_DUMP, KELVRA_QUIT_AFTER_MS, KELVRA_ROTATE and KELVRA_INPUT_SCRIPT are read
-    // here: the quit delay queues WM_QUIT (exit code 0) in the first GUI pass that many milliseconds
-    // after creation; a script that cannot be read or has a malformed line gives null, with the file
-    // and line on standard error and in the log. A process has one window at a time: it reads all of
+    // for us. KELVRA_FRAME_DUMP, KELVRA_QUIT_AFTER_MS, KELVRA_ROTATE, KELVRA_INPUT_SCRIPT and
+    // KELVRA_FRAME_MS are read here: the quit delay queues WM_QUIT (exit code 0) in the first GUI pass
+    // that many real milliseconds after creation; a script that cannot be read or has a malformed line
+    // gives null, with the file and line on standard error and in the log, and so does a frame step
+    // that KELVRA_FRAME_MS cannot hold (Clock.h). A process has one window at a time: it reads all of
     // the desktop's events.
     static std::unique_ptr<Window> create(WindowOptions options);
     // On the GUI thread, like the creation.

@@ -13,7 +13,8 @@ class java_lang_System {
     static void arraycopy(Array* src, int32_t srcPos, Array* dst, int32_t dstPos, int32_t length);
 
     // The millisecond tick count widened to 64 bits: the high word is always 0, and the value wraps
-    // with the 32-bit tick. Frame timing, timers and random seeds all run on this base.
+    // with the 32-bit tick. Frame timing, timers and random seeds all run on this base; under a fixed
+    // frame clock (host/Clock.h) it moves only as frames are presented.
     static int64_t currentTimeMillis();
 
     // Asks the object manager for a collection with flags 0, which it skips within its minimum

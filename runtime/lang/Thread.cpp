@@ -146,10 +146,10 @@ void java_lang_Thread::sleep(int64_t milliseconds) {
         runFrameStep(requested);
         return;
     }
-    const uint32_t start = host::tickCount();
+    const uint32_t start = host::realTickCount();
     // A thread stops for a collection only here and in blocking calls; the time it spent stopped
     // counts towards its sleep.
-    if (parkIfWorldStopped(announceSuspending, announceAwake) && host::tickCount() - start > requested)
+    if (parkIfWorldStopped(announceSuspending, announceAwake) && host::realTickCount() - start > requested)
         return;
     if (requested == 0) {
         host::yieldThread();

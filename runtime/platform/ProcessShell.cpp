@@ -43,9 +43,9 @@ namespace {
 // Lets the other registered threads run to their end (GUI thread's part of the shut-down): it sleeps
 // through Thread.sleep, so a collection a game thread starts meanwhile is not held up by us.
 bool waitForOtherThreads(VmContext& vm, uint32_t waitMs) {
-    const uint32_t start = tickCount();
+    const uint32_t start = realTickCount();
     while (ThreadSlotCount(vm) > 1) {
-        if (tickCount() - start > waitMs) return false;
+        if (realTickCount() - start > waitMs) return false;
         java_lang_Thread::sleep(5);
     }
     return true;
@@ -167,7 +167,7 @@ bool StartRuntime(VmContext& vm) {
     // The GUI thread takes slot 0 at once; its Thread object follows when the pools exist.
     if (registerCurrentThread(nullptr, 0) < 0) return stop("the thread table has no room for the GUI thread");
     vm.stopTheWorld = false;
-    vm.lastCollectionTick = tickCount();
+    vm.lastCollectionTick = realTickCount();
 
     auto* app = new Application(state.services);
     vm.application = app;

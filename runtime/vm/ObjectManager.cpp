@@ -44,7 +44,7 @@ std::atomic<uint32_t (*)()> s_tick{nullptr};
 
 uint32_t tick() {
     auto source = s_tick.load();
-    return source ? source() : host::tickCount();
+    return source ? source() : host::realTickCount();
 }
 
 thread_local uintptr_t t_stackTop = 0;

@@ -3,12 +3,15 @@
 # (every check runs; the run fails at the end with all that did not hold), measures of the dumped frames,
 # the log's diagnostics, and the fall into the pit with the continue question and the way back to the
 # checkpoint.
+# A runner that sets $frame_ms before sourcing runs the program on the fixed game clock of that many
+# milliseconds a frame (KELVRA_FRAME_MS); without it the game follows the wall clock. $run_seconds
+# bounds the program's run (180 s unless set).
 # usage: source play_checks.sh KELVRA_DATA PLAY_FRAMES_CHECK FRAME_TEXT_CHECK PROGRAM SCRIPT
 check=$2
 text_check=$3
 source "$(dirname "${BASH_SOURCE[0]}")/whole_program.sh" "$1" "$4"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$home KELVRA_FRAME_DUMP=$frames \
-  KELVRA_INPUT_SCRIPT=$5 timeout 180 "$4"
+  KELVRA_INPUT_SCRIPT=$5 KELVRA_FRAME_MS=${frame_ms:-} timeout ${run_seconds:-180} "$4"
 rc=$?
 [ $rc -eq 0 ] || fail "exit code $rc"
 frame() { printf '%s/frame%06d.png' "$frames" "$1"; }

@@ -18,6 +18,8 @@
 # Frame times follow the wall clock, so the checks look for the moments in the dumps.
 # usage: run_level1_to_menu.sh KELVRA_DATA PLAY_FRAMES_CHECK FRAME_TEXT_CHECK PROGRAM SCRIPT SAVE_RECORD_CHECK
 set -uo pipefail
+# Over two thousand frames: a loaded machine takes longer than the usual bound.
+run_seconds=280
 source "$(dirname "$0")/play_checks.sh" "$@"
 save_check=$6
 last=2130

@@ -16,6 +16,7 @@
 #include "runtime/lang/Runtime.h"
 #include "runtime/lang/String.h"
 #include "runtime/lang/StringCText.h"
+#include "runtime/lang/System.h"
 #include "runtime/lang/Throwable.h"
 #include "runtime/vm/Exceptions.h"
 #include "runtime/vm/SafeRegion.h"
@@ -319,6 +320,21 @@ TEST_F(ThreadTest, SleepLastsTheRequestedTime) {
     EXPECT_GE(host::tickCount() - start, 30u);
     java_lang_Thread::sleep(-5); // a negative time returns at once
     java_lang_Thread::yield();
+}
+
+// Under a fixed frame clock game time stands still between frames; a sleep still lasts real time, so
+// neither does it wait for frames that only its own thread would present, nor return at once and spin.
+TEST_F(ThreadTest, SleepRunsOnRealTimeUnderAFrameClock) {
+    host::setFrameClock(40);
+    const int64_t gameStart = java_lang_System::currentTimeMillis();
+    const uint32_t start = host::realTickCount();
+    java_lang_Thread::sleep(30);
+    const uint32_t slept = host::realTickCount() - start;
+    const int64_t gameNow = java_lang_System::currentTimeMillis();
+    host::setFrameClock(0);
+    EXPECT_GE(slept, 30u);
+    EXPECT_LT(slept, 1000u);
+    EXPECT_EQ(gameNow, gameStart);
 }
 
 TEST_F(ThreadTest, RuntimeIsOneObjectAndReportsTheMachinesMemory) {
