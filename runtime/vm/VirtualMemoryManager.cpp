@@ -448,6 +448,62 @@ class VirtualMemoryManager::SizeIndex {
     std::set<uint64_t, std::less<uint64_t>, Allocator>::iterator m_lastFound = m_large.end();
 };
 
+// Blocks freed recently, kept whole and marked (see kCachedMark) in a list per exact size, so that a
+// request of a size just freed takes one back without the size index, the start map or a merge. They
+// count as neither used nor free; every walk, compaction and count merges them back into the pool
+// first, and so does a request the lists and the pool's free blocks cannot meet.
+class VirtualMemoryManager::FreedCache {
+  public:
+    static constexpr size_t kBins = pool::kCacheSizeLimit / kUnit;
+
+    explicit FreedCache(size_t limitBytes) : m_limitBytes(limitBytes), m_heads(kBins, nullptr) {}
+
+    // A block of exactly size bytes off its list, unmarked (still headed as used), or null.
+    char* take(size_t size) {
+        if (size >= pool::kCacheSizeLimit) return nullptr;
+        char*& head = m_heads[size / kUnit];
+        char* block = head;
+        if (!block) return nullptr;
+        head = pointerWord(block, 1);
+        setSizeWord(block, -static_cast<int64_t>(size));
+        m_bytes -= size;
+        --m_count;
+        return block;
+    }
+    // False when the block is too large to keep or keeping it would pass the bound.
+    bool fits(size_t size) const { return size < pool::kCacheSizeLimit && m_bytes + size <= m_limitBytes; }
+    void keep(char* block, size_t size) {
+        char*& head = m_heads[size / kUnit];
+        setSizeWord(block, -static_cast<int64_t>(size | pool::kCachedMark));
+        setPointerWord(block, 1, head);
+        head = block;
+        m_bytes += size;
+        ++m_count;
+    }
+    // Hands every kept block to release(block, size), emptying the lists.
+    template <class Release> void drain(Release release) {
+        if (m_count == 0) return;
+        for (size_t bin = 0; bin < kBins; ++bin) {
+            while (char* block = take(bin * kUnit))
+                release(block, bin * kUnit);
+        }
+    }
+    // Calls visit(block, size) for the kept blocks, list by list, while it answers true.
+    template <class Visit> void forEach(Visit visit) const {
+        for (size_t bin = 0; bin < kBins && m_count; ++bin)
+            for (char* block = m_heads[bin]; block; block = pointerWord(block, 1))
+                if (!visit(block, bin * kUnit)) return;
+    }
+    size_t bytes() const { return m_bytes; }
+    int32_t count() const { return m_count; }
+
+  private:
+    size_t m_limitBytes;
+    size_t m_bytes = 0;
+    int32_t m_count = 0;
+    std::vector<char*> m_heads;
+};
+
 void PoolLock::lockContended(uintptr_t self) {
     for (int spins = 0;; ++spins) {
         uintptr_t expected = 0;
@@ -472,6 +528,7 @@ VirtualMemoryManager::VirtualMemoryManager(size_t size, bool relocatable)
     m_heapSize = size;
     m_startMap = std::make_unique<StartMap>(size / kUnit);
     m_sizeIndex = std::make_unique<SizeIndex>(m_base, size, *m_startMap);
+    m_cache = std::make_unique<FreedCache>(size >> pool::kCacheShareShift);
 
     setSizeWord(m_base, static_cast<int64_t>(size));
     m_blockCount = 1;
@@ -570,11 +627,11 @@ void VirtualMemoryManager::carve(char* block, size_t need) {
     // through a stale one.
     if (m_relocatable) setOwner(block, nullptr);
     m_heapUsed += static_cast<int32_t>(taken);
-    m_peakUsed = std::max(m_peakUsed, m_heapUsed);
+    trackPeak();
 }
 
-// Returns a used block of size bytes to the free blocks and merges it with free neighbours. The
-// freed bytes are not cleared.
+// Returns a block of size bytes, no longer counted as used, to the free blocks and merges it with free
+// neighbours. The freed bytes are not cleared.
 void VirtualMemoryManager::release(char* block, size_t size) {
     size_t unitIndex = static_cast<size_t>(block - m_base) / kUnit;
     size_t prevIndex = m_startMap->findBefore(unitIndex);
@@ -582,7 +639,6 @@ void VirtualMemoryManager::release(char* block, size_t size) {
     char* next = block + size < end() && sizeWord(block + size) > 0 ? block + size : nullptr;
 
     ++m_freeCount;
-    m_heapUsed -= static_cast<int32_t>(size);
 
     char* merged = block;
     size_t mergedSize = size;
@@ -606,6 +662,10 @@ void VirtualMemoryManager::release(char* block, size_t size) {
     indexInsert(merged, mergedSize);
 }
 
+void VirtualMemoryManager::mergeKept() {
+    m_cache->drain([this](char* block, size_t size) { release(block, size); });
+}
+
 void VirtualMemoryManager::reportFailure(size_t need) const {
     int needed = need > INT_MAX ? INT_MAX : static_cast<int>(need);
     DebugPrintf("totalFragmentSizeNeeded=%d m_heapUsed=%d m_heapSize=%d\n", needed, m_heapUsed,
@@ -617,7 +677,18 @@ void* VirtualMemoryManager::Alloc(size_t request) {
     size_t need = blockSizeFor(request);
     std::unique_lock guard(m_lock);
     if (m_backOff.active) m_backOff.allocated += need;
-    if (char* block = bestFit(need)) {
+    if (char* block = m_cache->take(need)) {
+        if (m_relocatable) setOwner(block, nullptr);
+        m_heapUsed += static_cast<int32_t>(need);
+        trackPeak();
+        return block + m_headerSize;
+    }
+    char* block = bestFit(need);
+    if (!block && m_cache->count() != 0) {
+        mergeKept();
+        block = bestFit(need);
+    }
+    if (block) {
         carve(block, need);
         return block + m_headerSize;
     }
@@ -656,6 +727,8 @@ void VirtualMemoryManager::retryAfterCollection(void* context) {
     auto& retry = *static_cast<Retry*>(context);
     VirtualMemoryManager& self = *retry.pool;
     std::lock_guard guard(self.m_lock);
+    // The collection has kept what it freed.
+    self.mergeKept();
     char* block = self.bestFit(retry.need);
     if (!block && self.m_relocatable && static_cast<size_t>(self.m_heapUsed) + retry.need < self.m_heapSize) {
         block = static_cast<char*>(self.Defragment(retry.need));
@@ -677,7 +750,16 @@ int VirtualMemoryManager::FreeFragment(void* payload) {
         DebugPrintf("FreeFragment: %p is not a used block of the pool\n", payload);
         return -1;
     }
-    release(block, usedSize(block));
+    const size_t size = usedSize(block);
+    m_heapUsed -= static_cast<int32_t>(size);
+    if (size < pool::kCacheSizeLimit) {
+        if (!m_cache->fits(size)) mergeKept();
+        if (m_cache->fits(size)) {
+            m_cache->keep(block, size);
+            return 1;
+        }
+    }
+    release(block, size);
     return 1;
 }
 
@@ -720,12 +802,14 @@ void VirtualMemoryManager::moveRun(char* source, size_t length, char* destinatio
     if (slack) setSizeWord(last, sizeWord(last) - static_cast<int64_t>(slack));
     setSizeWord(source, -static_cast<int64_t>(length));
     setOwner(source, nullptr);
+    m_heapUsed -= static_cast<int32_t>(length);
     release(source, length);
 }
 
 void* VirtualMemoryManager::Defragment(size_t need) {
     std::lock_guard guard(m_lock);
     if (!m_relocatable) return nullptr;
+    mergeKept();
     int32_t visits = pool::kCompactionVisits;
     size_t moved = 0;
     for (int attempt = 0; attempt < pool::kMaxCompactionAttempts && moved < pool::kCompactionBytes;
@@ -761,6 +845,7 @@ void* VirtualMemoryManager::Defragment(size_t need) {
 void* VirtualMemoryManager::DefragmentGrow(size_t need) {
     std::lock_guard guard(m_lock);
     if (!m_relocatable) return nullptr;
+    mergeKept();
     int32_t visits = pool::kCompactionVisits;
     size_t movedBytes = 0;
     for (int attempt = 0; attempt < pool::kMaxCompactionAttempts; ++attempt) {
@@ -787,8 +872,21 @@ void* VirtualMemoryManager::DefragmentGrow(size_t need) {
     return nullptr;
 }
 
+int32_t VirtualMemoryManager::blockCount() {
+    std::lock_guard guard(m_lock);
+    mergeKept();
+    return m_blockCount;
+}
+
+int32_t VirtualMemoryManager::freeCount() {
+    std::lock_guard guard(m_lock);
+    mergeKept();
+    return m_freeCount;
+}
+
 void VirtualMemoryManager::forEachBlock(const std::function<void(void*, int64_t, void*)>& visit) {
     std::lock_guard guard(m_lock);
+    mergeKept();
     for (char* block = m_base; block < end();) {
         int64_t size = sizeWord(block);
         visit(block, size, block + m_headerSize);
@@ -798,6 +896,7 @@ void VirtualMemoryManager::forEachBlock(const std::function<void(void*, int64_t,
 
 void VirtualMemoryManager::forEachFreeBlock(const std::function<void(void*, size_t)>& visit) {
     std::lock_guard guard(m_lock);
+    mergeKept();
     for (char* block = firstFree(); block; block = nextFree(block))
         visit(block, freeSize(block));
 }
@@ -808,12 +907,19 @@ bool VirtualMemoryManager::checkIntegrity(std::string* fault) {
         if (fault) *fault = text + " at offset " + std::to_string(block - m_base);
         return false;
     };
-    int32_t blocks = 0, frees = 0, used = 0;
+    int32_t blocks = 0, frees = 0, used = 0, kept = 0;
+    size_t keptBytes = 0;
     bool previousWasFree = false;
     char* block = m_base;
     while (block < end()) {
         int64_t size = sizeWord(block);
         size_t length = static_cast<size_t>(size < 0 ? -size : size);
+        const bool isKept = size < 0 && (length & pool::kCachedMark) != 0;
+        if (isKept) {
+            length &= ~pool::kCachedMark;
+            ++kept;
+            keptBytes += length;
+        }
         if (length < kMinBlockSize || length % kUnit != 0 || length > static_cast<size_t>(end() - block))
             return fail("bad block size " + std::to_string(size), block);
         ++blocks;
@@ -825,7 +931,7 @@ bool VirtualMemoryManager::checkIntegrity(std::string* fault) {
                 return fail("free block missing from the size index", block);
             if (!m_startMap->test(unitIndex)) return fail("free block missing from the start map", block);
         } else {
-            used += static_cast<int32_t>(length);
+            if (!isKept) used += static_cast<int32_t>(length);
             if (m_startMap->test(unitIndex)) return fail("used block in the start map", block);
         }
         previousWasFree = size > 0;
@@ -837,6 +943,20 @@ bool VirtualMemoryManager::checkIntegrity(std::string* fault) {
     if (m_sizeIndex->count() != static_cast<size_t>(frees)) return fail("stale size index entries", m_base);
     if (m_startMap->count() != static_cast<size_t>(frees)) return fail("stale start map bits", m_base);
     if (m_peakUsed < m_heapUsed) return fail("peak below used", m_base);
+    if (kept != m_cache->count() || keptBytes != m_cache->bytes())
+        return fail("kept blocks " + std::to_string(m_cache->count()), m_base);
+    // Every listed block is a kept block of its list's size; a list that loops would list too many.
+    int32_t listed = 0;
+    const char* misfiled = nullptr;
+    m_cache->forEach([&](const char* entry, size_t length) {
+        ++listed;
+        if (!contains(entry) || (entry - m_base) % kUnit != 0 ||
+            sizeWord(entry) != -static_cast<int64_t>(length | pool::kCachedMark))
+            misfiled = entry;
+        return listed <= kept && !misfiled;
+    });
+    if (misfiled) return fail("kept block in the wrong list", misfiled);
+    if (listed != kept) return fail("kept lists hold " + std::to_string(listed), m_base);
     return true;
 }
 

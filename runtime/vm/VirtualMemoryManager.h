@@ -9,6 +9,10 @@
 // bitmaps and indexes beside the pool, so their other words are left as they were. A used block of
 // the relocatable pool holds its owner (the address of the pointer that refers to its payload) in
 // word 1; the object pool's payload starts right after the size word.
+//
+// A freed small block is first kept whole, in a list of its exact size, and handed to the next
+// request of that size; kept blocks merge back into the free blocks when they pass a bound, when a
+// request finds no free block, before compaction, and before anything walks or counts the blocks.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -44,10 +48,18 @@ constexpr size_t kCompactionBytes = size_t{1} << 20;
 // process heap until this many bytes have been asked of the pool or this much time has passed.
 constexpr size_t kBackOffBytes = size_t{1} << 20;
 constexpr std::chrono::milliseconds kBackOffTime{1000};
+// A freed block smaller than this is kept whole, for the next request of exactly its size, until the
+// kept blocks pass 1/2^kCacheShareShift of the pool; then they all merge back.
+constexpr size_t kCacheSizeLimit = 8192;
+constexpr unsigned kCacheShareShift = 3;
+// Set in the negated size word of a kept block: it reads as no used block, so freeing it again is
+// refused like any double free.
+constexpr size_t kCachedMark = 1;
 // Counters and messages are 32-bit, so a pool stays below 2 GiB.
 constexpr size_t kMaxPoolSize = 0x7FFFFFF8;
 
 static_assert(kUnit >= alignof(void*) && (kUnit & (kUnit - 1)) == 0);
+static_assert(kCachedMark < kUnit && kCacheSizeLimit % kUnit == 0);
 static_assert(kMinBlockSize % kUnit == 0 && kObjectHeaderSize % kUnit == 0 &&
               kRelocatableHeaderSize % kUnit == 0);
 } // namespace pool
@@ -139,18 +151,21 @@ class VirtualMemoryManager {
     size_t headerSize() const { return m_headerSize; }
     bool isRelocatable() const { return m_relocatable; }
     const void* base() const { return m_base; }
-    int32_t blockCount() const { return m_blockCount; }
-    int32_t freeCount() const { return m_freeCount; }
+    // Blocks and free blocks with the kept ones merged back.
+    int32_t blockCount();
+    int32_t freeCount();
+    // Bytes in blocks handed out and not freed (kept blocks are not counted).
     int32_t heapUsed() const { return m_heapUsed; }
     int32_t peakUsed() const { return m_peakUsed; }
 
     // Visits every block in address order: its start, its size word (negative when used) and its
-    // payload. Holds the pool's lock throughout; the visitor must not change the pool.
+    // payload, the kept blocks merged back first. Holds the pool's lock throughout; the visitor must
+    // not change the pool.
     void forEachBlock(const std::function<void(void* block, int64_t size, void* payload)>& visit);
     // Visits the free blocks in address order: block start and size.
     void forEachFreeBlock(const std::function<void(void* block, size_t size)>& visit);
     // Walks the whole pool and checks every invariant (tiling, no two free neighbours, counters,
-    // indexes). Describes the first fault found.
+    // indexes, the kept blocks' lists) as it stands, without merging. Describes the first fault found.
     bool checkIntegrity(std::string* fault = nullptr);
 
     // The pool's recursive lock, for a caller that walks several pools consistently (memory dump).
@@ -159,6 +174,7 @@ class VirtualMemoryManager {
   private:
     class SizeIndex;
     class StartMap;
+    class FreedCache;
     struct Retry {
         VirtualMemoryManager* pool;
         size_t need;
@@ -172,6 +188,8 @@ class VirtualMemoryManager {
     char* bestFitExcluding(size_t need, const char* first, const char* second);
     void carve(char* block, size_t need);
     void release(char* block, size_t size);
+    void mergeKept();
+    void trackPeak() { m_peakUsed = m_heapUsed > m_peakUsed ? m_heapUsed : m_peakUsed; }
     void moveRun(char* source, size_t length, char* destination);
     void unlinkFree(char* block);
     char* firstFree() const;
@@ -199,6 +217,7 @@ class VirtualMemoryManager {
     std::unique_ptr<SizeIndex> m_sizeIndex;
     // One bit per unit where a free block starts: finds a freed block's place in the free list.
     std::unique_ptr<StartMap> m_startMap;
+    std::unique_ptr<FreedCache> m_cache;
 };
 
 } // namespace kelvra
