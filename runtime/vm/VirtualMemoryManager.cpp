@@ -455,6 +455,7 @@ class VirtualMemoryManager::SizeIndex {
 class VirtualMemoryManager::FreedCache {
   public:
     static constexpr size_t kBins = pool::kCacheSizeLimit / kUnit;
+    static_assert(kBins % 64 == 0, "the lists' bitmap has whole words");
 
     explicit FreedCache(size_t limitBytes) : m_limitBytes(limitBytes), m_heads(kBins, nullptr) {}
 
@@ -465,6 +466,7 @@ class VirtualMemoryManager::FreedCache {
         char* block = head;
         if (!block) return nullptr;
         head = pointerWord(block, 1);
+        if (!head) m_nonEmpty[size / kUnit / 64] &= ~(uint64_t{1} << (size / kUnit % 64));
         setSizeWord(block, -static_cast<int64_t>(size));
         m_bytes -= size;
         --m_count;
@@ -477,13 +479,23 @@ class VirtualMemoryManager::FreedCache {
         setSizeWord(block, -static_cast<int64_t>(size | pool::kCachedMark));
         setPointerWord(block, 1, head);
         head = block;
+        m_nonEmpty[size / kUnit / 64] |= uint64_t{1} << (size / kUnit % 64);
         m_bytes += size;
         ++m_count;
     }
+    // Takes the newest block of the next list after the last one evicted from (round the lists, so
+    // that no one size stays for good while others are freed); null when none is kept.
+    char* evict(size_t* size) {
+        if (m_count == 0) return nullptr;
+        size_t bin = nextList(m_cursor);
+        if (bin == kBins) bin = nextList(0);
+        m_cursor = bin + 1;
+        *size = bin * kUnit;
+        return take(*size);
+    }
     // Hands every kept block to release(block, size), emptying the lists.
     template <class Release> void drain(Release release) {
-        if (m_count == 0) return;
-        for (size_t bin = 0; bin < kBins; ++bin) {
+        for (size_t bin = nextList(0); bin < kBins; bin = nextList(bin + 1)) {
             while (char* block = take(bin * kUnit))
                 release(block, bin * kUnit);
         }
@@ -498,10 +510,21 @@ class VirtualMemoryManager::FreedCache {
     int32_t count() const { return m_count; }
 
   private:
+    // The first non-empty list at or after bin, or kBins.
+    size_t nextList(size_t bin) const {
+        for (size_t word = bin / 64; word < kBins / 64; ++word) {
+            uint64_t bits = m_nonEmpty[word] & (word == bin / 64 ? ~uint64_t{0} << (bin % 64) : ~uint64_t{0});
+            if (bits) return word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+        }
+        return kBins;
+    }
+
     size_t m_limitBytes;
     size_t m_bytes = 0;
     int32_t m_count = 0;
+    size_t m_cursor = 0;
     std::vector<char*> m_heads;
+    uint64_t m_nonEmpty[kBins / 64] = {};
 };
 
 void PoolLock::lockContended(uintptr_t self) {
@@ -753,7 +776,11 @@ int VirtualMemoryManager::FreeFragment(void* payload) {
     const size_t size = usedSize(block);
     m_heapUsed -= static_cast<int32_t>(size);
     if (size < pool::kCacheSizeLimit) {
-        if (!m_cache->fits(size)) mergeKept();
+        // Past the bound a few kept blocks merge back to make room, so that the lists follow what is
+        // being freed now and no free holds the lock for long.
+        size_t evictedSize = 0;
+        for (int i = 0; i < pool::kEvictionsPerFree && !m_cache->fits(size); ++i)
+            if (char* evicted = m_cache->evict(&evictedSize)) release(evicted, evictedSize);
         if (m_cache->fits(size)) {
             m_cache->keep(block, size);
             return 1;

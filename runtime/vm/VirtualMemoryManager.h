@@ -11,8 +11,9 @@
 // word 1; the object pool's payload starts right after the size word.
 //
 // A freed small block is first kept whole, in a list of its exact size, and handed to the next
-// request of that size; kept blocks merge back into the free blocks when they pass a bound, when a
-// request finds no free block, before compaction, and before anything walks or counts the blocks.
+// request of that size; kept blocks merge back into the free blocks a few at a time past a bound, and
+// all at once when a request finds no free block, before compaction, and before anything walks or
+// counts the blocks.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -48,10 +49,12 @@ constexpr size_t kCompactionBytes = size_t{1} << 20;
 // process heap until this many bytes have been asked of the pool or this much time has passed.
 constexpr size_t kBackOffBytes = size_t{1} << 20;
 constexpr std::chrono::milliseconds kBackOffTime{1000};
-// A freed block smaller than this is kept whole, for the next request of exactly its size, until the
-// kept blocks pass 1/2^kCacheShareShift of the pool; then they all merge back.
+// A freed block smaller than this is kept whole, for the next request of exactly its size, while the
+// kept blocks stay within 1/2^kCacheShareShift of the pool; past that, each free first merges back up
+// to kEvictionsPerFree kept blocks to make room, or else merges its own block.
 constexpr size_t kCacheSizeLimit = 8192;
 constexpr unsigned kCacheShareShift = 3;
+constexpr int kEvictionsPerFree = 4;
 // Set in the negated size word of a kept block: it reads as no used block, so freeing it again is
 // refused like any double free.
 constexpr size_t kCachedMark = 1;
@@ -65,8 +68,9 @@ static_assert(kMinBlockSize % kUnit == 0 && kObjectHeaderSize % kUnit == 0 &&
 } // namespace pool
 
 // The pools' lock: recursive, and taken uncontended with one compare-and-swap and given back with one
-// store. Holders keep it for a few hundred instructions at most except while compacting, so a waiter
-// spins briefly and then yields.
+// store. A request or free that a kept block serves holds it for a few instructions, any other for a
+// few hundred; only merging all kept blocks back and compacting take longer. A waiter spins briefly and
+// then yields.
 class PoolLock {
   public:
     void lock() {

@@ -518,8 +518,8 @@ TEST_F(VirtualMemoryManagerTest, FragmentedDataPoolCompactsForALargeRequest) {
     expectIntact(pool);
 }
 
-// Kept blocks merge back whenever keeping them could change what the pool can do: past their bound, for
-// a request no free block meets, after a collection, and before compaction.
+// Kept blocks merge back a few at a time past their bound, and all whenever keeping them could change
+// what the pool can do: for a request no free block meets, after a collection, and before compaction.
 TEST_F(VirtualMemoryManagerTest, KeptBlocksMergeBackBeforeTheyCouldFailARequest) {
     static VirtualMemoryManager* collecting;
     static std::vector<char*> freedByCollection;
@@ -555,9 +555,9 @@ TEST_F(VirtualMemoryManagerTest, KeptBlocksMergeBackBeforeTheyCouldFailARequest)
             if (trigger == Trigger::Bound) {
                 for (char* payload : payloads)
                     if (payload != payloads.back()) pool.FreeFragment(payload);
-                // The fourth passed the bound: the first three merged, the fourth is kept.
-                EXPECT_EQ(pool.Alloc(32), payloads[3]);
-                EXPECT_EQ(pool.Alloc(112), payloads[0]);
+                // The fourth passed the bound: the newest kept block merged back to make room for it.
+                for (size_t i : {3, 1, 0, 2})
+                    EXPECT_EQ(pool.Alloc(32), payloads[i]);
             } else {
                 if (trigger == Trigger::UnmetRequest) {
                     pool.FreeFragment(payloads[0]);
