@@ -25,6 +25,10 @@
 namespace kelvra {
 
 namespace pool {
+class KeptBlocks;
+class SizeIndex;
+class StartMap;
+
 // Every block size is a multiple of this, and payloads are aligned to it.
 constexpr size_t kUnit = 8;
 constexpr size_t kWordSize = sizeof(uint64_t);
@@ -176,9 +180,6 @@ class VirtualMemoryManager {
     PoolLock& mutex() { return m_lock; }
 
   private:
-    class SizeIndex;
-    class StartMap;
-    class FreedCache;
     struct Retry {
         VirtualMemoryManager* pool;
         size_t need;
@@ -218,10 +219,10 @@ class VirtualMemoryManager {
     };
     BackOff m_backOff;
     // Free blocks by (size, address): best fit without walking the free list.
-    std::unique_ptr<SizeIndex> m_sizeIndex;
+    std::unique_ptr<pool::SizeIndex> m_sizeIndex;
     // One bit per unit where a free block starts: finds a freed block's place in the free list.
-    std::unique_ptr<StartMap> m_startMap;
-    std::unique_ptr<FreedCache> m_cache;
+    std::unique_ptr<pool::StartMap> m_startMap;
+    std::unique_ptr<pool::KeptBlocks> m_cache;
 };
 
 } // namespace kelvra
