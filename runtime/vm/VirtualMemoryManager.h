@@ -129,7 +129,9 @@ class VirtualMemoryManager {
 
     // A payload of at least request bytes, not zeroed, aligned to the unit; null when the pool cannot
     // supply it even after a collection (and, for the relocatable pool, compaction). The relocatable
-    // pool answers null without collecting while it backs off (see kBackOffBytes).
+    // pool answers null without collecting while it backs off (see kBackOffBytes). The block is the
+    // latest kept block of exactly the size the request takes, else the best fit among the free blocks:
+    // the smallest that fits, the lowest of equal sizes.
     void* Alloc(size_t request);
     // 1 when the payload's block was freed, 0 when the pointer does not lie in the pool. A pointer
     // inside the pool that is not the payload of a used block (a double free, an interior pointer)
