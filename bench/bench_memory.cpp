@@ -1,13 +1,16 @@
 // Allocation and release through the pools against the process heap on the same workloads: small
 // objects, array blocks, and small objects in a pool already cut into thousands of free blocks.
-// After the runs it prints the pool/malloc time ratio of each workload.
+// After the runs it prints the pool/malloc time ratio of each workload, by the wall clock and by the
+// CPU time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,21 +118,88 @@ void fragmentedMalloc(benchmark::State& state) {
         std::free(block);
 }
 
-BENCHMARK(smallPool)->Name("small/pool")->MinTime(0.2);
-BENCHMARK(smallMalloc)->Name("small/malloc")->MinTime(0.2);
-BENCHMARK(arraysPool)->Name("arrays/pool")->MinTime(0.2);
-BENCHMARK(arraysMalloc)->Name("arrays/malloc")->MinTime(0.2);
-BENCHMARK(fragmentedPool)->Name("fragmented/pool")->MinTime(0.2);
-BENCHMARK(fragmentedMalloc)->Name("fragmented/malloc")->MinTime(0.2);
+// Pool and process heap of each workload, registered in pairs.
+struct Pair {
+    const char* workload;
+    void (*pool)(benchmark::State&);
+    void (*malloc)(benchmark::State&);
+};
+constexpr Pair kPairs[] = {
+    {"small", smallPool, smallMalloc},
+    {"arrays", arraysPool, arraysMalloc},
+    {"fragmented", fragmentedPool, fragmentedMalloc},
+};
+
+// Seconds per iteration by benchmark name, from the CPU time: on a loaded machine the wall clock also
+// counts the time the benchmark waited for a processor.
+class CpuRatioReporter : public kelvra::bench::RatioReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        RatioReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
+            const std::string& name = run.run_name.function_name;
+            if (!median && medians_.count(name)) continue;
+            if (median) medians_.insert(name);
+            cpu_[name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+    }
+    void printCpuRatio(const std::string& label, const std::string& ours, const std::string& baseline) const {
+        auto a = cpu_.find(ours), b = cpu_.find(baseline);
+        if (a != cpu_.end() && b != cpu_.end() && b->second > 0)
+            std::printf("ratio %-58s %6.2f\n", label.c_str(), a->second / b->second);
+    }
+
+  private:
+    std::map<std::string, double> cpu_;
+    std::set<std::string> medians_;
+};
+
+bool hasFlag(int argc, char** argv, const char* prefix) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) return true;
+    return false;
+}
 
 } // namespace
 
+// Without flags of its own the program takes the median of 9 repetitions, run in random order so that
+// a pool run and its malloc run see the same moments of a busy machine. --iterations=N runs every
+// benchmark exactly N iterations once, for instruction counts under callgrind.
 int main(int argc, char** argv) {
-    kelvra::bench::RatioReporter reporter;
-    if (!kelvra::bench::runBenchmarks(argc, argv, reporter)) return 1;
-    for (const char* workload : {"small", "arrays", "fragmented"})
-        reporter.printRatio((std::string("pool/malloc ") + workload).c_str(), std::string(workload) + "/pool",
-                            std::string(workload) + "/malloc");
+    long iterations = 0;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strncmp(argv[i], "--iterations=", 13) == 0)
+            iterations = std::strtol(argv[i] + 13, nullptr, 10);
+        else
+            args.push_back(argv[i]);
+    }
+    static char repetitions[] = "--benchmark_repetitions=9";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (iterations == 0 && !hasFlag(argc, argv, "--benchmark_repetitions")) args.push_back(repetitions);
+    if (iterations == 0 && !hasFlag(argc, argv, "--benchmark_enable_random_interleaving"))
+        args.push_back(interleave);
+    for (const Pair& pair : kPairs) {
+        for (bool pool : {true, false}) {
+            std::string name = std::string(pair.workload) + (pool ? "/pool" : "/malloc");
+            auto* benchmark = benchmark::RegisterBenchmark(name.c_str(), pool ? pair.pool : pair.malloc);
+            if (iterations > 0)
+                benchmark->Iterations(iterations);
+            else
+                benchmark->MinTime(0.2);
+        }
+    }
+    int count = static_cast<int>(args.size());
+    CpuRatioReporter reporter;
+    if (!kelvra::bench::runBenchmarks(count, args.data(), reporter)) return 1;
+    for (const Pair& pair : kPairs) {
+        const std::string workload = pair.workload;
+        reporter.printRatio(("pool/malloc " + workload).c_str(), workload + "/pool", workload + "/malloc");
+        reporter.printCpuRatio("pool/malloc " + workload + " (cpu time)", workload + "/pool",
+                               workload + "/malloc");
+    }
     benchmark::Shutdown();
     return 0;
 }

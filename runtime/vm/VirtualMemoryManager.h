@@ -9,6 +9,11 @@
 // bitmaps and indexes beside the pool, so their other words are left as they were. A used block of
 // the relocatable pool holds its owner (the address of the pointer that refers to its payload) in
 // word 1; the object pool's payload starts right after the size word.
+//
+// A freed small block is first kept whole, in a list of its exact size, and handed to the next
+// request of that size; kept blocks merge back into the free blocks a few at a time past a bound, and
+// all at once when a request finds no free block, before compaction, and before anything walks or
+// counts the blocks.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -20,6 +25,10 @@
 namespace kelvra {
 
 namespace pool {
+class KeptBlocks;
+class SizeIndex;
+class StartMap;
+
 // Every block size is a multiple of this, and payloads are aligned to it.
 constexpr size_t kUnit = 8;
 constexpr size_t kWordSize = sizeof(uint64_t);
@@ -44,17 +53,28 @@ constexpr size_t kCompactionBytes = size_t{1} << 20;
 // process heap until this many bytes have been asked of the pool or this much time has passed.
 constexpr size_t kBackOffBytes = size_t{1} << 20;
 constexpr std::chrono::milliseconds kBackOffTime{1000};
+// A freed block smaller than this is kept whole, for the next request of exactly its size, while the
+// kept blocks stay within 1/2^kCacheShareShift of the pool; past that, each free first merges back up
+// to kEvictionsPerFree kept blocks to make room, or else merges its own block.
+constexpr size_t kCacheSizeLimit = 8192;
+constexpr unsigned kCacheShareShift = 3;
+constexpr int kEvictionsPerFree = 4;
+// Set in the negated size word of a kept block: it reads as no used block, so freeing it again is
+// refused like any double free.
+constexpr size_t kCachedMark = 1;
 // Counters and messages are 32-bit, so a pool stays below 2 GiB.
 constexpr size_t kMaxPoolSize = 0x7FFFFFF8;
 
 static_assert(kUnit >= alignof(void*) && (kUnit & (kUnit - 1)) == 0);
+static_assert(kCachedMark < kUnit && kCacheSizeLimit % kUnit == 0);
 static_assert(kMinBlockSize % kUnit == 0 && kObjectHeaderSize % kUnit == 0 &&
               kRelocatableHeaderSize % kUnit == 0);
 } // namespace pool
 
 // The pools' lock: recursive, and taken uncontended with one compare-and-swap and given back with one
-// store. Holders keep it for a few hundred instructions at most except while compacting, so a waiter
-// spins briefly and then yields.
+// store. A request or free that a kept block serves holds it for a few instructions, any other for a
+// few hundred; only merging all kept blocks back and compacting take longer. A waiter spins briefly and
+// then yields.
 class PoolLock {
   public:
     void lock() {
@@ -109,7 +129,9 @@ class VirtualMemoryManager {
 
     // A payload of at least request bytes, not zeroed, aligned to the unit; null when the pool cannot
     // supply it even after a collection (and, for the relocatable pool, compaction). The relocatable
-    // pool answers null without collecting while it backs off (see kBackOffBytes).
+    // pool answers null without collecting while it backs off (see kBackOffBytes). The block is the
+    // latest kept block of exactly the size the request takes, else the best fit among the free blocks:
+    // the smallest that fits, the lowest of equal sizes.
     void* Alloc(size_t request);
     // 1 when the payload's block was freed, 0 when the pointer does not lie in the pool. A pointer
     // inside the pool that is not the payload of a used block (a double free, an interior pointer)
@@ -139,26 +161,27 @@ class VirtualMemoryManager {
     size_t headerSize() const { return m_headerSize; }
     bool isRelocatable() const { return m_relocatable; }
     const void* base() const { return m_base; }
-    int32_t blockCount() const { return m_blockCount; }
-    int32_t freeCount() const { return m_freeCount; }
+    // Blocks and free blocks with the kept ones merged back.
+    int32_t blockCount();
+    int32_t freeCount();
+    // Bytes in blocks handed out and not freed (kept blocks are not counted).
     int32_t heapUsed() const { return m_heapUsed; }
     int32_t peakUsed() const { return m_peakUsed; }
 
     // Visits every block in address order: its start, its size word (negative when used) and its
-    // payload. Holds the pool's lock throughout; the visitor must not change the pool.
+    // payload, the kept blocks merged back first. Holds the pool's lock throughout; the visitor must
+    // not change the pool.
     void forEachBlock(const std::function<void(void* block, int64_t size, void* payload)>& visit);
     // Visits the free blocks in address order: block start and size.
     void forEachFreeBlock(const std::function<void(void* block, size_t size)>& visit);
     // Walks the whole pool and checks every invariant (tiling, no two free neighbours, counters,
-    // indexes). Describes the first fault found.
+    // indexes, the kept blocks' lists) as it stands, without merging. Describes the first fault found.
     bool checkIntegrity(std::string* fault = nullptr);
 
     // The pool's recursive lock, for a caller that walks several pools consistently (memory dump).
     PoolLock& mutex() { return m_lock; }
 
   private:
-    class SizeIndex;
-    class StartMap;
     struct Retry {
         VirtualMemoryManager* pool;
         size_t need;
@@ -172,6 +195,8 @@ class VirtualMemoryManager {
     char* bestFitExcluding(size_t need, const char* first, const char* second);
     void carve(char* block, size_t need);
     void release(char* block, size_t size);
+    void mergeKept();
+    void trackPeak() { m_peakUsed = m_heapUsed > m_peakUsed ? m_heapUsed : m_peakUsed; }
     void moveRun(char* source, size_t length, char* destination);
     void unlinkFree(char* block);
     char* firstFree() const;
@@ -196,9 +221,10 @@ class VirtualMemoryManager {
     };
     BackOff m_backOff;
     // Free blocks by (size, address): best fit without walking the free list.
-    std::unique_ptr<SizeIndex> m_sizeIndex;
+    std::unique_ptr<pool::SizeIndex> m_sizeIndex;
     // One bit per unit where a free block starts: finds a freed block's place in the free list.
-    std::unique_ptr<StartMap> m_startMap;
+    std::unique_ptr<pool::StartMap> m_startMap;
+    std::unique_ptr<pool::KeptBlocks> m_cache;
 };
 
 } // namespace kelvra

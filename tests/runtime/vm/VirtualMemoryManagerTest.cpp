@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <random>
@@ -209,6 +210,87 @@ TEST_F(VirtualMemoryManagerTest, FreedNeighboursMerge) {
         EXPECT_EQ(pool.blockCount(), static_cast<int32_t>(c.layout.size()));
         expectIntact(pool);
     }
+}
+
+// A freed small block is kept whole and goes to the next request of its size, the latest first, even
+// where a lower free block of the size exists. While kept it is no used block and counts as no used
+// bytes; everything that walks or counts sees it merged.
+TEST_F(VirtualMemoryManagerTest, AFreedBlockIsKeptForTheNextRequestOfItsSize) {
+    for (bool relocatable : {false, true}) {
+        SCOPED_TRACE(relocatable ? "data pool" : "object pool");
+        VirtualMemoryManager pool(4096, relocatable);
+        char* a = static_cast<char*>(pool.Alloc(32));
+        pool.Alloc(32);
+        char* c = static_cast<char*>(pool.Alloc(32));
+        pool.Alloc(32);
+        int used = pool.heapUsed();
+        const int blockSize = static_cast<int>(pool.blockSizeFor(32));
+        void* owner = c;
+        pool.setFragmentRelocPointer(c, &owner);
+        ASSERT_EQ(pool.FreeFragment(a), 1);
+        ASSERT_EQ(pool.FreeFragment(c), 1);
+        EXPECT_EQ(pool.heapUsed(), used - 2 * blockSize);
+        expectIntact(pool);
+
+        EXPECT_EQ(pool.Alloc(32), c);
+        void* ownerWord;
+        std::memcpy(&ownerWord, c - pool.headerSize() + pool::kWordSize, sizeof ownerWord);
+        // Compaction must not write through the owner the block had before.
+        if (relocatable) {
+            EXPECT_EQ(ownerWord, nullptr);
+        }
+        EXPECT_EQ(pool.heapUsed(), used - blockSize);
+        EXPECT_EQ(pool.payloadSize(a), 0u);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(pool.FreeFragment(a), -1);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("not a used block"), std::string::npos);
+        expectIntact(pool);
+
+        const int64_t merged = blockSize;
+        EXPECT_EQ(layoutOf(pool),
+                  (std::vector<int64_t>{merged, -merged, -merged, -merged, int64_t(4096) - 4 * merged}));
+        EXPECT_EQ(pool.freeCount(), 2);
+        expectIntact(pool);
+    }
+}
+
+// Several threads allocating and freeing in one pool, each checking its payloads' contents.
+TEST_F(VirtualMemoryManagerTest, ThreadsShareAPool) {
+    VirtualMemoryManager pool(1 << 20, false);
+    std::vector<std::thread> threads;
+    std::atomic<int> faults{0};
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        threads.emplace_back([&pool, &faults, seed] {
+            std::mt19937 random(seed);
+            std::vector<std::pair<unsigned char*, size_t>> live;
+            const auto fill = static_cast<unsigned char>(seed);
+            for (int step = 0; step < 20000; ++step) {
+                if (live.empty() || random() % 100 < 52) {
+                    size_t request = 1 + random() % (random() % 16 == 0 ? 3000 : 100);
+                    auto* payload = static_cast<unsigned char*>(pool.Alloc(request));
+                    if (!payload) continue;
+                    std::memset(payload, fill, request);
+                    live.emplace_back(payload, request);
+                } else {
+                    size_t index = random() % live.size();
+                    auto [payload, size] = live[index];
+                    for (size_t i = 0; i < size; ++i)
+                        if (payload[i] != fill) ++faults;
+                    if (pool.FreeFragment(payload) != 1) ++faults;
+                    live[index] = live.back();
+                    live.pop_back();
+                }
+            }
+            for (auto [payload, size] : live)
+                pool.FreeFragment(payload);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(faults.load(), 0);
+    expectIntact(pool);
+    EXPECT_EQ(pool.heapUsed(), 0);
+    EXPECT_EQ(layoutOf(pool), std::vector<int64_t>{1 << 20});
 }
 
 TEST_F(VirtualMemoryManagerTest, FreeingForeignAndStalePointers) {
@@ -434,6 +516,62 @@ TEST_F(VirtualMemoryManagerTest, FragmentedDataPoolCompactsForALargeRequest) {
     std::memset(big, 0xEE, 1000);
     blocks.expectContents(pool);
     expectIntact(pool);
+}
+
+// Kept blocks merge back a few at a time past their bound, and all whenever keeping them could change
+// what the pool can do: for a request no free block meets, after a collection, and before compaction.
+TEST_F(VirtualMemoryManagerTest, KeptBlocksMergeBackBeforeTheyCouldFailARequest) {
+    static VirtualMemoryManager* collecting;
+    static std::vector<char*> freedByCollection;
+    static int collections;
+    enum class Trigger { Bound, UnmetRequest, Collection, Compaction };
+    for (Trigger trigger :
+         {Trigger::Bound, Trigger::UnmetRequest, Trigger::Collection, Trigger::Compaction}) {
+        SCOPED_TRACE(testing::Message() << "trigger " << static_cast<int>(trigger));
+        collections = 0;
+        runtimeHooks().collect = [](int) {
+            ++collections;
+            for (char* payload : freedByCollection)
+                collecting->FreeFragment(payload);
+        };
+        testing::internal::CaptureStdout();
+        if (trigger == Trigger::Compaction) {
+            // Pass 1's choice on the blocks freed: (A, C) gains most and the gap B moves into E.
+            VirtualMemoryManager pool(4096, true);
+            auto payloads = buildLayout(pool, {-48, -40, -64, -80, -48, -3816});
+            for (size_t i : {0, 2, 4})
+                pool.FreeFragment(payloads[i]);
+            OwnedBlocks blocks(pool, payloads);
+            EXPECT_EQ(pool.Defragment(152), blockOf(pool, payloads[0]));
+            EXPECT_EQ(layoutOf(pool), (std::vector<int64_t>{152, -80, -48, -3816}));
+            blocks.expectContents(pool);
+            expectIntact(pool);
+        } else {
+            // 1024 bytes keep at most 128 bytes of blocks; four 40-byte blocks and the rest used.
+            VirtualMemoryManager pool(1024, false);
+            auto payloads = buildLayout(pool, {-40, -40, -40, -40, -864});
+            collecting = &pool;
+            freedByCollection.clear();
+            if (trigger == Trigger::Bound) {
+                for (char* payload : payloads)
+                    if (payload != payloads.back()) pool.FreeFragment(payload);
+                // The fourth passed the bound: the newest kept block merged back to make room for it.
+                for (size_t i : {3, 1, 0, 2})
+                    EXPECT_EQ(pool.Alloc(32), payloads[i]);
+            } else {
+                if (trigger == Trigger::UnmetRequest) {
+                    pool.FreeFragment(payloads[0]);
+                    pool.FreeFragment(payloads[1]);
+                } else {
+                    freedByCollection = {payloads[0], payloads[1]};
+                }
+                EXPECT_EQ(pool.Alloc(72), payloads[0]);
+                EXPECT_EQ(collections, trigger == Trigger::Collection ? 1 : 0);
+            }
+            expectIntact(pool);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    }
 }
 
 } // namespace
