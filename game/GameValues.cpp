@@ -55,7 +55,8 @@ const GameValues& vgaGameValues() {
         .heroZoneRestLeapMargin = 68,
         .creatureDistances = {.attackReach = 100, .patrolLookAhead = 300, .jumpAcrossOffset = 520},
         .heroLedgeMoves = {.stepAway = 28, .hangDrop = 128, .overForward = 56, .overUp = 128},
-        .heroJump = {.takeOffStep = 28, .fallLimit = 300, .slopeLandLimit = 540}};
+        .heroJump = {.takeOffStep = 28, .fallLimit = 300, .slopeLandLimit = 540},
+        .movers = {.craftBandLeft = 182, .craftBandRight = 475, .plainPaints = false, .extraSounds = false}};
     return v;
 }
 
@@ -110,7 +111,8 @@ const GameValues& qvgaGameValues() {
         .heroZoneRestLeapMargin = 34,
         .creatureDistances = {.attackReach = 50, .patrolLookAhead = 150, .jumpAcrossOffset = 260},
         .heroLedgeMoves = {.stepAway = 14, .hangDrop = 64, .overForward = 28, .overUp = 64},
-        .heroJump = {.takeOffStep = 14, .fallLimit = 150, .slopeLandLimit = 270}};
+        .heroJump = {.takeOffStep = 14, .fallLimit = 150, .slopeLandLimit = 270},
+        .movers = {.craftBandLeft = 0, .craftBandRight = 320, .plainPaints = true, .extraSounds = true}};
     return v;
 }
 

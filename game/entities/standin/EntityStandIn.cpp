@@ -151,66 +151,6 @@ int32_t Type40to42RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
     return 10;
 }
 
-int32_t Type46RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
-    EntityRecordWordSet(e, 10, le16At(data, offset + 3));
-    EntityRecordWordSet(e, 11, le16At(data, offset + 5));
-    EntityRecordWordSet(e, 0, s8At(data, offset + 9));
-    EntityRecordWordSet(e, 5, u8At(data, offset + 10));
-    EntityRecordWordSet(e, 6, s8At(data, offset + 11));
-    e->sprite = levelSprite(s8At(data, offset + 13));
-    EntityRecordWordSet(e, 7, s8At(data, offset + 14));
-    EntityRecordWordSet(e, 8, s8At(data, offset + 15));
-    EntityRecordWordSet(e, 9, s8At(data, offset + 16));
-    EntityRecordWordSet(e, 1, -1);
-    EntityRecordWordSet(e, 2, -1);
-    EntityRecordWordSet(e, 4, -1);
-    e->x = e->y = e->prevX = e->prevY = 0;
-    e->timer = -1;
-    e->state = 0;
-    e->health = e->startHealth = healthFactor() * 10;
-    EntityLayerSet(e, kDefaultLayer);
-    return 17;
-}
-
-int32_t Type48RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
-    EntityRecordWordSet(e, 3, le16At(data, offset + 3));
-    EntityRecordWordSet(e, 4, le16At(data, offset + 5));
-    EntityRecordWordSet(e, 0, s8At(data, offset + 7));
-    e->sprite = levelSprite(s8At(data, offset + 9));
-    EntityRecordWordSet(e, 5, s8At(data, offset + 10));
-    EntityRecordWordSet(e, 6, s8At(data, offset + 11));
-    e->x = e->y = e->prevX = e->prevY = 0;
-    EntityLayerSet(e, kDefaultLayer);
-    return 12;
-}
-
-int32_t Type57RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
-    placeAt(e, data, offset);
-    EntityRecordWordSet(e, 0, s8At(data, offset + 7));
-    e->sprite = levelSprite(s8At(data, offset + 9));
-    EntityRecordWordSet(e, 1, s8At(data, offset + 10));
-    EntityRecordWordSet(e, 2, s8At(data, offset + 11));
-    EntityLayerSet(e, kDefaultLayer);
-    return 12;
-}
-
-int32_t Type75to85RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
-    EntityRecordWordSet(e, 4, s8At(data, offset + 7));
-    EntityRecordWordSet(e, 0, s8At(data, offset + 9));
-    EntityRecordWordSet(e, 5, s8At(data, offset + 10));
-    EntityRecordWordSet(e, 6, s8At(data, offset + 11));
-    EntityRecordWordSet(e, 7, s8At(data, offset + 13));
-    EntityRecordWordSet(e, 1, -1);
-    EntityRecordWordSet(e, 2, -1);
-    e->sprite = levelSprite(6);
-    e->x = e->y = e->prevX = e->prevY = 0;
-    e->timer = -1;
-    e->state = 0;
-    e->health = e->startHealth = 100;
-    EntityLayerSet(e, kDefaultLayer);
-    return 14;
-}
-
 int32_t Type90RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
     placeAt(e, data, offset);
     EntityRecordWordSet(e, 0, le16At(data, offset + 7));

@@ -37,10 +37,6 @@ int32_t Type8RecordInit(cEntity* e, ByteArray* data, int32_t offset);
 int32_t Type22RecordInit(cEntity* e, ByteArray* data, int32_t offset);
 int32_t Type37RecordInit(cEntity* e, ByteArray* data, int32_t offset);
 int32_t Type40to42RecordInit(cEntity* e, ByteArray* data, int32_t offset);
-int32_t Type46RecordInit(cEntity* e, ByteArray* data, int32_t offset);
-int32_t Type48RecordInit(cEntity* e, ByteArray* data, int32_t offset);
-int32_t Type57RecordInit(cEntity* e, ByteArray* data, int32_t offset);
-int32_t Type75to85RecordInit(cEntity* e, ByteArray* data, int32_t offset);
 int32_t Type90RecordInit(cEntity* e, ByteArray* data, int32_t offset);
 int32_t Type92RecordInit(cEntity* e, ByteArray* data, int32_t offset);
 

@@ -4,6 +4,7 @@
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/creatures/CreatureTypes.h"
 #include "game/entities/hero/Hero.h"
+#include "game/entities/movers/Movers.h"
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/flow/loading/Transition.h"
 #include "game/levels/LevelsState.h"
