@@ -13,6 +13,7 @@
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/creatures/CreatureHelpers.h"
 #include "game/entities/creatures/CreatureRecord.h"
+#include "game/entities/movers/MoverGeometry.h"
 #include "game/entities/movers/Movers.h"
 #include "game/flow/text/BitmapText.h"
 #include "game/levels/LevelsState.h"
@@ -35,12 +36,17 @@
 
 namespace kelvra {
 
+using mover::animOf;
+using mover::originX;
+using mover::originY;
+using mover::rx;
+using mover::ry;
+
 // The game state machine's request (its header's message names clash with the entities' own).
 void StateRequest(int32_t state);
 
 namespace {
 
-constexpr int32_t kPlayMapLayer = 3;
 constexpr int32_t kGameOverState = 34;
 constexpr int32_t kGameStateContinue = 26;
 constexpr int32_t kRespawnImmunity = 1000;
@@ -61,26 +67,11 @@ constexpr int32_t kShotSound = 7, kLastDeathSound = 20;
 constexpr int32_t kVeilAlphaMax = 128, kBlinkBit = 64;
 constexpr int32_t kShadeOffset = 30, kShadeEffect = 11;
 
-int32_t rx(const cEntity* e) {
-    return (e->x + 128) >> 8;
-}
-int32_t ry(const cEntity* e) {
-    return (e->y + 128) >> 8;
-}
-int32_t originX() {
-    return TileLayerViewX(kPlayMapLayer);
-}
-int32_t originY() {
-    return TileLayerOrigin(kPlayMapLayer);
-}
 bool held(int32_t a, int32_t b) {
     return ZRLib::isKeyHeld(a) || ZRLib::isKeyHeld(b);
 }
 bool fireHeld() {
     return held(kKeyFire, kKeyFire2);
-}
-int32_t animOf(const cEntity* e) {
-    return e->player ? e->player->m_animation : -1;
 }
 bool animOver(const cEntity* e) {
     return !e->player || e->player->isAnimOver();

@@ -7,6 +7,7 @@
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityFrame.h"
 #include "game/entities/creatures/CreatureRecord.h"
+#include "game/entities/movers/MoverGeometry.h"
 #include "game/entities/movers/Movers.h"
 #include "game/world/camera/CameraState.h"
 #include "game/world/camera/Parallax.h"
@@ -20,6 +21,10 @@
 namespace kelvra {
 
 using creature::recordAt;
+using mover::originX;
+using mover::originY;
+using mover::rx;
+using mover::ry;
 
 namespace {
 
@@ -30,13 +35,6 @@ constexpr int32_t kShadeSpriteQvga = 11;
 constexpr int32_t kShadePalette = 1, kHitPalette = 2;
 constexpr int32_t kShadeEffect = 11;
 constexpr int32_t kHitState = 2;
-
-int32_t rx(const cEntity* e) {
-    return (e->x + 128) >> 8;
-}
-int32_t ry(const cEntity* e) {
-    return (e->y + 128) >> 8;
-}
 
 void placePlayer(cEntity* e, int32_t x, int32_t y) {
     if (!e->player) return;
@@ -106,13 +104,13 @@ void Type48Draw(cEntity* e) {
     if (!e) return;
     const int32_t dx = recordAt(e, 3), dy = recordAt(e, 4);
     if (!onScreenAt(e, dx, dy)) return;
-    placePlayer(e, rx(e) - TileLayerViewX(kPlayMapLayer) + dx, ry(e) - TileLayerOrigin(kPlayMapLayer) + dy);
+    placePlayer(e, rx(e) - originX() + dx, ry(e) - originY() + dy);
     EntityDraw(e);
 }
 
 void Type57Draw(cEntity* e) {
     if (!e || !onScreenAt(e, 0, 0)) return;
-    placePlayer(e, rx(e) - TileLayerViewX(kPlayMapLayer), ry(e) - TileLayerOrigin(kPlayMapLayer));
+    placePlayer(e, rx(e) - originX(), ry(e) - originY());
     EntityDraw(e);
 }
 

@@ -6,6 +6,7 @@
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/creatures/CreatureHelpers.h"
 #include "game/entities/creatures/CreatureRecord.h"
+#include "game/entities/movers/MoverGeometry.h"
 #include "game/entities/movers/Movers.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/loading/LevelLoaders.h"
@@ -27,10 +28,14 @@ namespace kelvra {
 
 using creature::recordAt;
 using creature::recordSet;
+using mover::animOf;
+using mover::originX;
+using mover::originY;
+using mover::rx;
+using mover::ry;
 
 namespace {
 
-constexpr int32_t kPlayMapLayer = 3;
 constexpr int32_t kIdle = -1;
 constexpr int32_t kFatalDamage = 9999, kContactDamage = 30;
 constexpr int32_t kHeroFlashAnim = 7;
@@ -46,23 +51,8 @@ constexpr int32_t kQuarterTurn = 64;
 constexpr int32_t kWrecksEndTheFight = 4;
 constexpr int32_t kEffectDamage = 2;
 
-int32_t rx(const cEntity* e) {
-    return (e->x + 128) >> 8;
-}
-int32_t ry(const cEntity* e) {
-    return (e->y + 128) >> 8;
-}
-int32_t originX() {
-    return TileLayerViewX(kPlayMapLayer);
-}
-int32_t originY() {
-    return TileLayerOrigin(kPlayMapLayer);
-}
 bool moverTick() {
     return entityTable().frameCycleTime == 0;
-}
-int32_t animOf(const cEntity* e) {
-    return e->player ? e->player->m_animation : -1;
 }
 
 // The mover's point on the map: its screen origin plus its position plus the view.
