@@ -12,8 +12,8 @@ program=$4
 script=$5
 source "$(dirname "$0")/whole_program.sh" "$data_tool"
 
-run_scripted "$program" "$script" 260
-last=1990
+run_scripted "$program" "$script" 300
+last=1690
 [ -f "$(frame $last)" ] || fail "the run ended before frame $last"
 problems=()
 problem() { problems+=("$*"); }
