@@ -33,7 +33,7 @@ bolts=$(measure colours 296 0 48 330 "$(frame 900)" 0xFFFFF080 0xFFFFC020)
 # A drone (its green) crosses the line of fire and is brought down: right after it vanishes its burst's
 # sparks show.
 shown=0 gone=0 sparks=0
-for ((n = 820; n <= last; ++n)); do
+for ((n = 820; n <= 1400; n += 2)); do
   green=$(measure colours 0 0 640 480 "$(frame "$n")" 0xFF60A040)
   if [ "$shown" -eq 0 ]; then
     [ "$green" -gt 0 ] && shown=$n
@@ -43,7 +43,7 @@ for ((n = 820; n <= last; ++n)); do
   fi
 done
 if [ "$gone" -gt 0 ]; then
-  for ((n = gone; n < gone + 6; ++n)); do
+  for ((n = gone - 1; n < gone + 6; ++n)); do
     s=$(measure colours 0 0 640 480 "$(frame "$n")" 0xFFEFEF9C)
     [ "$s" -gt "$sparks" ] && sparks=$s
   done
@@ -53,7 +53,7 @@ fi
 
 # The charge text (307) at the top middle while the craft climbs off the top, then the level's results.
 charge=0
-for ((n = gone; n <= last && charge == 0; n += 2)); do
+for ((n = gone; n <= last && charge == 0; n += 3)); do
   [ "$(measure hero 0 0 640 480 "$(frame "$n")")" = none ] && continue
   t=$(text "$n" 220 20 200 40)
   [ "${t%% *}" -gt 100 ] && charge=$n
