@@ -56,7 +56,7 @@ charge=0
 for ((n = gone; n <= last && charge == 0; n += 3)); do
   [ "$(measure hero 0 0 640 480 "$(frame "$n")")" = none ] && continue
   t=$(text "$n" 220 20 200 40)
-  [ "${t%% *}" -gt 100 ] && charge=$n
+  [ "${t%% *}" -gt 100 ] 2>/dev/null && charge=$n
 done
 [ "$charge" -gt 0 ] || problem "no frame shows the charge text over the craft"
 [ "$(measure hero 0 0 640 480 "$(frame $last)")" = none ] || problem "frame $last still shows the craft"
