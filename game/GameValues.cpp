@@ -57,7 +57,8 @@ const GameValues& vgaGameValues() {
         .heroAim =
             {.aheadLift = 32, .carryShotLift = 20, .crosshairRadius = 16, .crosshairArm = 24, .tile = 32},
         .heroLedgeMoves = {.stepAway = 28, .hangDrop = 128, .overForward = 56, .overUp = 128},
-        .heroJump = {.takeOffStep = 28, .fallLimit = 300, .slopeLandLimit = 540}};
+        .heroJump = {.takeOffStep = 28, .fallLimit = 300, .slopeLandLimit = 540},
+        .movers = {.craftBandLeft = 182, .craftBandRight = 475, .plainPaints = false, .extraSounds = false}};
     return v;
 }
 
@@ -114,7 +115,8 @@ const GameValues& qvgaGameValues() {
         .heroAim =
             {.aheadLift = 16, .carryShotLift = 10, .crosshairRadius = 8, .crosshairArm = 12, .tile = 16},
         .heroLedgeMoves = {.stepAway = 14, .hangDrop = 64, .overForward = 28, .overUp = 64},
-        .heroJump = {.takeOffStep = 14, .fallLimit = 150, .slopeLandLimit = 270}};
+        .heroJump = {.takeOffStep = 14, .fallLimit = 150, .slopeLandLimit = 270},
+        .movers = {.craftBandLeft = 0, .craftBandRight = 320, .plainPaints = true, .extraSounds = true}};
     return v;
 }
 

@@ -114,6 +114,14 @@ struct GameValues {
         int32_t fallLimit;
         int32_t slopeLandLimit;
     } heroJump;
+    // Play mode 1's movers and craft: the band the craft's box keeps inside (left and right edges, in
+    // pixels), movers painted without their shaded copy, and the craft's shot and last-death sounds.
+    struct MoverValues {
+        int32_t craftBandLeft;
+        int32_t craftBandRight;
+        bool plainPaints;
+        bool extraSounds;
+    } movers;
 };
 
 const GameValues& vgaGameValues();

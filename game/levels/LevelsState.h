@@ -62,8 +62,7 @@ struct PlayState {
     int32_t cutsceneTextStart = 0; // when it started (ms)
     int8_t cutsceneTextReady = 0;  // the text has taken input for 3000 ms: its continue arrow shows
     int8_t mode1Active = 0;        // a play-mode-1 level is loaded
-    int8_t mode1GoalReached = 0;
-    int8_t sequenceActive = 0; // a scripted sequence runs
+    int8_t sequenceActive = 0;     // a scripted sequence runs
     int8_t inPlay = 0;
     int8_t hudHidden = 0;
     int32_t darkPhaseLength = 0;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs kelvra_vga headless with tests/scripts/play_level3.txt: from the title through the hidden "All
 # levels" row and the level chooser into level 3, the shaft of play mode 1. Its load fills the loading bar
-# in 33 steps; after the name page the intro holds the shaft still and asks its question, answered by a
-# tap; then the shaft scrolls past the hero. F2 pauses over the darkened, still shaft and F2 again resumes
+# in 35 steps (three chunks); after the name page the intro holds the shaft still and asks its question,
+# answered by a tap; then the shaft scrolls past the craft. F2 pauses over the darkened, still shaft and F2 again resumes
 # the scroll; paused again, the list's "Restart" row and "Yes" leave the level: the release fills the bar
 # in 10 steps, a tap leaves the waiting page, and the main menu is back. The program's log holds no
 # diagnostic.
@@ -46,7 +46,7 @@ steps() { # first last
   echo $(((2 * 351 * (${#shown[@]} - 1) / (last - first) + 1) / 2))
 }
 load=$(steps 640 730)
-[ "$load" -eq 33 ] || problem "the level's load took $load steps, not 33"
+[ "$load" -eq 35 ] || problem "the level's load took $load steps, not 35"
 release=$(steps 1295 1340)
 [ "$release" -eq 10 ] || problem "the level's release took $release steps, not 10"
 

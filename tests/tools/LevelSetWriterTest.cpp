@@ -112,8 +112,8 @@ TEST_F(SampleLevelOneTest, EveryPackHoldsTheEntriesUpToItsHighestUsedOne) {
         {"/events", 3},
         {"/pendulums", 3},
         // Level 3, the play-mode-1 shaft, and the packs the play-mode-1 levels share.
-        {"/m1chunks1", 12},
-        {"/m1objects1", 3},
+        {"/m1chunks1", 16},
+        {"/m1objects1", 4},
         {"/m1sprites", 11},
         {"/m1background", 1},
         {"/m1aim", 6},

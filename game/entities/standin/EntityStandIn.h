@@ -1,7 +1,6 @@
 #pragma once
-// Stand-in until the entity subsystem lands: the per-type record initialisers of the level entity records
-// (each sets the fields the level record gives and nothing more) and the few hero and spawner statics the
-// level load touches. The real entity code replaces this file.
+// What is left of the entity stand-in: the words of an entity's per-type record, and the few hero and
+// spawner statics the level load and release touch. The per-type record readers live with their types.
 #include <cstdint>
 
 #include "runtime/vm/Array.h"
@@ -18,8 +17,6 @@ struct EntityStandInStatics {
     int32_t currentSpawner = -1;
     // The entity reference statics the level release clears (the level-2 special entity among them).
     cEntity* entityRefs[4] = {};
-    // The entity the hero holds (null none), set and cleared by hero and entity code.
-    cEntity* heldEntity = nullptr;
     // The hero's time-out timer in ms; -1 for none.
     int32_t heroTimeLeft = -1;
 };
@@ -31,11 +28,5 @@ void installEntityStandIn();
 // Word n of the entity's per-type record (made on first use).
 void EntityRecordWordSet(cEntity* entity, int32_t n, int32_t value);
 int32_t EntityRecordWord(const cEntity* entity, int32_t n);
-
-// The per-type record initialisers: each reads its record at data[offset] and answers its length.
-int32_t Type46RecordInit(cEntity* e, ByteArray* data, int32_t offset);
-int32_t Type48RecordInit(cEntity* e, ByteArray* data, int32_t offset);
-int32_t Type57RecordInit(cEntity* e, ByteArray* data, int32_t offset);
-int32_t Type75to85RecordInit(cEntity* e, ByteArray* data, int32_t offset);
 
 } // namespace kelvra

@@ -10,6 +10,4 @@ void HeroBaseAnimApply(cEntity* entity, int32_t) {
     HeroBaseAnimApply(entity);
 }
 
-void EntityEffectSpawn(cEntity*, int32_t, int32_t) {}
-
 } // namespace kelvra

@@ -9,7 +9,5 @@ class cEntity;
 
 // The hero's HeroBaseAnimApply (the value is ignored).
 void HeroBaseAnimApply(cEntity* entity, int32_t value);
-// Until the entity states land these do nothing.
-void EntityEffectSpawn(cEntity* entity, int32_t a, int32_t b);
 
 } // namespace kelvra

@@ -194,7 +194,7 @@ void labelDraw(Graphics* g, int32_t row, int32_t x, int32_t y) {
     case 0:
         if (playModeOne())
             detail = TextJoin(TextJoin(TextJoin(TextJoin(detail, PoolText(pool::kEmpty)),
-                                                NumberText(hudStatics().mode1HeroHealth)),
+                                                NumberText(levels().play.screenClearStock)),
                                        PoolText(pool::kSlash)),
                               NumberText(3));
         else
@@ -337,7 +337,7 @@ void LevelResultStats() {
         for (int32_t i = 0; i < kResultsRowCount; ++i)
             r.rowLabels[i] = (*ids)[i];
     const int32_t pickups = levels().upgrades.levelPickupCount;
-    r.rowValues[0] = 2 * (playModeOne() ? hudStatics().mode1HeroHealth : heroHitPoints());
+    r.rowValues[0] = 2 * (playModeOne() ? levels().play.screenClearStock : heroHitPoints());
     r.rowValues[1] = 10 - 3 * continuesTaken();
     r.rowValues[2] = entityTable().defeatCount;
     r.rowValues[3] = pickups >= 1 && pickups <= 9 ? 1 : pickups / 10;

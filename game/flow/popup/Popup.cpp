@@ -12,6 +12,7 @@
 #include "game/flow/text/BitmapText.h"
 #include "game/flow/touch/Pointer.h"
 #include "game/levels/LevelsState.h"
+#include "game/world/camera/CameraState.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/data/TextPack.h"
 #include "gamelib/sprite/ASprite.h"
@@ -360,7 +361,7 @@ void PopupResult(cGame*, int32_t message) {
         f.softkeys.softkeyLeft = -1;
         f.softkeys.softkeyRight = -1;
         f.machine.repaintFlag = 1;
-        play.mode1GoalReached = 0;
+        camera().hazardImmune = 0;
         f.overlays.key17ActionBlocked = 0;
         break;
     case kMsgUpdate:

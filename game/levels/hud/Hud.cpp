@@ -93,7 +93,7 @@ void HudDraw() {
     ASprite* sprite = HudSprite();
     int32_t h = 0, hmax = 0;
     if (mode1) {
-        h = hudStatics().mode1HeroHealth;
+        h = levels().play.screenClearStock;
         hmax = kMode1MaxHealth;
     } else if (const cEntity* hero = entityTable().heroEntity) {
         h = hero->health;

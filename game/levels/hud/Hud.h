@@ -33,7 +33,6 @@ inline constexpr int32_t kX = 0, kY = 1, kValue = 2, kSide = 3, kId = 4;
 } // namespace hudpin
 
 struct HudStatics {
-    int32_t mode1HeroHealth = 3; // the play-mode-1 hero's hit points, 0..3
     // A banner sprite without animation 0, and a slot animation its sprite lacks, have been reported.
     int8_t bannerAnimReported = 0;
     int8_t slotAnimReported = 0;

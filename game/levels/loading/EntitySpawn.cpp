@@ -7,6 +7,7 @@
 #include "game/entities/creatures/Type40to42.h"
 #include "game/entities/creatures/Type8.h"
 #include "game/entities/hero/Hero.h"
+#include "game/entities/movers/Movers.h"
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/flow/loading/Transition.h"
 #include "game/levels/LevelsState.h"

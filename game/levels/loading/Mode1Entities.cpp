@@ -8,8 +8,8 @@
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityContacts.h"
 #include "game/entities/core/EntityStates.h"
+#include "game/entities/movers/Movers.h"
 #include "game/entities/standin/EntityStandIn.h"
-#include "game/entities/standin/Mode1HeroStandIn.h"
 #include "game/flow/loading/Transition.h"
 #include "game/levels/loading/LevelBytes.h"
 #include "game/levels/loading/LevelLoadState.h"
@@ -78,7 +78,7 @@ cEntity* heroCreate() {
     hero->health = 1;
     hero->attachedObject = -1;
     hero->poolIndex = -1;
-    hero->type = kMode1HeroType;
+    hero->type = kCraftType;
     return hero;
 }
 

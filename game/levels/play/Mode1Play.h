@@ -40,12 +40,12 @@ struct Mode1PlayCalls {
     // The type-57 contact: the mover's box from its frame, the hero's damage, the mover's path step.
     void (*entityRectUpdate)(cEntity* entity) = nullptr;
     void (*heroDamage)(cEntity* hero, int32_t amount) = nullptr;
-    void (*moverPathStep)(cEntity* entity) = nullptr;
+    void (*moverDestroy)(cEntity* entity) = nullptr;
     // The painters.
     void (*entitiesDrawBackLayer)(int32_t pass) = nullptr;
     void (*entitiesDrawFrontLayer)(int32_t pass) = nullptr;
     void (*stripFrameDraw)(javax_microedition_lcdui_Graphics* g, int32_t x, int32_t y) = nullptr;
-    void (*movingEntityPathsDraw)() = nullptr;
+    void (*onScreenMoversDestroy)() = nullptr;
 };
 
 Mode1PlayCalls& mode1PlayCalls();

@@ -129,11 +129,11 @@ void flashDraw(Graphics* g) {
     if (s.flashFrame <= s.flashLength) return;
     s.flashActive = 0;
     s.flashFrame = 0;
-    mode1PlayCalls().movingEntityPathsDraw();
+    mode1PlayCalls().onScreenMoversDestroy();
     if (effectState().effectPool)
         for (int32_t r = 0; r < kPoolRecordCount; ++r)
             poolRecordFree(r * kPoolRecordInts);
-    hudStatics().mode1HeroHealth -= 1;
+    levels().play.screenClearStock -= 1;
 }
 
 // Draw scale -1 (none) counts as 100.

@@ -3,8 +3,7 @@
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityBoxes.h"
 #include "game/entities/core/EntityFrame.h"
-#include "game/entities/standin/Mode1HeroStandIn.h"
-#include "game/entities/standin/Mode1MoversStandIn.h"
+#include "game/entities/movers/Movers.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/flow/menus/MenuList.h"
@@ -55,11 +54,11 @@ Mode1PlayCalls gameCalls() {
         .sectionReset = Mode1SectionReset,
         .entityRectUpdate = EntityRectUpdate,
         .heroDamage = heroDamage,
-        .moverPathStep = EntityMoverPathStep,
+        .moverDestroy = MoverDestroy,
         .entitiesDrawBackLayer = EntitiesDrawBackLayer,
         .entitiesDrawFrontLayer = EntitiesDrawFrontLayer,
         .stripFrameDraw = stripFrameDraw,
-        .movingEntityPathsDraw = MovingEntityPathsDraw,
+        .onScreenMoversDestroy = OnScreenMoversDestroy,
     };
 }
 
@@ -72,7 +71,7 @@ void sectionStart() {
     entityTable().checkpointY = (TileLayerPixelHeight(3) - canvasH) << 8;
     mode1Load().mode1ChunkCursor -= 1;
     hiddenSequences().levelEndRequested = 0;
-    p.mode1GoalReached = 0;
+    camera().hazardImmune = 0;
     mode1PlayCalls().sectionReset();
     p.sceneFadeState = 0;
     l.levelPlayTime = 0;
@@ -147,7 +146,7 @@ bool moverContact(cEntity* hero) {
                           hero->boxBottom - hero->boxTop))
             continue;
         m.heroDamage(hero, kMode1ContactDamage);
-        m.moverPathStep(e);
+        m.moverDestroy(e);
         return true;
     }
     return false;
@@ -178,7 +177,7 @@ void Mode1PlayStateUpdate() {
     HiddenSequenceState& hidden = hiddenSequences();
     if (hidden.levelEndRequested && entityTable().frameCycleTime == 0) {
         hidden.levelEndRequested = 0;
-        p.mode1GoalReached = 0;
+        camera().hazardImmune = 0;
         if (gameSound().gameSoundEnabled) GameSoundStopAll();
         StateRequest(kStateLevelEnd);
         return;
@@ -195,7 +194,7 @@ void Mode1PlayStateUpdate() {
     cEntity* hero = entityTable().heroEntity;
     if (!heroHalted(hero) && !p.sequenceActive) {
         c.cameraModeUpdate();
-        if (p.currentLevel != kMode1EndlessLevel) mode1MoversStandIn().moverKillCount = 0;
+        if (p.currentLevel != kMode1EndlessLevel) camera().moversDestroyed = 0;
         m.entitiesUpdateAll();
     }
     if (hero) {
@@ -249,7 +248,7 @@ void State21Play(cGame*, int32_t message) {
 
 void Mode1PlayStateRegister() {
     StateHandlerRegister(kStatePlay2, State21Play);
-    Mode1HeroStandInInstall();
+    MoverTypesInstall();
 }
 
 } // namespace kelvra

@@ -1,8 +1,8 @@
 // Play mode 1's section start and its entity loop.
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityFrame.h"
+#include "game/entities/movers/Movers.h"
 #include "game/entities/standin/EntityStandIn.h"
-#include "game/entities/standin/Mode1MoversStandIn.h"
 #include "game/flow/FlowState.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/loading/LevelLoadState.h"
@@ -70,7 +70,7 @@ void Mode1SectionReset() {
     cam.endlessScrollOffset = 0;
     cam.backdropWrapHeight = mode1Load().mode1BackChunkHeight;
     cam.backdropScrollOffset = 0;
-    mode1MoversStandIn().moverKillCount = 0;
+    camera().moversDestroyed = 0;
     triggerRun().moverEffectLevel = kMoverEffectStart;
 
     CameraInit(3, nullptr, 0, px(entityTable().checkpointY));

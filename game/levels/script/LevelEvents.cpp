@@ -4,6 +4,7 @@
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/creatures/CreatureHelpers.h"
+#include "game/entities/movers/Movers.h"
 #include "game/entities/standin/HeroZoneStandIn.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/menus/MenuList.h"

@@ -46,7 +46,7 @@ TEST_F(LevelResultsTest, RowsScoreHitPointsContinuesDefeatsAndPickups) {
         SCOPED_TRACE(c.name);
         world().map.playMode = c.mode;
         hero->health = c.mode == 0 ? c.health : 99;
-        hudStatics().mode1HeroHealth = c.mode == 1 ? c.health : 99;
+        levels().play.screenClearStock = c.mode == 1 ? c.health : 99;
         levels().play.levelRetries = c.continues;
         entityTable().defeatCount = c.defeated;
         levels().upgrades.levelPickupCount = c.pickups;
@@ -155,7 +155,7 @@ TEST_F(LevelResultsTest, TheLastStageLeadsToTheBonusTheUpgradesOrTheLevelText) {
         SCOPED_TRACE(c.name);
         world().map.playMode = c.mode;
         hero->health = 0;
-        hudStatics().mode1HeroHealth = 0;
+        levels().play.screenClearStock = 0;
         levels().play.levelRetries = c.continues;
         levels().play.levelTextActive = 0;
         levels().play.hudHidden = 0;

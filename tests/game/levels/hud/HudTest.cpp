@@ -116,7 +116,7 @@ TEST_F(HudTest, PlayModeOneHearts) {
     world().level.featureSprites = newObjectArray(nullptr, 18);
     setSlot(15, hudSprite);
     setSlot(16, sampleSprite(sampleLevelsFolder() / "coin.json"));
-    hudStatics().mode1HeroHealth = 2;
+    levels().play.screenClearStock = 2;
     levels().play.hudBannerTimer = 2500;
     HudDraw();
     for (int32_t n = 0; n < 2; ++n) {

@@ -8,8 +8,8 @@
 
 #include "classlib/vm/StaticClass.h"
 #include "game/entities/core/Entity.h"
+#include "game/entities/movers/Movers.h"
 #include "game/entities/standin/EntityStandIn.h"
-#include "game/entities/standin/Mode1HeroStandIn.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/loading/Transition.h"
 #include "game/levels/hud/Hud.h"

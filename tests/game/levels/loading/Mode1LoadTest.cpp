@@ -38,7 +38,7 @@ TEST_F(Mode1LoadTest, TheStepCountIs29PlusTwiceTheChunks) {
 
 TEST_F(Mode1LoadTest, ALoadedLevelHasThisModesTileSizeTouchSetSlotsAndHero) {
     serveLevel({ChunkShape{}}, {0});
-    hudStatics().mode1HeroHealth = 1;
+    levels().play.screenClearStock = 1;
     ASSERT_EQ(loadMode1(), 31);
     EXPECT_EQ(levels().play.mode1Active, 1);
     EXPECT_EQ(getStaticClass().screen.tileSize, kMode1Tile);
@@ -60,12 +60,12 @@ TEST_F(Mode1LoadTest, ALoadedLevelHasThisModesTileSizeTouchSetSlotsAndHero) {
     // The hero stands at the middle of the picture, outside the pool.
     cEntity* hero = entityTable().heroEntity;
     ASSERT_NE(hero, nullptr);
-    EXPECT_EQ(hero->type, kMode1HeroType);
+    EXPECT_EQ(hero->type, kCraftType);
     EXPECT_EQ(entityTable().entityCount, 0);
     ASSERT_NE(hero->player, nullptr);
     EXPECT_EQ(hero->player->m_x, 320);
     EXPECT_EQ(hero->player->m_y, 240);
-    EXPECT_EQ(hudStatics().mode1HeroHealth, 3) << "the hearts of a new level";
+    EXPECT_EQ(levels().play.screenClearStock, 3) << "the hearts of a new level";
     EXPECT_EQ(hero->drawParam, -1);
 }
 

@@ -22,7 +22,7 @@ namespace kelvra::test {
 namespace {
 
 constexpr int kColumns = 32, kRows = 24;
-const std::vector<int> kSections{0, 1, 0, 1};
+const std::vector<int> kSections{2, 1, 1, 1, 0, 1, 1, 1};
 
 // A chunk's text art, row after row.
 std::string chunkArt(int k) {
@@ -71,12 +71,12 @@ class SampleLevel3Test : public SampleLevelFixture {
     }
 };
 
-TEST_F(SampleLevel3Test, LoadsIn33StepsWithTheChunksOfItsSectionsConcatenated) {
-    ASSERT_EQ(loadMode1(), 33);
+TEST_F(SampleLevel3Test, LoadsIn35StepsWithTheChunksOfItsSectionsConcatenated) {
+    ASSERT_EQ(loadMode1(), 35);
     ASSERT_EQ(flow().transition.loadFailed, 0);
-    EXPECT_EQ(flow().transition.loadStepCount, 33);
-    EXPECT_EQ(Mode1ChunkCount(), 2);
-    EXPECT_EQ(Mode1SectionCount(), 4);
+    EXPECT_EQ(flow().transition.loadStepCount, 35);
+    EXPECT_EQ(Mode1ChunkCount(), 3);
+    EXPECT_EQ(Mode1SectionCount(), 8);
 
     Bytes codes, cells, flags;
     for (int k : kSections) {
@@ -94,8 +94,8 @@ TEST_F(SampleLevel3Test, LoadsIn33StepsWithTheChunksOfItsSectionsConcatenated) {
     EXPECT_EQ(layerMap(3, 0), cells);
     EXPECT_EQ(layerMap(3, 1), flags);
     EXPECT_EQ(layerWord(3, kTileColumns), kColumns);
-    EXPECT_EQ(layerWord(3, kTileRows), 4 * kRows);
-    EXPECT_EQ(layerWord(1, kTileRows), 4 * kRows) << "the background repeats behind every section";
+    EXPECT_EQ(layerWord(3, kTileRows), 8 * kRows);
+    EXPECT_EQ(layerWord(1, kTileRows), 8 * kRows) << "the background repeats behind every section";
     EXPECT_EQ(PlayMapWidth(), kColumns * 20);
     EXPECT_NE(layerSprite(1), nullptr);
     EXPECT_NE(layerSprite(3), nullptr);
@@ -104,35 +104,36 @@ TEST_F(SampleLevel3Test, LoadsIn33StepsWithTheChunksOfItsSectionsConcatenated) {
 }
 
 TEST_F(SampleLevel3Test, EachChunksObjectsAreFiledOncePerSectionUsingIt) {
-    ASSERT_EQ(loadMode1(), 33);
-    // Chunk 0's held zone, echo and speed-up in sections 0 and 2; chunk 1 has no trigger.
+    ASSERT_EQ(loadMode1(), 35);
+    // Chunk 0's held zone, echo and speed-up in section 4, chunk 2's end in section 0; chunk 1 has no
+    // trigger.
     ShortArray* triggers = levelLoad().triggers.triggerTable;
     ASSERT_NE(triggers, nullptr);
-    ASSERT_EQ(triggers->length(), 6 * 10);
+    ASSERT_EQ(triggers->length(), 4 * 10);
     const int top = kRows * 20;
-    const struct {
-        int y, kind;
-    } filed[] = {{0, 26},       {400, 3},           {100, 12},
-                 {2 * top, 26}, {2 * top + 400, 3}, {2 * top + 100, 12}};
-    for (int n = 0; n < 6; ++n) {
+    const struct { int y, kind; } filed[] = {{4 * top, 26}, {4 * top + 400, 3}, {4 * top + 100, 12}, {0, 3}};
+    for (int n = 0; n < 4; ++n) {
         EXPECT_EQ(trig(n, 4), filed[n].y) << "trigger " << n;
         EXPECT_EQ(trig(n, 7), filed[n].kind) << "trigger " << n;
         // The view starts on the last section and every trigger on screen runs: one there would fire on
         // the first frame, and the echo would end the intro's sequence before it asks its question.
-        EXPECT_LT(trig(n, 4) + trig(n, 6), 3 * top) << "trigger " << n << " lies in the first screen";
+        EXPECT_LT(trig(n, 4) + trig(n, 6), 7 * top) << "trigger " << n << " lies in the first screen";
     }
-    // The movers their section filters keep: 46 and 48 in section 0, 48 and 57 in section 2, 46 in 3.
+    // The movers their section filters keep: a drone and a crate in section 4, drones in 5 and 6, the
+    // crates and turrets of the top section.
     std::vector<int> types;
     for (int i = 0; i < entityTable().entityCount; ++i)
         types.push_back(entityAt(i)->type);
-    EXPECT_EQ(types, (std::vector<int>{46, 48, 48, 57, 46}));
-    EXPECT_EQ(entityAt(3)->y, (420 + 2 * top) << 8);
-    // Two pick-ups of chunk 0 and one of chunk 1, in both sections of each.
+    EXPECT_EQ(types, (std::vector<int>{46, 57, 46, 46, 57, 57, 48, 48}));
+    EXPECT_EQ(entityAt(1)->y, (420 + 4 * top) << 8);
+    EXPECT_EQ((*entityAt(0)->params)[0], 2) << "the drone flies the sequence 'sweep'";
+    EXPECT_EQ((*entityAt(6)->params)[0], -1) << "the turrets have no sequence";
+    // Two pick-ups of chunk 0 (one section) and one of chunk 1 (six).
     int placed = 0;
     ShortArray* pickups = world().level.pickups;
     for (int p = 0; p + kPickupWords <= pickups->length(); p += kPickupWords)
         placed += at(pickups, p + pickup::kKind) == pickup::kPlaced;
-    EXPECT_EQ(placed, 6);
+    EXPECT_EQ(placed, 8);
 }
 
 } // namespace

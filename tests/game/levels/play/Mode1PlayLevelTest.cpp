@@ -1,7 +1,7 @@
 // State 21 with the game's own routines on a play-mode-1 fixture level loaded by kind 5: the entry
 // starts the section a screen above the map's bottom, the view rises with the scroll, a scroll-speed
-// trigger on screen raises the speed once and the scroll eases toward it, the hero keeps inside the
-// screen, and the paint and the frozen scene behind the menus run on the loaded level.
+// trigger on screen raises the speed once and the scroll eases toward it, and the paint and the frozen scene
+// behind the menus run on the loaded level.
 #include <vector>
 
 #include "game/flow/canvas/StateMachine.h"
@@ -73,15 +73,6 @@ TEST_F(Mode1PlayLevelTest, TheViewRisesAndAScrollTriggerOnScreenSpeedsItUpOnce) 
     EXPECT_EQ(triggerRun().scrollSpeedTarget, 38400);
     EXPECT_EQ((*levelLoad().triggers.triggerTable)[trigger::kKind], -12) << "used up until the next section";
     EXPECT_EQ(pendingException(), nullptr);
-
-    // The hero keeps inside the screen however long it is pushed.
-    for (int i = 0; i < 20; ++i) {
-        (*zrlib().frameKeys)[4] = 2; // held
-        frame();
-    }
-    cEntity* hero = entityTable().heroEntity;
-    EXPECT_LE(hero->boxRight, 64);
-    EXPECT_GT(hero->boxLeft, 32) << "it moved right";
 
     // The pause shows the scene frozen behind its menu.
     levels().play.mode1Active = 1;

@@ -10,8 +10,8 @@
 #include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityFrame.h"
+#include "game/entities/movers/Movers.h"
 #include "game/entities/standin/EntityStandIn.h"
-#include "game/entities/standin/Mode1HeroStandIn.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/flow/popup/Popup.h"
 #include "game/levels/hud/Hud.h"
@@ -79,11 +79,11 @@ void installRecorders() {
     };
     RECORD_ONE(m, entityRectUpdate);
     m.heroDamage = [](cEntity*, int32_t amount) { rec(n("heroDamage", {amount})); };
-    m.moverPathStep = [](cEntity* e) { rec(n("moverPathStep", {e->poolIndex})); };
+    m.moverDestroy = [](cEntity* e) { rec(n("moverDestroy", {e->poolIndex})); };
     m.entitiesDrawBackLayer = [](int32_t pass) { rec(n("back", {pass})); };
     m.entitiesDrawFrontLayer = [](int32_t pass) { rec(n("front", {pass})); };
     m.stripFrameDraw = [](Graphics*, int32_t x, int32_t y) { rec(n("strip", {x, y})); };
-    RECORD(m, movingEntityPathsDraw);
+    RECORD(m, onScreenMoversDestroy);
 }
 
 // The calls of a plain frame, in order.
@@ -112,7 +112,7 @@ class Mode1PlayTest : public WorldFixture {
         zrlib().frameKeys = newByteArray(kGameKeyCount);
         levelLoad().sectionReady = 1;
         hero = entityWithBox(0, 300, 300, 320, 328);
-        hero->type = kMode1HeroType;
+        hero->type = kCraftType;
         hero->requestedState = -1;
         entityTable().heroEntity = hero;
         levels().play.currentLevel = 3;
@@ -264,7 +264,7 @@ TEST_F(Mode1PlayTest, APlainFrameRunsInOrderAndTheHeroStatesLeaveOutTheirSteps) 
 
 TEST_F(Mode1PlayTest, TheLevelEndWaitsForTheFrameWhereTheCycleRestarts) {
     hiddenSequences().levelEndRequested = 1;
-    levels().play.mode1GoalReached = 1;
+    camera().hazardImmune = 1;
     EXPECT_EQ(update(40), kPlainUpdate) << "cycle at 40: the frame goes on";
     EXPECT_EQ(flow().machine.pendingState, -1);
     EXPECT_EQ(hiddenSequences().levelEndRequested, 1);
@@ -272,7 +272,7 @@ TEST_F(Mode1PlayTest, TheLevelEndWaitsForTheFrameWhereTheCycleRestarts) {
     EXPECT_EQ(entityTable().frameCycleTime, 0);
     EXPECT_EQ(flow().machine.pendingState, kStateLevelEnd);
     EXPECT_EQ(hiddenSequences().levelEndRequested, 0);
-    EXPECT_EQ(levels().play.mode1GoalReached, 0);
+    EXPECT_EQ(camera().hazardImmune, 0);
 }
 
 TEST_F(Mode1PlayTest, TheScrollMovesAQuarterOfTheWayToItsTarget) {
@@ -315,7 +315,7 @@ TEST_F(Mode1PlayTest, ATypeFiftySevenMoverMeetingTheHeroKillsItAndEndsTheFrame) 
     mover(4, kMode1ContactType, 0, 310);
     const Calls hit = update(40);
     ASSERT_GE(hit.size(), 2u);
-    EXPECT_EQ(Calls(hit.end() - 2, hit.end()), (Calls{"heroDamage 9999", "moverPathStep 4"}));
+    EXPECT_EQ(Calls(hit.end() - 2, hit.end()), (Calls{"heroDamage 9999", "moverDestroy 4"}));
     EXPECT_EQ(std::count(hit.begin(), hit.end(), "cutsceneStep"), 0) << "the frame ends at the contact";
 }
 
@@ -363,7 +363,7 @@ TEST_F(Mode1PlayTest, TheFlashFadesInOverTwentySixPaintsAndItsLastCostsAHeart) {
     ASSERT_TRUE(EffectPoolCreate());
     poolField(0, poolrec::kKind) = 2;
     poolField(5 * kPoolRecordInts, poolrec::kKind) = 7;
-    hudStatics().mode1HeroHealth = 3;
+    levels().play.screenClearStock = 3;
     playStatics().flashActive = 1;
     int32_t paints = 0, pathPasses = 0;
     std::vector<uint32_t> alphas;
@@ -372,9 +372,9 @@ TEST_F(Mode1PlayTest, TheFlashFadesInOverTwentySixPaintsAndItsLastCostsAHeart) {
         ++paints;
         alphas.push_back(uint32_t(zrlib().fillColour) >> 24);
         EXPECT_EQ(zrlib().fillColour & 0xFFFFFF, 0xFFFFFF) << "white";
-        pathPasses += int32_t(std::count(calls.begin(), calls.end(), "movingEntityPathsDraw"));
+        pathPasses += int32_t(std::count(calls.begin(), calls.end(), "onScreenMoversDestroy"));
         if (playStatics().flashActive) {
-            EXPECT_EQ(hudStatics().mode1HeroHealth, 3) << paints;
+            EXPECT_EQ(levels().play.screenClearStock, 3) << paints;
         }
     }
     ASSERT_EQ(alphas.size(), size_t(kFlashLength + 1));
@@ -382,7 +382,7 @@ TEST_F(Mode1PlayTest, TheFlashFadesInOverTwentySixPaintsAndItsLastCostsAHeart) {
               (std::vector<uint32_t>{0, 122, 255}));
     EXPECT_EQ(paints, kFlashLength + 1);
     EXPECT_EQ(pathPasses, 1);
-    EXPECT_EQ(hudStatics().mode1HeroHealth, 2);
+    EXPECT_EQ(levels().play.screenClearStock, 2);
     EXPECT_EQ(playStatics().flashFrame, 0);
     for (int32_t r = 0; r < kPoolRecordCount; ++r)
         ASSERT_EQ(poolField(r * kPoolRecordInts, poolrec::kKind), poolrec::kFree) << r;
@@ -393,7 +393,7 @@ TEST_F(Mode1PlayTest, TheFlashFadesInOverTwentySixPaintsAndItsLastCostsAHeart) {
     paint();
     EXPECT_EQ(uint32_t(zrlib().fillColour) >> 24, 255u);
     EXPECT_EQ(playStatics().flashActive, 0);
-    EXPECT_EQ(hudStatics().mode1HeroHealth, 1);
+    EXPECT_EQ(levels().play.screenClearStock, 1);
 }
 
 TEST_F(Mode1PlayTest, TheLayersTakeTheEntitiesByDrawScale) {

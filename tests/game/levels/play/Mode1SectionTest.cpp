@@ -5,8 +5,8 @@
 
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityFrame.h"
+#include "game/entities/movers/Movers.h"
 #include "game/entities/standin/EntityStandIn.h"
-#include "game/entities/standin/Mode1MoversStandIn.h"
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/levels/loading/Mode1LoadState.h"
 #include "game/levels/play/Mode1Play.h"
@@ -29,7 +29,7 @@ class Mode1SectionTest : public WorldFixture {
         Mode1LoadStaticsReset();
         EntityStandInReset();
         TriggerRunReset();
-        Mode1MoversStandInReset();
+        MoversReset();
         // 60 rows of 20 pixels: the view can stand anywhere up to 1200 - 480.
         installMap(std::vector<std::string>(60, std::string(32, '.')), 20);
         world().map.playMode = 1;
@@ -42,7 +42,7 @@ class Mode1SectionTest : public WorldFixture {
         Mode1LoadStaticsReset();
         EntityStandInReset();
         TriggerRunReset();
-        Mode1MoversStandInReset();
+        MoversReset();
         WorldFixture::TearDown();
     }
     static void triggerKinds(std::initializer_list<int16_t> kinds) {
@@ -74,7 +74,7 @@ TEST_F(Mode1SectionTest, ASectionStartsScrollingFromTheRespawnYWithItsTriggersRe
     cam.endlessScrollOffset = 77;
     triggerRun().scrollSpeedTarget = 50000;
     triggerRun().moverEffectLevel = 3;
-    mode1MoversStandIn().moverKillCount = 4;
+    camera().moversDestroyed = 4;
     levels().play.hudBannerTimer = 0;
     levels().play.hudHidden = 1;
     triggerKinds({-12, 3, -1, 0, 26});
@@ -89,7 +89,7 @@ TEST_F(Mode1SectionTest, ASectionStartsScrollingFromTheRespawnYWithItsTriggersRe
     EXPECT_EQ(cam.endlessScrollOffset, 0);
     EXPECT_EQ(cam.backdropWrapHeight, 300);
     EXPECT_EQ(triggerRun().moverEffectLevel, kMoverEffectStart);
-    EXPECT_EQ(mode1MoversStandIn().moverKillCount, 0);
+    EXPECT_EQ(camera().moversDestroyed, 0);
     EXPECT_EQ(cam.cameraMode, 3);
     EXPECT_EQ(cam.cameraY, 500 << 8) << "the respawn y to the nearest pixel";
     EXPECT_EQ(TileLayerOrigin(3), 500);
