@@ -13,6 +13,7 @@
 #include "game/entities/creatures/BossCommon.h"
 #include "game/entities/creatures/BossTypes.h"
 #include "game/entities/creatures/CreatureStates.h"
+#include "game/entities/creatures/CreatureTypeCommon.h"
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/loading/LevelBytes.h"
@@ -70,12 +71,6 @@ const EntityConstants& k() {
     return entityConstants();
 }
 
-int32_t healthFactor() {
-    IntArray* table = world().tables.difficultyHealthFactor;
-    const int32_t d = levels().progress.difficulty;
-    return table && d >= 0 && d < table->length() ? (*table)[d] : 1;
-}
-
 // Word w of the spawner entry at n; 0 for an entry outside the table.
 int32_t spawnerWord(int32_t n, int32_t w) {
     ShortArray* t = levelLoad().triggers.triggerTable;
@@ -121,7 +116,7 @@ int32_t Type90RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
     e->flags = 0;
     e->player = newObject<ZRLibPlayer>();
     if (e->player) e->player->init(e->sprite, TileLayerViewX(kPlayLayer), TileLayerOrigin(kPlayLayer));
-    e->health = e->startHealth = healthFactor() * kHealthUnit;
+    e->health = e->startHealth = CreatureHealthFactor() * kHealthUnit;
     EntityLayerSet(e, kPlayLayer);
     e->setFlag(kFlagOnGround);
     e->setFlag(kFlagSolid);

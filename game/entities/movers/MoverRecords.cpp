@@ -4,6 +4,7 @@
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/creatures/CreatureHelpers.h"
 #include "game/entities/creatures/CreatureRecord.h"
+#include "game/entities/creatures/CreatureTypeCommon.h"
 #include "game/entities/movers/Movers.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/loading/LevelBytes.h"
@@ -40,12 +41,6 @@ constexpr int32_t kPlayMapLayer = 3;
 
 int32_t px(int32_t v) {
     return (v + 128) >> 8;
-}
-
-int32_t healthFactor() {
-    IntArray* table = world().tables.difficultyHealthFactor;
-    const int32_t d = levels().progress.difficulty;
-    return table && d >= 0 && d < table->length() ? (*table)[d] : 1;
 }
 
 ZRLibPlayer* newPlayer(ASprite* sprite, int32_t x, int32_t y) {
@@ -103,7 +98,7 @@ int32_t Type46RecordInit(cEntity* e, ByteArray* data, int32_t offset) {
                                         le16At(data, offset + 5)};
     for (int32_t i = 0; i < kMoverWords; ++i)
         recordSet(e, i, words[i]);
-    e->health = e->startHealth = healthFactor() * kType46HealthPerFactor;
+    e->health = e->startHealth = CreatureHealthFactor() * kType46HealthPerFactor;
     e->palette = words[9];
     e->timer = -1;
     e->state = 0;
