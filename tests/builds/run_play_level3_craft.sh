@@ -10,6 +10,9 @@ check=$2
 text_check=$3
 program=$4
 script=$5
+# The script was timed at 60 ms a frame; on the fixed clock the drones cross the line of fire on the
+# same frames at any machine load.
+frame_ms=60
 source "$(dirname "$0")/whole_program.sh" "$data_tool"
 
 run_scripted "$program" "$script" 300

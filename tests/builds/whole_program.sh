@@ -15,10 +15,12 @@ case "$(basename "${2:-kelvra_vga}")" in
 esac
 "$1" "${variant_args[@]}" "$home/quellmar/kelvra" >/dev/null || fail "kelvra-data could not build the data set"
 # Runs a program headless over the data set with frame dumps and an input script; fails on a non-zero
-# exit. usage: run_scripted PROGRAM SCRIPT TIMEOUT_SECONDS
+# exit. A runner that sets $frame_ms runs it on the fixed game clock of that many milliseconds a frame
+# (KELVRA_FRAME_MS); without it the game follows the wall clock.
+# usage: run_scripted PROGRAM SCRIPT TIMEOUT_SECONDS
 run_scripted() {
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KELVRA_HOME=$home KELVRA_FRAME_DUMP=$frames \
-    KELVRA_INPUT_SCRIPT=$2 timeout "$3" "$1"
+    KELVRA_INPUT_SCRIPT=$2 KELVRA_FRAME_MS=${frame_ms:-} timeout "$3" "$1"
   local rc=$?
   [ $rc -eq 0 ] || fail "exit code $rc"
 }
