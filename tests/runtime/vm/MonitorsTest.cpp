@@ -88,11 +88,13 @@ class MonitorsTest : public test::RuntimeFixture {
     }
     Object* newPlainObject() { return newObject<Object>(Cls::Object); }
 
-    // Starts a waiter and returns once it is listed, so waiters are listed in the order started.
+    // Starts a waiter and returns once it is listed, so waiters are listed in the order started. A
+    // timed waiter on a loaded machine can be listed, time out and leave between two polls: done
+    // counts as having been listed.
     std::unique_ptr<Waiter> startWaiter(Object* object, int64_t milliseconds) {
         int32_t before = monitorWaiterCount(object);
         auto waiter = std::make_unique<Waiter>(object, milliseconds);
-        EXPECT_TRUE(eventually([&] { return monitorWaiterCount(object) == before + 1; }));
+        EXPECT_TRUE(eventually([&] { return monitorWaiterCount(object) == before + 1 || waiter->done(); }));
         return waiter;
     }
 };
@@ -247,7 +249,12 @@ TEST_F(MonitorsTest, TimeOutRacingANotifyLosesNoWakeUpAndLeavesNoneOver) {
         auto timed = startWaiter(o, 20);
         // Listed behind the timed waiter (which may already have timed out and left).
         auto patient = std::make_unique<Waiter>(o, 0);
-        ASSERT_TRUE(eventually([&] { return monitorWaiterCount(o) == (timed->done() ? 1 : 2); }));
+        // Done is read first: a timed waiter that leaves between the two reads cannot pass off a
+        // patient waiter not yet listed as listed.
+        ASSERT_TRUE(eventually([&] {
+            const bool timedLeft = timed->done();
+            return monitorWaiterCount(o) == (timedLeft ? 1 : 2);
+        }));
         // The notify lands from 1.5 ms before to 1.5 ms after the time-out, over the rounds.
         std::this_thread::sleep_until(timedStart + milliseconds(20) - std::chrono::microseconds(1500) +
                                       std::chrono::microseconds((round % 10) * 300));
