@@ -51,6 +51,23 @@ struct WorldPaintValues {
     bool backgroundBands;              // the sky bands are made and painted
 };
 
+// The world's own picture and tile, and what follows them. kelvra_qvga's world fixes its picture and tile
+// (16 in both play modes); kelvra_vga's reads them from the screen statics (0 here).
+struct WorldViewValues {
+    int32_t pictureWidth;
+    int32_t pictureHeight;
+    int32_t tileSize;
+    int32_t anchorCellWidth; // the anchor grid's cell, pixels
+    int32_t anchorCellHeight;
+    // The camera closes 1/divisor of its distance per millisecond, the first while its target moves.
+    int32_t cameraMovingDivisor;
+    int32_t cameraStillDivisor;
+    int32_t mode1PickupReach; // a play-mode-1 pick-up this near the hero's centre (or nearer) flies to it
+    // Level objects with no point on the picture, and chain segments with neither end on it, are not
+    // painted; else every object filed around the view is.
+    bool paintVisibleOnly;
+};
+
 struct GameValues {
     // Per level, one more entry of the sound pack the level load reads (-1: none).
     std::array<int8_t, 8> levelSoundEntry;
@@ -67,6 +84,7 @@ struct GameValues {
     int32_t anchorSwingKickFactor;
     TextIds texts;
     WorldPaintValues worldPaint;
+    WorldViewValues worldView;
     // The popup passes its two choice labels through PopupSoftkeyText.
     bool popupSoftkeyTexts;
     // Entities: the grid cell and the tile size their code uses, 0 for the picture and tile statics; the

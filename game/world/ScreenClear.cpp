@@ -32,12 +32,11 @@ void ScreenCreaturesKill() {
     const int32_t hx = pixel(hero->x), hy = pixel(hero->y);
     const int32_t n = GridQueryEntities(grid, hx, hy, hx, hy);
     const int32_t vx = PlayMapViewX(), vy = TileLayerOrigin(kPlayMapLayer);
-    const ScreenStatics& screen = getStaticClass().screen;
     for (int32_t i = 0; i < n; ++i) {
         auto* e = static_cast<cEntity*>((*world().grid.gridEntitiesResult)[i]);
         if (!e) continue;
         const int32_t ex = pixel(e->x), ey = pixel(e->y);
-        if (!(vx < ex && ex < vx + screen.viewWidth && vy < ey && ey < vy + screen.viewHeight)) continue;
+        if (!(vx < ex && ex < vx + PlayPictureWidth() && vy < ey && ey < vy + PlayPictureHeight())) continue;
         if (!destructible(e->type)) continue;
         EntityClearFlag(e, kFlagCleared);
         EntityRequestState(e, kDeadState);

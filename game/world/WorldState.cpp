@@ -164,11 +164,16 @@ bool GameTablesInit() {
         !fillBytes(t.launcherEntries, {-1, 1, -1, -1, 3, 4, -1, 5}) ||
         !fillBytes(t.attachZoneLevels, {-1, 1, 2, -1, -1, 4, -1, 5}) ||
         !fillInts(t.sceneLayerMask, {52, 38, 180, 2044, 180}) ||
-        !fillInts(t.backgroundBandSizes, {30, 10, 4}) ||
         !fillBytes(t.levelParticleKinds, {-1, -1, -1, -1, -1, 9,  -1, -1, -1, -1, -1, -1,
                                           -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}) ||
         !fillBytes(t.pendulumEntries, {-1, -1, 2, -1, 3, 4, -1, 5}))
         return false;
+    // Only a program with the sky bands has their tables.
+    if (gameValues().worldPaint.backgroundBands) {
+        if (!fillInts(t.backgroundBandSizes, {30, 10, 4})) return false;
+    } else {
+        t.backgroundBandStep = t.backgroundBandScale = 0;
+    }
     // The overlay image and its pixel buffer are the running program's size.
     const int32_t overlayW = gameValues().overlayBaseWidth, overlayH = gameValues().overlayBaseHeight;
     t.overlayBaseImage = javax_microedition_lcdui_Image::createImage(overlayW, overlayH);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "classlib/vm/StaticClass.h"
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/levels/script/TriggerDetect.h"
 #include "game/world/camera/Camera.h"
@@ -15,10 +16,8 @@ namespace kelvra {
 
 namespace {
 
-// The distance the camera closes per millisecond: 1/800 of it while the target moves, 1/1400 while it
-// stands, never under kMinSpeed.
-constexpr int32_t kMovingRate = 800;
-constexpr int32_t kStandingRate = 1400;
+// The camera closes a fixed part of its distance per millisecond (the program's divisors: a larger part
+// while the target moves), never less than kMinSpeed.
 constexpr int32_t kMinSpeed = 10;
 constexpr int32_t kHeroStateOnChain = 19;
 constexpr int32_t kCarriedObjectKind = 10;
@@ -77,7 +76,7 @@ void limitModeX(cEntity* t) {
         else
             c.cameraTargetX = std::max(f, limit);
     } else if (c.cameraModeX == 10) {
-        const int32_t limit = (c.cameraZoneX - getStaticClass().screen.viewWidth) << 8;
+        const int32_t limit = (c.cameraZoneX - PlayPictureWidth()) << 8;
         if (c.cameraX > limit || (c.cameraX == limit && !facesLeft))
             c.cameraX = c.cameraTargetX = limit;
         else
@@ -95,7 +94,7 @@ void limitModeY(cEntity* t) {
             c.cameraY = limit;
         c.cameraTargetY = c.cameraY;
     } else if (c.cameraModeY == 12) {
-        const int32_t limit = (c.cameraZoneY - getStaticClass().screen.viewHeight) << 8;
+        const int32_t limit = (c.cameraZoneY - PlayPictureHeight()) << 8;
         if (c.cameraY < limit)
             c.cameraY += t->y - t->prevY;
         else
@@ -263,18 +262,20 @@ void CameraUpdate() {
     const int32_t dx = c.cameraTargetX - c.cameraX, dy = c.cameraTargetY - c.cameraY;
     int32_t sx, sy;
     const cEntity* hero = entityTable().heroEntity;
+    const WorldViewValues& v = gameValues().worldView;
+    const int32_t moving = v.cameraMovingDivisor, still = v.cameraStillDivisor;
     if (c.debugFreeRoam) {
         sx = std::abs(dx);
         sy = std::abs(dy);
     } else if (hero && hero->state == kHeroStateDashing) {
-        sx = std::abs(dx) / kMovingRate * 2;
-        sy = std::abs(dy) / kMovingRate * 2;
+        sx = std::abs(dx) / moving * 2;
+        sy = std::abs(dy) / moving * 2;
     } else if (t->vx != 0) {
-        sx = std::abs(dx) / kMovingRate;
-        sy = std::abs(dy) / kMovingRate;
+        sx = std::abs(dx) / moving;
+        sy = std::abs(dy) / moving;
     } else {
-        sx = std::abs(dx) / kStandingRate;
-        sy = std::abs(dy) / kStandingRate;
+        sx = std::abs(dx) / still;
+        sy = std::abs(dy) / still;
     }
     c.cameraSpeedX = signedSpeed(sx, dx);
     c.cameraSpeedY = signedSpeed(sy, dy);

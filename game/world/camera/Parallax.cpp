@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "classlib/vm/StaticClass.h"
+#include "game/GameValues.h"
 #include "game/levels/LevelsState.h"
 #include "game/world/WorldState.h"
 #include "game/world/camera/CameraState.h"
@@ -41,7 +42,7 @@ struct CellSpan {
     int32_t column0, column1, row0, row1;
 };
 CellSpan viewCells(int32_t layer, int32_t x, int32_t y, int32_t width, int32_t height, bool shortened) {
-    const int32_t t = getStaticClass().screen.tileSize;
+    const int32_t t = PlayMapTileSize();
     const int32_t cut = shortened ? 1 : 0;
     const int32_t columns = TileLayerColumnCount(layer), rows = TileLayerRowCount(layer);
     return {std::clamp(x / t, 0, columns), std::clamp((x + width) / t - cut, 0, columns),
@@ -100,26 +101,26 @@ void LayerParallaxApply(int32_t n) {
 }
 
 void ViewTileLayerSetup() {
-    const int32_t t = getStaticClass().screen.tileSize;
+    const int32_t t = PlayMapTileSize();
     TileLayerSetup(zrlib().screenWidth, zrlib().screenHeight, t, t);
 }
 
 void ProceduralBackgroundUpdate() {
+    if (!gameValues().worldPaint.backgroundBands) return;
     CameraState& c = camera();
-    const ScreenStatics& screen = getStaticClass().screen;
     if (c.bandX && c.bandSpeeds) {
         const int32_t n = std::min({c.bandX->length(), c.bandSpeeds->length(), kBandImages * kBandCopies});
         for (int32_t k = 0; k < n; ++k) {
             int32_t& x = (*c.bandX)[k];
             x += (*c.bandSpeeds)[k] * zrlib().frameDelta / 1000;
-            if (x > screen.viewWidth << 8) x = -(bandImageWidth(k / kBandCopies) << 8);
+            if (x > PlayPictureWidth() << 8) x = -(bandImageWidth(k / kBandCopies) << 8);
         }
     }
 
     // The map's cells over the upper half of the view sink the lower bands.
     const CellSpan map =
         viewCells(kPlayMapLayer, TileLayerViewX(kPlayMapLayer), TileLayerOrigin(kPlayMapLayer),
-                  screen.viewWidth, screen.viewHeight / 2, true);
+                  PlayPictureWidth(), PlayPictureHeight() / 2, true);
     int32_t count = 0;
     for (int32_t row = map.row0; row < map.row1; ++row)
         for (int32_t column = map.column0; column < map.column1; ++column)
@@ -131,7 +132,7 @@ void ProceduralBackgroundUpdate() {
 
     if (LevelInfoByte(2) == -1) return;
     const CellSpan back =
-        viewCells(1, TileLayerViewX(1), TileLayerOrigin(1), screen.viewWidth, screen.viewHeight, true);
+        viewCells(1, TileLayerViewX(1), TileLayerOrigin(1), PlayPictureWidth(), PlayPictureHeight(), true);
     count = 0;
     for (int32_t row = back.row0; row < back.row1; ++row)
         for (int32_t column = back.column0; column < back.column1; ++column)
@@ -146,9 +147,8 @@ void BackgroundGapCheck() {
         visible = 1;
         return;
     }
-    const ScreenStatics& screen = getStaticClass().screen;
     const CellSpan span =
-        viewCells(2, TileLayerViewX(2), TileLayerOrigin(2), screen.viewWidth, screen.viewHeight, false);
+        viewCells(2, TileLayerViewX(2), TileLayerOrigin(2), PlayPictureWidth(), PlayPictureHeight(), false);
     for (int32_t row = span.row0; row < span.row1; ++row)
         for (int32_t column = span.column0; column < span.column1; ++column)
             if (cellOf(2, column, row) == kTileEmptyCell &&

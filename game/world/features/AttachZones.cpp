@@ -298,9 +298,8 @@ void HeroZoneInteraction(int32_t found) {
 void AttachZonesDraw() {
     FeatureTables& f = features();
     if (!f.attachZoneTable || !f.attachZoneGrid) return;
-    const ScreenStatics& screen = getStaticClass().screen;
-    const int32_t cx = PlayMapViewX() + screen.viewWidth / 2;
-    const int32_t cy = TileLayerOrigin(kPlayMapLayer) + screen.viewHeight / 2;
+    const int32_t cx = PlayMapViewX() + PlayPictureWidth() / 2;
+    const int32_t cy = TileLayerOrigin(kPlayMapLayer) + PlayPictureHeight() / 2;
     const int32_t count = GridQueryRect(f.attachZoneGrid, cx, cy, cx, cy, f.attachZoneTable);
     ShortArray* links = world().grid.gridLinksResult;
     for (int32_t i = 0; links && i < count && i < links->length(); ++i)

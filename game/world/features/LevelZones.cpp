@@ -45,7 +45,7 @@ struct Painter {
     ASprite* sprite = levelSprite(kZoneFeatureSpriteSlot);
     Graphics* g = zrlib().currentGraphics;
     int32_t canvasW = zrlib().screenWidth, canvasH = zrlib().screenHeight;
-    int32_t viewW = getStaticClass().screen.viewWidth, viewH = getStaticClass().screen.viewHeight;
+    int32_t viewW = PlayPictureWidth(), viewH = PlayPictureHeight();
     int32_t c = world().tables.zoneAnimCounter & 3;
 
     bool ready() const { return sprite && g; }

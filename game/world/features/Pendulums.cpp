@@ -97,9 +97,8 @@ void PendulumsUpdate() {
 
 void PendulumsHeroCheck() {
     if (!features().pendulumTable) return;
-    const ScreenStatics& screen = getStaticClass().screen;
-    const int32_t n =
-        query(PlayMapViewX() + screen.viewWidth / 2, TileLayerOrigin(kPlayMapLayer) + screen.viewHeight / 2);
+    const int32_t n = query(PlayMapViewX() + PlayPictureWidth() / 2,
+                            TileLayerOrigin(kPlayMapLayer) + PlayPictureHeight() / 2);
     cEntity* hero = entityTable().heroEntity;
     if (!hero) return;
     EntityRectUpdate(hero);

@@ -9,6 +9,7 @@
 #include "game/levels/play/PlayState.h"
 #include "game/world/WorldState.h"
 #include "game/world/features/FeatureTables.h"
+#include "game/world/map/PlayMap.h"
 #include "game/world/pickups/Pickups.h"
 #include "gamelib/core/ZRLib.h"
 
@@ -102,14 +103,13 @@ void SceneFadeDraw() {
     if (play.sceneFadeState == kFadeNone) return;
     const bool covered = play.sceneFadeState != kFadeUncovering && play.sceneFadeState != kFadeCovering;
     const int32_t rgb = world().tables.sceneFadeWhite ? 0xFFFFFF : 0;
-    const ScreenStatics& screen = getStaticClass().screen;
     if (covered) {
         ZRLib::setColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-        ZRLib::fillRect(0, 0, screen.viewWidth, screen.viewHeight);
+        ZRLib::fillRect(0, 0, PlayPictureWidth(), PlayPictureHeight());
     } else {
         ZRLib::setFillColorAlpha(static_cast<int32_t>(static_cast<uint32_t>(play.sceneFadeAlpha) << 24) |
                                  rgb);
-        ZRLib::fillRectAlpha(zrlib().drawGraphics, 0, 0, screen.viewWidth, screen.viewHeight);
+        ZRLib::fillRectAlpha(zrlib().drawGraphics, 0, 0, PlayPictureWidth(), PlayPictureHeight());
     }
 }
 

@@ -43,13 +43,12 @@ OverlayCellMotion OverlayCellMotionOf(int32_t cell, int32_t effectMode) {
 void TimedTileOverlayDraw() {
     if (!LevelEffectFlag(kOverlayFlag)) return;
     FeatureTables& f = features();
-    const ScreenStatics& screen = getStaticClass().screen;
-    const int32_t tile = screen.tileSize;
+    const int32_t tile = PlayMapTileSize();
     const int32_t columns = PlayMapColumns();
     if (tile <= 0 || columns <= 0) return;
     const int32_t viewX = PlayMapViewX(), viewY = TileLayerOrigin(kPlayMapLayer);
     const int32_t c0 = viewX / tile, r0 = viewY / tile;
-    const int32_t cw = screen.viewWidth / tile, rows = 2 * screen.viewHeight / tile;
+    const int32_t cw = PlayPictureWidth() / tile, rows = 2 * PlayPictureHeight() / tile;
     const int32_t first = TileCellIndex(c0, r0);
     const int32_t rowEndStart = TileCellIndex(c0 + cw, r0);
     const int32_t last = TileCellIndex(c0 + cw, r0 + rows);

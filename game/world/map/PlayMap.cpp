@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "classlib/vm/StaticClass.h"
+#include "game/GameValues.h"
 #include "game/world/WorldState.h"
 #include "gamelib/core/Geometry.h"
 #include "gamelib/core/ZRLib.h"
@@ -48,7 +49,18 @@ int32_t PlayMapHeight() {
 }
 
 int32_t PlayMapTileSize() {
-    return getStaticClass().screen.tileSize;
+    const int32_t fixed = gameValues().worldView.tileSize;
+    return fixed > 0 ? fixed : getStaticClass().screen.tileSize;
+}
+
+int32_t PlayPictureWidth() {
+    const int32_t fixed = gameValues().worldView.pictureWidth;
+    return fixed > 0 ? fixed : getStaticClass().screen.viewWidth;
+}
+
+int32_t PlayPictureHeight() {
+    const int32_t fixed = gameValues().worldView.pictureHeight;
+    return fixed > 0 ? fixed : getStaticClass().screen.viewHeight;
 }
 
 int32_t TileColumnAt(int32_t x) {
@@ -103,10 +115,9 @@ void CollisionCodesRelease() {
 }
 
 bool PointOnScreen(int32_t x, int32_t y) {
-    const ScreenStatics& screen = getStaticClass().screen;
     const int32_t dx = x - layerWord(kTileViewX);
     const int32_t dy = y - TileLayerOrigin(kPlayMapLayer);
-    return dx >= 0 && dx < screen.viewWidth && dy >= 0 && dy < screen.viewHeight;
+    return dx >= 0 && dx < PlayPictureWidth() && dy >= 0 && dy < PlayPictureHeight();
 }
 
 bool RectOnScreen(int32_t left, int32_t top, int32_t right, int32_t bottom) {

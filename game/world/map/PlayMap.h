@@ -22,12 +22,16 @@ inline constexpr int32_t kCodeBeamC = 'C'; // 67: a beam cell that is also a flo
 inline constexpr int32_t kCodeBeamD = 'D'; // 68: a beam cell that is not
 inline constexpr int32_t kPlayMapLayer = 3;
 
-// The map's size and the tile size, read from map layer 3 and the screen constants.
+// The map's size, read from map layer 3.
 int32_t PlayMapColumns();
 int32_t PlayMapRows();
 int32_t PlayMapWidth(); // pixels
 int32_t PlayMapHeight();
+// The world's tile and picture: the program's fixed values (kelvra_qvga: 16, 320 x 240 in both play
+// modes), else the screen statics.
 int32_t PlayMapTileSize();
+int32_t PlayPictureWidth();
+int32_t PlayPictureHeight();
 // The view's left edge on map layer 3, in pixels.
 int32_t PlayMapViewX();
 

@@ -23,9 +23,8 @@ int32_t queryRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 } // namespace
 
 int32_t LevelObjectsInView() {
-    const ScreenStatics& screen = getStaticClass().screen;
-    const int32_t x = PlayMapViewX() + screen.viewWidth / 2;
-    const int32_t y = TileLayerOrigin(kPlayMapLayer) + screen.viewHeight / 2;
+    const int32_t x = PlayMapViewX() + PlayPictureWidth() / 2;
+    const int32_t y = TileLayerOrigin(kPlayMapLayer) + PlayPictureHeight() / 2;
     return queryRect(x, y, x, y);
 }
 

@@ -1,5 +1,6 @@
 #include "game/world/paint/BackgroundBands.h"
 
+#include "game/GameValues.h"
 #include "game/world/WorldState.h"
 #include "game/world/camera/CameraState.h"
 #include "gamelib/core/ZRLib.h"
@@ -26,7 +27,9 @@ void bandDraw(Graphics* g, int32_t i, int32_t j, int32_t y) {
 void BackgroundBandsTopDraw() {
     const CameraState& c = camera();
     Graphics* g = zrlib().currentGraphics;
-    if (!world().tables.backgroundGapVisible || !c.bandImages || !g) return;
+    if (!gameValues().worldPaint.backgroundBands || !world().tables.backgroundGapVisible || !c.bandImages ||
+        !g)
+        return;
     const int32_t count = c.bandImages->length();
     for (int32_t j = 0; j < kCopies; ++j)
         for (int32_t i = 0; i < count / 2; ++i)
@@ -36,7 +39,7 @@ void BackgroundBandsTopDraw() {
 void BackgroundBandsDraw() {
     const CameraState& c = camera();
     Graphics* g = zrlib().currentGraphics;
-    if (!c.bandImages || !g) return;
+    if (!gameValues().worldPaint.backgroundBands || !c.bandImages || !g) return;
     const int32_t count = c.bandImages->length();
     for (int32_t i = count / 2; i < count; ++i)
         for (int32_t j = 0; j < kCopies; ++j)

@@ -7,11 +7,13 @@
 #include "game/entities/core/Entity.h"
 #include "game/levels/LevelsState.h"
 #include "game/world/WorldState.h"
+#include "game/world/map/PlayMap.h"
 #include "game/world/map/SpatialGrid.h"
 #include "game/world/objects/ChainSegmentDraw.h"
 #include "game/world/objects/LevelObjectsInternal.h"
 #include "game/world/paint/PaintState.h"
 #include "game/world/pool/SpriteChecks.h"
+#include "gamelib/core/Geometry.h"
 #include "gamelib/core/ZRLib.h"
 #include "runtime/lcdui/Graphics.h"
 
@@ -74,7 +76,32 @@ ASprite* linkSprite(int32_t style, int32_t& slot) {
     return slot >= 0 ? levelSprite(slot) : nullptr;
 }
 
+bool onPicture(int32_t x, int32_t y) {
+    return x >= 0 && x < PlayPictureWidth() && y >= 0 && y < PlayPictureHeight();
+}
+
+bool pointOnPicture(int32_t point) {
+    return onPicture(screenX(point, pass.offX), screenY(point, pass.offY));
+}
+
+// Where the program paints only what it can see: an object with its own chain (kinds 1, 5, 6) needs a
+// point on the picture; any other, the line from its first to its last point crossing it.
+bool objectVisible(int32_t object, int32_t kind) {
+    if (!gameValues().worldView.paintVisibleOnly) return true;
+    const int32_t first = objWord(object, lobj::kFirstPoint), last = objWord(object, lobj::kLastPoint);
+    if (first < 0 || last < 0) return false;
+    if (kind == 1 || kind == 5 || kind == 6) {
+        for (int32_t p = first, n = 0; p != -1 && n < kChainPointCount; p = pts()[p + cpt::kNext], ++n)
+            if (pointOnPicture(p)) return true;
+        return false;
+    }
+    return SegmentRectTest(0, 0, PlayPictureWidth(), PlayPictureHeight(), screenX(first, pass.offX),
+                           screenY(first, pass.offY), screenX(last, pass.offX),
+                           screenY(last, pass.offY)) == 1;
+}
+
 void pointSegmentDraw(int32_t a, int32_t b, int32_t style, int32_t shade) {
+    if (gameValues().worldView.paintVisibleOnly && !pointOnPicture(a) && !pointOnPicture(b)) return;
     ChainSegmentDraw(style, screenX(a, pass.offX), screenY(a, pass.offY), screenX(b, pass.offX),
                      screenY(b, pass.offY), shade);
 }
@@ -144,7 +171,7 @@ void endDraw(int32_t point, int32_t style, int32_t hookFrame) {
                 CheckedFrameDraw(creature->sprite, raised ? 24 : 23, sx, sy);
             }
         } else if (g) {
-            const int32_t ts = getStaticClass().screen.tileSize;
+            const int32_t ts = PlayMapTileSize();
             g->setColor(tableValue(world().tables.chainColours, style * 3, 0));
             g->fillArc(sx - ts / 4, sy - ts / 4, ts / 2, ts / 2, 0, 360);
         }
@@ -214,8 +241,7 @@ void firstMarker(const ASprite* sprite, int32_t frame, int32_t& mx, int32_t& my)
 
 void LevelObjectsDrawVisible(int32_t viewX, int32_t viewY) {
     LevelObjectStatics& s = levelObjectState();
-    const ScreenStatics& screen = getStaticClass().screen;
-    const int32_t x = viewX + screen.viewWidth / 2, y = viewY + screen.viewHeight / 2;
+    const int32_t x = viewX + PlayPictureWidth() / 2, y = viewY + PlayPictureHeight() / 2;
     s.levelObjectListCount =
         s.levelObjectGrid ? GridQueryRect(s.levelObjectGrid, x, y, x, y, s.levelObjects) : 0;
     const ShortArray* list = world().grid.gridLinksResult;
@@ -230,6 +256,7 @@ void LevelObjectDraw(int32_t object, int32_t viewX, int32_t viewY) {
     pass.offX = viewX - LevelObjectCellOriginX(cell);
     pass.offY = viewY - LevelObjectCellOriginY(cell);
     const int32_t kind = objWord(object, lobj::kKind);
+    if (!objectVisible(object, kind)) return;
     int32_t style = kind, hookFrame = -1;
     pass.hasLook = kind != kHookKind || hookLook(object, style, hookFrame);
     if (kind == kBlinkKind && objWord(object, lobj::kParamA) == 1) return;

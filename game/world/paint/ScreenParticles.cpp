@@ -50,8 +50,7 @@ void ScreenParticlesPrepare() {
 void ScreenParticlesDraw(int32_t set, int32_t kind, int32_t offsetX, int32_t offsetY) {
     if (kind == -1) return;
     PaintStatics& s = paintState();
-    const ScreenStatics& screen = getStaticClass().screen;
-    const int32_t vw = screen.viewWidth, vh = screen.viewHeight;
+    const int32_t vw = PlayPictureWidth(), vh = PlayPictureHeight();
     s.particleTimeAccumulator += zrlib().frameDelta;
     if (s.particleTimeAccumulator > kTickMs) {
         s.particleTimeAccumulator -= kTickMs;
@@ -78,16 +77,15 @@ void ScreenParticlesDraw(int32_t set, int32_t kind, int32_t offsetX, int32_t off
 
 void ParallaxParticlesDraw() {
     const CameraState& c = camera();
-    const ScreenStatics& screen = getStaticClass().screen;
     const int32_t rx = (c.cameraRangeX + 128) >> 8, ry = (c.cameraRangeY + 128) >> 8;
     const int32_t x0 =
         rx != 0
-            ? jint::mul(TileLayerViewX(kPlayMapLayer) << 8, TileLayerPixelWidth(0) - screen.viewWidth) / rx
+            ? jint::mul(TileLayerViewX(kPlayMapLayer) << 8, TileLayerPixelWidth(0) - PlayPictureWidth()) / rx
             : 0;
-    const int32_t y0 =
-        ry != 0
-            ? jint::mul(TileLayerOrigin(kPlayMapLayer) << 8, TileLayerPixelHeight(0) - screen.viewHeight) / ry
-            : 0;
+    const int32_t y0 = ry != 0 ? jint::mul(TileLayerOrigin(kPlayMapLayer) << 8,
+                                           TileLayerPixelHeight(0) - PlayPictureHeight()) /
+                                     ry
+                               : 0;
     const ByteArray* kinds = world().tables.levelParticleKinds;
     const int32_t i = levels().play.currentLevel * kSets;
     const int32_t kind = kinds && i >= 0 && i < kinds->length() ? (*kinds)[i] : -1;

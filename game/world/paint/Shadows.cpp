@@ -119,7 +119,7 @@ bool overBob(const cEntity* entity, int32_t columnX) {
 } // namespace
 
 void HeroShadowDraw(int32_t x, int32_t y, cEntity* entity) {
-    const int32_t ts = getStaticClass().screen.tileSize;
+    const int32_t ts = PlayMapTileSize();
     HeroShadowHalfDraw(x, x - ts / 2, y, entity, ShadowHalf::kLeft);
     HeroShadowHalfDraw(x, x + ts / 2, y, entity, ShadowHalf::kRight);
 }
@@ -131,12 +131,11 @@ void HeroSideStripsDraw(int32_t x, int32_t bottom, cEntity* hero) {
 
 void HeroShadowHalfDraw(int32_t x, int32_t columnX, int32_t y, cEntity* entity, ShadowHalf half) {
     if (!entity) return;
-    const ScreenStatics& screen = getStaticClass().screen;
-    const int32_t ts = screen.tileSize;
+    const int32_t ts = PlayMapTileSize();
     if (ts < 1) return;
     const int32_t column = columnX / ts;
     const int32_t start = TileCellIndex(column, y / ts);
-    const int32_t end = TileCellIndex(column, (screen.viewHeight + y) / ts);
+    const int32_t end = TileCellIndex(column, (PlayPictureHeight() + y) / ts);
     const int32_t grounded =
         entity == entityTable().heroEntity && entity->hasFlag(kFlagGrounded) && !entity->onLevelObject ? 1
                                                                                                        : 0;
@@ -182,7 +181,7 @@ void ShadowFlatDraw(int32_t a, int32_t d, int32_t x, int32_t y, int32_t half, in
     int32_t top = y + d + a - h / 2;
     if (grounded) {
         top = y + d - h / 2;
-        if (d < getStaticClass().screen.tileSize) top = y - h / 2;
+        if (d < PlayMapTileSize()) top = y - h / 2;
     }
     piece(image, 0, w, half == 0 ? x - w : x, top, half);
 }

@@ -44,9 +44,8 @@ void TriggerObjectsDraw() {
     TriggerTables& t = levelLoad().triggers;
     ShortArray* table = t.triggerTable;
     if (!table || !t.triggerGrid) return;
-    const ScreenStatics& screen = getStaticClass().screen;
     const int32_t viewX = TileLayerViewX(kPlayMapLayer), viewY = TileLayerOrigin(kPlayMapLayer);
-    const int32_t cx = viewX + screen.viewWidth / 2, cy = viewY + screen.viewHeight / 2;
+    const int32_t cx = viewX + PlayPictureWidth() / 2, cy = viewY + PlayPictureHeight() / 2;
     const int32_t n = GridQueryRect(t.triggerGrid, cx, cy, cx, cy, table);
     const ShortArray* list = world().grid.gridLinksResult;
     for (int32_t i = 0; list && i < n && i < list->length(); ++i) {

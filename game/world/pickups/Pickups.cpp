@@ -2,6 +2,7 @@
 
 #include "classlib/util/Random.h"
 #include "classlib/vm/StaticClass.h"
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/loading/LevelLoadState.h"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr int32_t kPlacedSprite = 10;
 constexpr int32_t kShowerSprite = 10;
-constexpr int32_t kReach = 97;
+constexpr int32_t kReach = 96; // play mode 0; play mode 1 reads the program's reach
 constexpr int32_t kFallStop = 96;
 constexpr int32_t kShortFlight = 1200, kLongFlight = 3000;
 constexpr int32_t kHudHighlight = 2500;
@@ -143,13 +144,14 @@ void updateOne(int32_t p, cEntity* h) {
         if (levels().play.currentLevel == kScrollingLevel && vy == 0)
             setWord(p, kY,
                     word(p, kY) + ((jint::div(jint::mul(camera().scrollSpeed, delta), 1000) + 128) >> 8));
-        if (word(p, kY) - vy > getStaticClass().screen.viewHeight) {
+        if (word(p, kY) - vy > PlayPictureHeight()) {
             hide(p);
             setWord(p, kKind, kFree);
-        } else if (ApproxDistance(word(p, kX) - hx - vx, word(p, kY) - mid - vy) < kReach) {
+        } else if (ApproxDistance(word(p, kX) - hx - vx, word(p, kY) - mid - vy) <=
+                   gameValues().worldView.mode1PickupReach) {
             setWord(p, kFlightTime, 0);
         }
-    } else if (ApproxDistance(word(p, kX) - hx, word(p, kY) - mid) < kReach) {
+    } else if (ApproxDistance(word(p, kX) - hx, word(p, kY) - mid) <= kReach) {
         setWord(p, kFlightTime, 0);
     }
 }
@@ -162,9 +164,8 @@ bool PickupTableCreate() {
     if (!level.pickups) return false;
     for (int32_t i = 0; i < level.pickups->length(); ++i)
         (*level.pickups)[i] = -1;
-    const ScreenStatics& screen = getStaticClass().screen;
-    const int32_t w = screen.viewWidth > 0 ? screen.viewWidth : 1,
-                  h = screen.viewHeight > 0 ? screen.viewHeight : 1;
+    const int32_t w = PlayPictureWidth() > 0 ? PlayPictureWidth() : 1,
+                  h = PlayPictureHeight() > 0 ? PlayPictureHeight() : 1;
     level.pickupGrid = GridCreate(PlayMapWidth() / w + 1, PlayMapHeight() / h + 1, w, h);
     level.showerCount = 0;
     levelLoad().pickupSpawnCounter = 0;
@@ -251,9 +252,9 @@ void LevelPickupsRestore() {
 
 void PickupShowerStart(int32_t n) {
     if (n <= 0 || !world().level.pickups) return;
-    const int32_t step = getStaticClass().screen.viewWidth / n;
+    const int32_t step = PlayPictureWidth() / n;
     int32_t x = PlayMapViewX();
-    const int32_t top = viewY() - getStaticClass().screen.tileSize;
+    const int32_t top = viewY() - PlayMapTileSize();
     int32_t spawned = 0;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t r1 = sharedDraw(), r2 = sharedDraw();
@@ -281,9 +282,8 @@ void PickupsUpdate() {
     if (!level.pickups || !level.pickupGrid || !h) return;
     int32_t n;
     if (playModeOne()) {
-        const ScreenStatics& screen = getStaticClass().screen;
         const int32_t vx = PlayMapViewX(), vy = viewY();
-        n = GridQueryRect(level.pickupGrid, vx, vy, vx + screen.viewWidth, vy + screen.viewHeight,
+        n = GridQueryRect(level.pickupGrid, vx, vy, vx + PlayPictureWidth(), vy + PlayPictureHeight(),
                           level.pickups);
     } else {
         const int32_t hx = pixel(h->x), hy = pixel(h->y);
@@ -313,7 +313,7 @@ void PickupFlyStep(int32_t p) {
     const int32_t duration = word(p, kFlightDuration);
     const int32_t t = duration > 0 ? div(shl(word(p, kFlightTime), 8), duration) : 256;
     const int32_t tt = mul(t, t);
-    const int32_t ts = getStaticClass().screen.tileSize;
+    const int32_t ts = PlayMapTileSize();
     setWord(p, kX, x + div(mul(tt, dx), 65536));
     setWord(p, kY, y + div(sub(mul(tt, dy), mul(mul(4, t), mul(256 - t, ts))), 65536));
     setWord(p, kFlightTime, word(p, kFlightTime) + zrlib().frameDelta);

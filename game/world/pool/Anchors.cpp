@@ -1,5 +1,6 @@
 #include "game/world/pool/Anchors.h"
 
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/levels/LevelsState.h"
 #include "game/world/WorldState.h"
@@ -43,9 +44,10 @@ void draw(ASprite* sprite, int32_t anim, int32_t aframe, int32_t x, int32_t y) {
 } // namespace
 
 bool AnchorGridCreate() {
-    effectState().anchorGrid =
-        GridCreate(PlayMapWidth() / kFeatureGridCellWidth + 1, PlayMapHeight() / kFeatureGridCellHeight + 1,
-                   kFeatureGridCellWidth, kFeatureGridCellHeight);
+    // One cell of the program's picture.
+    const WorldViewValues& v = gameValues().worldView;
+    const int32_t w = v.anchorCellWidth, h = v.anchorCellHeight;
+    effectState().anchorGrid = GridCreate(PlayMapWidth() / w + 1, PlayMapHeight() / h + 1, w, h);
     return effectState().anchorGrid != nullptr;
 }
 

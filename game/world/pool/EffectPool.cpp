@@ -155,7 +155,6 @@ void EffectPoolFrameUpdate() {
     const int32_t level = levels().play.currentLevel;
     if (level != 4 && level != 5) EffectEmittersUpdate();
 
-    const ScreenStatics& screen = getStaticClass().screen;
     const int32_t viewX = PlayMapViewX();
     const int32_t viewY = TileLayerOrigin(kPlayMapLayer);
     const int32_t half = zrlib().FIXED_ONE / 2;
@@ -169,8 +168,8 @@ void EffectPoolFrameUpdate() {
         // Records live within one screen's margin around the view.
         const int32_t px = add(poolField(r, kX), half) >> 8;
         const int32_t py = add(poolField(r, kY), half) >> 8;
-        if (px < viewX - screen.viewWidth || px > viewX + 2 * screen.viewWidth ||
-            py < viewY - screen.viewHeight || py > viewY + 2 * screen.viewHeight) {
+        if (px < viewX - PlayPictureWidth() || px > viewX + 2 * PlayPictureWidth() ||
+            py < viewY - PlayPictureHeight() || py > viewY + 2 * PlayPictureHeight()) {
             poolRecordFree(r);
             continue;
         }

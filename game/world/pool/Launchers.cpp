@@ -65,9 +65,8 @@ int32_t pixel(int32_t v) {
 void launcherStep() {
     PoolStatics& p = effectState();
     if (!p.launchers) return;
-    const ScreenStatics& screen = getStaticClass().screen;
-    const int32_t cx = PlayMapViewX() + screen.viewWidth / 2;
-    const int32_t cy = TileLayerOrigin(kPlayMapLayer) + screen.viewHeight / 2;
+    const int32_t cx = PlayMapViewX() + PlayPictureWidth() / 2;
+    const int32_t cy = TileLayerOrigin(kPlayMapLayer) + PlayPictureHeight() / 2;
     if (p.launcherGrid) p.launcherQueryCount = GridQueryRect(p.launcherGrid, cx, cy, cx, cy, p.launchers);
     const int32_t dt = zrlib().frameDelta;
     ASprite* sprite = levelSprite(kLauncherSprite);
@@ -79,7 +78,7 @@ void launcherStep() {
         word(o, kCycle) = static_cast<int16_t>(word(o, kCycle) + word(o, kFirstDuration));
         // The object starts `reach` tiles out and travels back to the launcher's point.
         const int32_t direction = word(o, kDirection);
-        const int32_t d = word(o, kReach) * screen.tileSize;
+        const int32_t d = word(o, kReach) * PlayMapTileSize();
         const int32_t s = jint::shl(word(o, kSpawnValue), 8);
         int32_t x = word(o, kX), y = word(o, kY), vx = 0, vy = 0;
         reachPoint(direction, d, x, y);
@@ -166,9 +165,8 @@ int32_t LaunchersQueryAt(int32_t x, int32_t y) {
 void LaunchersDraw() {
     PoolStatics& p = effectState();
     if (!p.launchers || !p.launcherGrid) return;
-    const ScreenStatics& screen = getStaticClass().screen;
     const int32_t viewX = PlayMapViewX(), viewY = TileLayerOrigin(kPlayMapLayer);
-    const int32_t n = LaunchersQueryAt(viewX + screen.viewWidth / 2, viewY + screen.viewHeight / 2);
+    const int32_t n = LaunchersQueryAt(viewX + PlayPictureWidth() / 2, viewY + PlayPictureHeight() / 2);
     ASprite* sprite = levelSprite(kLauncherSprite);
     for (int32_t i = 0; i < n; ++i) {
         const int32_t o = (*world().grid.gridLinksResult)[i];
@@ -178,7 +176,7 @@ void LaunchersDraw() {
             SpriteAnimFrameDraw(sprite, zrlib().currentGraphics, base, 0, x - viewX, y - viewY, 0, 0, 0);
         if (ZRLibPlayer* player = launcherPlayer(o)) {
             int32_t px = x, py = y;
-            reachPoint(word(o, kDirection), word(o, kReach) * screen.tileSize, px, py);
+            reachPoint(word(o, kDirection), word(o, kReach) * PlayMapTileSize(), px, py);
             player->m_x = px - viewX;
             player->m_y = py - viewY;
             if (animShown(player)) PlayerRender(player);

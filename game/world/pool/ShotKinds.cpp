@@ -162,7 +162,7 @@ void updateThrown(int32_t r, int32_t index, ZRLibPlayer* p) {
         if (a == kHiddenWeapon) {
             // The hidden weapon lands a tile past the wall, where its break shows.
             const IntArray& box = *world().map.tileCollisionBox;
-            const int32_t tile = jint::shl(getStaticClass().screen.tileSize, 8);
+            const int32_t tile = jint::shl(PlayMapTileSize(), 8);
             poolField(r, kX) =
                 poolField(r, kVx) > 0 ? jint::add(box[kBoxX], tile) : jint::sub(box[kBoxX], tile);
             poolField(r, kY) = box[kBoxY];
@@ -200,10 +200,9 @@ void updateViewShot(int32_t kind, int32_t r, int32_t index, ZRLibPlayer* p) {
     IntArray* rect = effectState().poolRect;
     PoolRecordRect(p, rect, pixel(poolField(r, kX)) - viewX(), pixel(poolField(r, kY)) - viewY());
     cEntity* h = hero();
-    const ScreenStatics& screen = getStaticClass().screen;
     const IntArray& q = *rect;
-    const bool visible =
-        RectsOverlap(0, 0, screen.viewWidth, screen.viewHeight, q[0], q[1], q[2] - q[0], q[3] - q[1]) != 0;
+    const bool visible = RectsOverlap(0, 0, PlayPictureWidth(), PlayPictureHeight(), q[0], q[1], q[2] - q[0],
+                                      q[3] - q[1]) != 0;
     if (h && EntityBoxVsPoolRect(h) && !(h->player && h->player->m_animation >= kHeroHurtAnimFrom)) {
         playOnce(p, kImpactAnim);
         stop(r);
@@ -260,9 +259,8 @@ void updateEntityShot(int32_t r, int32_t index, ZRLibPlayer* p) {
             return;
         }
     }
-    const ScreenStatics& screen = getStaticClass().screen;
-    if (!RectsOverlap(0, 0, screen.viewWidth, screen.viewHeight, q[0] - viewX(), q[1] - viewY(), q[2] - q[0],
-                      q[3] - q[1]))
+    if (!RectsOverlap(0, 0, PlayPictureWidth(), PlayPictureHeight(), q[0] - viewX(), q[1] - viewY(),
+                      q[2] - q[0], q[3] - q[1]))
         poolRecordFree(r);
 }
 
@@ -274,7 +272,7 @@ void updateScenery(int32_t r, ZRLibPlayer* p) {
             jint::div(jint::mul(jint::shl(camera().scrollBoostSpeed, 1), zrlib().frameDelta), 1000));
     IntArray* rect = effectState().poolRect;
     PoolRecordRect(p, rect, pixel(poolField(r, kX)) - viewX(), pixel(poolField(r, kY)) - viewY());
-    if ((*rect)[1] > getStaticClass().screen.viewHeight) poolRecordFree(r);
+    if ((*rect)[1] > PlayPictureHeight()) poolRecordFree(r);
 }
 
 // The kind-9 record's pattern entry, or null (reported once) when aux names none.
