@@ -22,7 +22,7 @@ TEST(WorldFixturesTest, ArtThatCannotBeAMapIsRefused) {
     EXPECT_THROW(playMapFromArt({"...", ".."}, 32), WorldFixtureError);
     EXPECT_THROW(playMapFromArt({"..x"}, 32), WorldFixtureError);
     EXPECT_THROW(playMapFromArt({}, 32), WorldFixtureError);
-    EXPECT_THROW(playMapFromArt({"..."}, 16), WorldFixtureError);
+    EXPECT_THROW(playMapFromArt({"..."}, 24), WorldFixtureError);
     EXPECT_THROW(playMapFromArt({"A"}, 32, 0, {{'A', 256}}), WorldFixtureError);
 }
 

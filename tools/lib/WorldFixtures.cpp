@@ -10,8 +10,9 @@ std::map<char, int> defaultArtLegend() {
 
 PlayMapArt playMapFromArt(const std::vector<std::string>& rows, int tileSize, int viewX,
                           const std::map<char, int>& legend) {
-    if (tileSize != 32 && tileSize != 20)
-        throw WorldFixtureError("a play map's tile size is 32 or 20, not " + std::to_string(tileSize));
+    // kelvra_vga's 32 (20 in play mode 1), kelvra_qvga's 16.
+    if (tileSize != 32 && tileSize != 20 && tileSize != 16)
+        throw WorldFixtureError("a play map's tile size is 32, 20 or 16, not " + std::to_string(tileSize));
     if (rows.empty() || rows[0].empty()) throw WorldFixtureError("a play map needs at least one cell");
     std::map<char, int> codes = defaultArtLegend();
     for (const auto& [c, code] : legend)

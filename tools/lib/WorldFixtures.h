@@ -40,7 +40,8 @@ struct PlayMapArt {
 };
 
 // Each string is a row, each character a cell. Throws WorldFixtureError for no rows, rows of different
-// lengths, a character the legend does not hold, a code outside 0..255 or a tile size other than 32 or 20.
+// lengths, a character the legend does not hold, a code outside 0..255 or a tile size other than 32, 20
+// or 16.
 PlayMapArt playMapFromArt(const std::vector<std::string>& rows, int tileSize, int viewX = 0,
                           const std::map<char, int>& legend = {});
 
