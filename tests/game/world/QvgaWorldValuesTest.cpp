@@ -1,7 +1,6 @@
 // The world under each program: kelvra_qvga's picture of 320 x 240 and tile of 16 (in both play modes),
 // the lengths that follow them, the visibility rules of its level-object painter and the sky bands it
 // does not have.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "game/world/pool/Anchors.h"
 #include "game/world/pool/PoolState.h"
 #include "runtime/platform/Variant.h"
+#include "tests/game/world/ProgramValueRows.h"
 #include "tests/game/world/camera/CameraFixture.h"
 #include "tests/game/world/paint/PaintSupport.h"
 #include "tests/runtime/support/RuntimeFixture.h"
@@ -160,12 +160,7 @@ class QvgaWorldValuesTest : public CameraFixture, public ::testing::WithParamInt
 };
 
 TEST_P(QvgaWorldValuesTest, EachCaseGivesTheProgramsValue) {
-    struct Row {
-        std::string what;
-        int32_t vga, qvga;
-        std::function<int32_t()> measure;
-    };
-    const std::vector<Row> rows = {
+    expectProgramValues({
         {"level-object grid columns of a 1024 x 512 map", 2, 3, [&] { return objectGridSide(true); }},
         {"level-object grid rows", 1, 2, [&] { return objectGridSide(false); }},
         {"anchor grid columns", 2, 4, [&] { return anchorGridSide(true); }},
@@ -197,9 +192,7 @@ TEST_P(QvgaWorldValuesTest, EachCaseGivesTheProgramsValue) {
         {"PointOnScreen(319, 239)", 1, 1, [&] { return PointOnScreen(319, 239); }},
         {"PointOnScreen(320, 0)", 1, 0, [&] { return PointOnScreen(320, 0); }},
         {"PointOnScreen(0, 240)", 1, 0, [&] { return PointOnScreen(0, 240); }},
-    };
-    for (const Row& row : rows)
-        EXPECT_EQ(row.measure(), qvga ? row.qvga : row.vga) << row.what;
+    });
 }
 
 // kelvra_qvga paints a chain segment only with an end on the picture, and an object of kinds 1, 5 and 6

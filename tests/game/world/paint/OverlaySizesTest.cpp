@@ -1,6 +1,5 @@
 // The overlay images' sizes under each program: kelvra_vga's base image of 256 x 128, kelvra_qvga's of
 // 90 x 50, with the shadow images, the region cut, the halving and the wave that follow them.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "game/world/paint/PaintState.h"
 #include "gamelib/sprite/AnimationPlayer.h"
 #include "runtime/platform/Variant.h"
+#include "tests/game/world/ProgramValueRows.h"
 #include "tests/game/world/WorldFixture.h"
 #include "tests/game/world/paint/PaintSupport.h"
 
@@ -21,7 +21,6 @@ class OverlaySizesTest : public WorldFixture, public ::testing::WithParamInterfa
     void SetUp() override {
         WorldFixture::SetUp();
         selectVariant(*GetParam());
-        qvga = GetParam()->id == ProgramId::qvga;
         ASSERT_TRUE(GameTablesInit()); // the base image and its buffer at the program's size
         installCosineTable();
         installMap(std::vector<std::string>(15, std::string(20, '.')));
@@ -47,14 +46,7 @@ class OverlaySizesTest : public WorldFixture, public ::testing::WithParamInterfa
     // right end of its first row, or how many rows show it.
     int32_t drawn(int32_t x, int32_t width, bool rows) {
         cEntity* e = entityWithBox(1, 0, 0, 1, 1);
-        std::vector<tools::RectangleFrame> frames(1);
-        frames[0].width = frames[0].height = 200;
-        frames[0].colour = 0xFFFF0000;
-        const std::vector<uint8_t> bytes = tools::encodeSprite(tools::rectangleSprite(frames));
-        ByteArray* data = newByteArray(static_cast<int32_t>(bytes.size()));
-        std::copy(bytes.begin(), bytes.end(), reinterpret_cast<uint8_t*>(data->data()));
-        auto* sprite = newObject<ASprite>();
-        EXPECT_TRUE(sprite->loadDefault(data, 0));
+        ASprite* sprite = squareSprite({0xFF0000}, 200);
         e->player = newObject<ZRLibPlayer>();
         e->player->setSprite(sprite);
         AnimPlayerSetAnim(e->player, 0, -1);
@@ -112,17 +104,11 @@ class OverlaySizesTest : public WorldFixture, public ::testing::WithParamInterfa
         return world().tables.overlayPixelsState;
     }
 
-    bool qvga = false;
     std::unique_ptr<Canvas> canvas;
 };
 
 TEST_P(OverlaySizesTest, EachCaseGivesTheProgramsValue) {
-    struct Row {
-        std::string what;
-        int32_t vga, qvga;
-        std::function<int32_t()> measure;
-    };
-    const std::vector<Row> rows = {
+    expectProgramValues({
         {"base image width", 256, 90, [&] { return rowLength(); }},
         {"pixel buffer", 32768, 4500, [&] { return pixels().length(); }},
         {"shadow image 0 width", 36, 18, [&] { return shadowImage(0)->getWidth(); }},
@@ -141,9 +127,7 @@ TEST_P(OverlaySizesTest, EachCaseGivesTheProgramsValue) {
         {"shift of row pair 1", 1, 2, [&] { return shiftOfRowPair(1); }},
         {"shift of row pair 3", 2, 0, [&] { return shiftOfRowPair(3); }},
         {"phase after frames 2 and 3", 16, 42, [&] { return phaseAfterFrames2And3(); }},
-    };
-    for (const Row& row : rows)
-        EXPECT_EQ(row.measure(), qvga ? row.qvga : row.vga) << row.what;
+    });
 }
 
 KELVRA_BOTH_VARIANTS(OverlaySizesTest);
