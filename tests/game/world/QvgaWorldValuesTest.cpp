@@ -14,6 +14,7 @@
 #include "game/world/paint/LevelObjectPaint.h"
 #include "game/world/pickups/Pickups.h"
 #include "game/world/pool/Anchors.h"
+#include "game/world/pool/EffectPool.h"
 #include "game/world/pool/PoolState.h"
 #include "runtime/platform/Variant.h"
 #include "tests/game/world/ProgramValueRows.h"
@@ -149,6 +150,16 @@ class QvgaWorldValuesTest : public CameraFixture, public ::testing::WithParamInt
         world().map.playMode = 0;
         return w[p + pickup::kY] - 200;
     }
+    // Whether an effect record at picture x (the view at the origin) outlives a pool update.
+    int32_t effectKept(int32_t x) {
+        mapOf(2048, 1024);
+        EXPECT_TRUE(EffectPoolCreate());
+        const int32_t r = EffectPoolAlloc(squareSprite({0xFF0000}, 4), 3, 0, x << 8, 100 << 8, 0, 0, 1);
+        EXPECT_NE(r, -1);
+        stepFrame(40);
+        EffectPoolFrameUpdate();
+        return poolField(r * kPoolRecordInts, poolrec::kKind) != poolrec::kFree;
+    }
     // The ground of a three-quarter step cell, below the cell's top.
     int32_t stepGround() {
         mapOf(1024, 512, {{{1, 1}, '3'}});
@@ -188,6 +199,9 @@ TEST_P(QvgaWorldValuesTest, EachCaseGivesTheProgramsValue) {
         {"play-mode-1 pick-up at 96 flies", 1, 0, [&] { return pickupFlies(96); }},
         {"play-mode-1 pick-up at 97 flies", 0, 0, [&] { return pickupFlies(97); }},
         {"flight bend half way", -32, -16, [&] { return flightBend(); }},
+        {"effect record at x 640 kept", 1, 1, [&] { return effectKept(640); }},
+        {"effect record at x 641 kept", 1, 0, [&] { return effectKept(641); }},
+        {"effect record at x 1281 kept", 0, 0, [&] { return effectKept(1281); }},
         {"three-quarter step's ground", 21, 9, [&] { return stepGround(); }},
         {"PointOnScreen(319, 239)", 1, 1, [&] { return PointOnScreen(319, 239); }},
         {"PointOnScreen(320, 0)", 1, 0, [&] { return PointOnScreen(320, 0); }},
