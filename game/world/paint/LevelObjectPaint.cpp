@@ -84,17 +84,17 @@ bool pointOnPicture(int32_t point) {
     return onPicture(screenX(point, pass.offX), screenY(point, pass.offY));
 }
 
-// Where the program paints only what it can see: an object with its own chain (kinds 1, 5, 6) needs a
-// point on the picture; any other, the line from its first to its last point crossing it.
+// Where the program paints only what it can see: an object of kind 1, 5 or 6 needs one of its chain
+// points on the picture; any other, the line from its first to its last point touching it.
 bool objectVisible(int32_t object, int32_t kind) {
     if (!gameValues().worldView.paintVisibleOnly) return true;
     const int32_t first = objWord(object, lobj::kFirstPoint), last = objWord(object, lobj::kLastPoint);
-    if (first < 0 || last < 0) return false;
     if (kind == 1 || kind == 5 || kind == 6) {
         for (int32_t p = first, n = 0; p != -1 && n < kChainPointCount; p = pts()[p + cpt::kNext], ++n)
             if (pointOnPicture(p)) return true;
         return false;
     }
+    if (first < 0 || last < 0) return false;
     return SegmentRectTest(0, 0, PlayPictureWidth(), PlayPictureHeight(), screenX(first, pass.offX),
                            screenY(first, pass.offY), screenX(last, pass.offX),
                            screenY(last, pass.offY)) == 1;
