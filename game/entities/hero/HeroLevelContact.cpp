@@ -4,6 +4,7 @@
 // pixel below a zone's top line.
 #include <cstdint>
 
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityStates.h"
@@ -26,7 +27,6 @@ constexpr int32_t kStateHit = 2, kStateCaught = 47, kStateRiderThrown = 8, kStat
                   kStateHang = 19, kStateWalk = 5, kStateStop = 6, kStateLanding = 11;
 constexpr int32_t kBarKind = 1, kSinkKind = 5, kSwayKind = 6;
 // A fall longer than this (pixels) onto a horizontal rope is caught by the hands.
-constexpr int32_t kGrabFall = 300;
 constexpr int32_t kPointFlags = 2;
 // The sinking platform waits this long (ms) under the hero before it sinks.
 constexpr int32_t kSinkWaitMs = 1000;
@@ -83,7 +83,7 @@ int32_t land(cEntity* hero, int32_t o, int32_t contact, const IntArray& probe) {
     hero->onLevelObject = 1;
     const int32_t kind = kindOf(o);
     const int32_t state = hero->state;
-    if (kind == kBarKind && pixel(heroStatics().fallDistance) - kGrabFall > 0) {
+    if (kind == kBarKind && pixel(heroStatics().fallDistance) - gameValues().heroScale.freeFall > 0) {
         // The hands catch the rope: the hero hangs from its new point.
         hero->onLevelObject = 0;
         hero->requestState(kStateHang);
