@@ -18,6 +18,7 @@
 #include "game/entities/creatures/Type40to42.h"
 #include "game/entities/hero/HeroHit.h"
 #include "game/entities/hero/HeroJump.h"
+#include "game/levels/loading/LevelLoaders.h"
 #include "game/world/WorldState.h"
 #include "game/world/pool/Anchors.h"
 #include "game/world/pool/EffectPool.h"
@@ -301,6 +302,19 @@ int32_t beamDrop(QvgaEntityValuesTest& t) {
     return (h->y - y) >> 8;
 }
 
+// A type-91 level record read into an entity whose draw depth is 7: the depth after it.
+int32_t depthAfterRecord(QvgaEntityValuesTest& t) {
+    cEntity* e = t.creatureBesideHero(0, 100);
+    e->drawParam = e->drawParamTarget = 7;
+    ByteArray* record = newByteArray(7);
+    const int8_t bytes[] = {91, 3, 0, 100, 0, int8_t(200), 1};
+    for (int32_t i = 0; i < 7; ++i)
+        (*record)[i] = bytes[i];
+    LevelEntityRecordParse(e, record, 0);
+    EXPECT_EQ(e->drawParamTarget, e->drawParam);
+    return e->drawParam;
+}
+
 // A map of 700 x 500 pixels (20-px tiles): the entity grid's columns x 10 + rows.
 int32_t entityGridOf700x500(QvgaEntityValuesTest& t) {
     t.installMap(std::vector<std::string>(25, std::string(35, '.')), 20);
@@ -341,6 +355,7 @@ const Row kRows[] = {
     {"ScreenLockRight", 640, 320, screenLockRight},
     {"FreeMoveStep", 32, 16, freeMoveStep},
     {"BeamDrop", 195, 99, beamDrop},
+    {"DepthAfterRecord", -1, 7, depthAfterRecord},
 };
 
 TEST_P(QvgaEntityValuesTest, GivesTheProgramsValue) {
