@@ -28,15 +28,6 @@
 namespace kelvra::test {
 namespace {
 
-// Ground from row 15 (y 480) down; the hero stands at y 479 with its hand 10 px higher.
-std::vector<std::string> groundMap() {
-    std::vector<std::string> rows(20, std::string(40, '.'));
-    for (int r = 15; r < 20; ++r)
-        rows[r] = std::string(40, 'S');
-    return rows;
-}
-constexpr int32_t kGroundY = 479, kHandY = kGroundY - 10;
-
 class QvgaEntityValuesTest;
 
 struct Row {
@@ -50,9 +41,11 @@ class QvgaEntityValuesTest : public HeroChainFixture,
   public:
     using HeroChainFixture::frame;
     using HeroChainFixture::gripOn;
+    using HeroChainFixture::groundMap;
     using HeroChainFixture::heroAt;
     using HeroChainFixture::hold;
     using HeroChainFixture::installMap;
+    using HeroChainFixture::kGroundY;
     using HeroChainFixture::makeObject;
     using HeroChainFixture::placeHero;
     using HeroChainFixture::requested;
@@ -89,17 +82,10 @@ class QvgaEntityValuesTest : public HeroChainFixture,
         return e;
     }
 
-    // Anchors as x, y, the shortest rope, the blocking value.
-    static void anchors(const std::vector<std::array<int16_t, 4>>& list) {
+    // A fresh anchor grid with these anchors.
+    static void anchorsAlone(const std::vector<std::array<int16_t, 4>>& list) {
         ASSERT_TRUE(AnchorGridCreate());
-        ByteArray* entry = newByteArray(static_cast<int32_t>(list.size()) * kAnchorRecordBytes);
-        auto* b = reinterpret_cast<uint8_t*>(entry->data());
-        for (const auto& a : list)
-            for (int16_t v : a) {
-                *b++ = uint8_t(v);
-                *b++ = uint8_t(uint16_t(v) >> 8);
-            }
-        ASSERT_TRUE(AnchorPointsRead(entry));
+        anchors(list);
     }
     // A hook thrown from state `from` at the anchors: true once the hero hangs on the rope (state 19)
     // within ten frames.
@@ -237,8 +223,8 @@ int32_t turnAtAngle(QvgaEntityValuesTest& t, int32_t a) {
 // A rope fastened 120 px above the hand: the segment argument its object was made with (its length is six
 // segments of twice that).
 int32_t ropeSegmentAt120(QvgaEntityValuesTest& t) {
-    t.useMap(groundMap());
-    t.anchors({{200, kHandY - 120, 0, 0}});
+    t.useMap(t.groundMap());
+    t.anchorsAlone({{200, int16_t(t.kGroundY - 10 - 120), 0, 0}});
     if (!t.hangsAfterThrow(0)) return -1;
     const int32_t rope = HeroGripObject(entityTable().heroEntity);
     return rope == -1 ? -1 : t.word(rope, lobj::kLength) / 12;
@@ -246,8 +232,8 @@ int32_t ropeSegmentAt120(QvgaEntityValuesTest& t) {
 
 // A hook thrown from `from` at an anchor nearer than its shortest rope: 1 when it fastens.
 int32_t hookAtNearAnchor(QvgaEntityValuesTest& t, int32_t from) {
-    t.useMap(groundMap());
-    t.anchors({{300, 200, 400, 0}});
+    t.useMap(t.groundMap());
+    t.anchorsAlone({{300, 200, 400, 0}});
     return t.hangsAfterThrow(from) ? 1 : 0;
 }
 
@@ -266,8 +252,8 @@ int32_t letGoDrop(QvgaEntityValuesTest& t) {
 
 // A hook thrown at nothing from the stand: how far right of the hand its tip arrives.
 int32_t freeThrowReach(QvgaEntityValuesTest& t) {
-    t.useMap(groundMap());
-    cEntity* h = t.placeHero(200, kGroundY, 20, 0, 0);
+    t.useMap(t.groundMap());
+    cEntity* h = t.placeHero(200, t.kGroundY, 20, 0, 0);
     for (int i = 0; i < 20 && h->hangLength < 65536; ++i)
         t.frame(h);
     return h->hangX - 200;
