@@ -135,7 +135,8 @@ struct GameValues {
         int32_t hitSound, deathSound, ropeThrowSound;
     } heroScale;
     // Play mode 1's movers and craft: the band the craft's box keeps inside (left and right edges, in
-    // pixels), movers painted without their shaded copy, and the craft's shot and last-death sounds.
+    // pixels); plain paints (the type-46 and the craft's offset copies from their level sprites without
+    // screen effects, none for 75-85, no charge text); the craft's shot and last-death sounds.
     struct MoverValues {
         int32_t craftBandLeft;
         int32_t craftBandRight;

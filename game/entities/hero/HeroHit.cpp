@@ -1,6 +1,6 @@
 // The hero's hit (2), stun (3), landing (11), knock-back (36) and respawn (34). The landing weighs the
-// fall: the height fallen past 300 px picks the animation, the impact the scene painters show and the
-// damage; a bouncing object takes the fall instead.
+// fall: the height fallen past the free fall (300 px, 150 in kelvra_qvga) picks the animation, the impact
+// the scene painters show and the damage; a bouncing object takes the fall instead.
 #include <cstdint>
 
 #include "game/GameValues.h"
@@ -47,7 +47,6 @@ constexpr int32_t kAnimHit = 50, kAnimStun = 51, kAnimFall = 29, kAnimLandSoft =
 constexpr int32_t kInvulnerableAfterHit = 1200; // ms
 constexpr int32_t kStunTime = 500;              // ms
 constexpr int32_t kBounceKind = 6;
-// Falls up to 300 px are free; past that the heights (in px beyond 300) grade the landing.
 constexpr int32_t kImpactHard = 4, kImpactHurt = 8, kImpactFatal = 10;
 constexpr int32_t kVibrateHurt = 150, kVibrateFatal = 250;
 // Bounce counts: 2 just landed on a bouncing object, 1 bouncing off it, 3 too high to bounce.
