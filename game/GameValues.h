@@ -132,8 +132,29 @@ struct GameValues {
         int32_t fallLimit;
         int32_t slopeLandLimit;
     } heroJump;
+    // The hero's lengths, angles and cues that follow the program's picture (pixels; angles in 256ths of a
+    // turn): the drop from the hands to the feet when it lets go of a chain; the hook thrown at nothing
+    // flies this far up the diagonal, a fastened rope's segments are its length / the divisor, and thrown
+    // from a jump it fastens however near the anchor; on a swinging segment no turn starts inside
+    // [turnAngleLow, turnAngleHigh); the fall past which a landing is graded (and a landing on a bar
+    // becomes a grab) and the ends of its hard and hurt bands past that; the drop off a beam; the pull
+    // marks' and the caught mark's offsets; the game sounds of the hit, the death and the rope throw
+    // (-1: none).
+    struct HeroScaleValues {
+        int32_t chainDrop;
+        int32_t hookFreeReach;
+        int32_t hookSegmentDivisor;
+        bool hookFastensFromJump;
+        int32_t turnAngleLow, turnAngleHigh;
+        int32_t freeFall, hardFallBand, hurtFallBand;
+        int32_t beamDrop;
+        int32_t pullMarkX, pullMarkY;
+        int32_t caughtMark;
+        int32_t hitSound, deathSound, ropeThrowSound;
+    } heroScale;
     // Play mode 1's movers and craft: the band the craft's box keeps inside (left and right edges, in
-    // pixels), movers painted without their shaded copy, and the craft's shot and last-death sounds.
+    // pixels); plain paints (the type-46 and the craft's offset copies from their level sprites without
+    // screen effects, none for 75-85, no charge text); the craft's shot and last-death sounds.
     struct MoverValues {
         int32_t craftBandLeft;
         int32_t craftBandRight;

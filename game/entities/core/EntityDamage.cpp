@@ -1,9 +1,9 @@
 #include "game/entities/core/EntityDamage.h"
 
-#include "classlib/vm/StaticClass.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityStates.h"
+#include "game/entities/core/EntityTileContact.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/progress/HiddenSequences.h"
 #include "game/levels/progress/Upgrades.h"
@@ -108,7 +108,7 @@ int32_t HeroAttackHitState(int32_t form, int32_t recordParam) {
 void EntityDefeat(cEntity* e) {
     if (e->type != kHeroType && e->type != kType37 && e->type != kType92 && !e->respawned) {
         entityTable().defeatCount++;
-        const int32_t tile = getStaticClass().screen.tileSize;
+        const int32_t tile = EntityTileSize();
         const int32_t r = ZRLib::random(0, tile);
         const int32_t x = ((e->x + 128) >> 8) - tile / 2;
         const int32_t y = ((e->y + 128) >> 8) - 2 * tile - r;

@@ -1,9 +1,9 @@
 #include "game/entities/core/EntityMotion.h"
 
-#include "classlib/vm/StaticClass.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityStates.h"
+#include "game/entities/core/EntityTileContact.h"
 #include "gamelib/core/FixedMath.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/sprite/AnimationPlayer.h"
@@ -117,7 +117,7 @@ void HeroContactRowLand(cEntity* hero, int32_t row) {
     }
     if (hero->stateChangeRequested) return;
     hero->vx = hero->vy = 0;
-    hero->y = (getStaticClass().screen.tileSize * row - 1) << 8;
+    hero->y = (EntityTileSize() * row - 1) << 8;
     startAnim(hero->player, 125, kEndlessLoops);
     hero->prevY = hero->y;
     hero->requestState(kHeroStateLanded);

@@ -105,5 +105,7 @@ void HeroPlayOnce(cEntity* hero, int32_t animation);
 void HeroPlayLooping(cEntity* hero, int32_t animation);
 // No animation, or a counted one that has finished.
 bool HeroAnimOver(const cEntity* hero);
+// Plays game sound id while game sound is on; -1 (a sound the program does not play there) plays nothing.
+void HeroSoundCue(int32_t id);
 
 } // namespace kelvra

@@ -1,5 +1,6 @@
 #include "game/entities/core/Entity.h"
 #include "game/entities/hero/Hero.h"
+#include "gamelib/sound/GameSound.h"
 #include "gamelib/sprite/AnimationPlayer.h"
 
 namespace kelvra {
@@ -24,6 +25,10 @@ void HeroPlayOnce(cEntity* hero, int32_t animation) {
 
 void HeroPlayLooping(cEntity* hero, int32_t animation) {
     play(hero, animation, -2);
+}
+
+void HeroSoundCue(int32_t id) {
+    if (id >= 0 && GameSoundIsEnabled()) GameSoundPlay(id);
 }
 
 bool HeroAnimOver(const cEntity* hero) {

@@ -4,6 +4,7 @@
 // boxBottom).
 #include <cstdint>
 
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityStates.h"
@@ -27,8 +28,6 @@ constexpr int32_t kStateStand = 0, kStateJump = 7, kStateFall = 10, kStateBeam =
 constexpr int32_t kAnimFall = 29, kAnimBeam = 125, kAnimWalk = 126, kAnimRightEnd = 127, kAnimLeftEnd = 128,
                   kAnimReach = 129, kAnimRise = 130, kAnimSettle = 131, kAnimClimbOff = 132,
                   kAnimJumpOff = 133;
-// The drop through a beam moves the hero below the beam's row at once (tile sizes, plus this many pixels).
-constexpr int32_t kDropExtra = 131;
 
 bool pressed(int32_t k) {
     return ZRLib::isKeyPressed(k) != 0;
@@ -90,7 +89,8 @@ void state41Body(cEntity* hero) {
     if (pressed(kKeyDown) || pressed(kKeyDown2)) {
         HeroPlayLooping(hero, kAnimFall);
         hero->clearFlag(kFlagOnGround);
-        hero->y += (2 * EntityTileSize() + kDropExtra) << 8;
+        // Below the beam's row at once.
+        hero->y += gameValues().heroScale.beamDrop << 8;
         hero->prevY = hero->y;
         hero->setFlag(kFlagFalls);
         hero->requestState(kStateFall);

@@ -152,7 +152,7 @@ bool timeOutCounts(int32_t state) {
 }
 
 void freeMove(cEntity* hero) {
-    const int32_t step = getStaticClass().screen.tileSize << 8;
+    const int32_t step = EntityTileSize() << 8;
     const int32_t walk = entityConstants().heroWalkSpeed;
     if (ZRLib::isKeyHeld(kFreeDown)) {
         hero->y += step;

@@ -3,6 +3,7 @@
 // with its follow-up (49). Also the catching creature's defeat of the hero.
 #include <cstdint>
 
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityContacts.h"
@@ -190,6 +191,7 @@ void state4Enter(cEntity* hero) {
     hero->clearFlag(kFlagDefeatClears);
     CameraSetMode(0, 0, 0, 0);
     hero->timer = 0;
+    HeroSoundCue(gameValues().heroScale.deathSound);
     WorldAnimFind(kDefeatHintAnim);
     if (hero->vy < 0) hero->vy = 0;
 }

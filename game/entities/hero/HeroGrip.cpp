@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "classlib/util/Random.h"
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityMotion.h"
@@ -242,7 +243,8 @@ void HeroSegmentPose(cEntity* hero) {
         s.swingSide = 0;
     }
     if (sign(delta) != sign(s.swingLastDelta)) {
-        if (s.swingSide != hero->facing && !(angle >= 16 && angle < 113)) {
+        const GameValues::HeroScaleValues& v = gameValues().heroScale;
+        if (s.swingSide != hero->facing && !(angle >= v.turnAngleLow && angle < v.turnAngleHigh)) {
             HeroPlayOnce(hero, kAnimTurn);
             using namespace emitter;
             if (kindOf(o) != kHookKind)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityHeld.h"
@@ -45,7 +46,9 @@ constexpr int32_t kSnapHoldMs = 200;
 // The auto slide stops this far (percent of the chain's length) from the first point.
 constexpr int32_t kAutoSlideStop = 85;
 // Letting go moves the hero's position from the hands to the feet.
-constexpr int32_t kHandsToFeet = 128 << 8;
+int32_t handsToFeet() {
+    return gameValues().heroScale.chainDrop << 8;
+}
 
 bool pressed(int32_t k) {
     return ZRLib::isKeyPressed(k) != 0;
@@ -318,7 +321,7 @@ void state19Leave(cEntity* hero) {
         s.heroAnchor = -1;
         if (o != -1) LevelObjectDestroy(o);
         hero->heldSegment = -1;
-        hero->y += kHandsToFeet;
+        hero->y += handsToFeet();
         return;
     }
     const int32_t next = hero->requestedState;
@@ -328,7 +331,7 @@ void state19Leave(cEntity* hero) {
         HeroGripFree(hero);
         hero->onLevelObject = 0;
         hero->heldObject = o;
-        if (next != kStateStand) hero->y += kHandsToFeet;
+        if (next != kStateStand) hero->y += handsToFeet();
         return;
     }
     HeroGripFree(hero);
@@ -375,7 +378,7 @@ void HeroState19Body(cEntity* hero) {
         if (!heldAtLastEndClear(hero) && !downPressed()) {
             hero->vx = hero->slopeVx;
         } else {
-            if (downPressed()) hero->y += kHandsToFeet;
+            if (downPressed()) hero->y += handsToFeet();
             hero->requestState(kStateFall);
             hero->clearFlag(kFlagOnGround);
             hero->clearFlag(kFlagFrozen);

@@ -1,8 +1,9 @@
 // The hero's hit (2), stun (3), landing (11), knock-back (36) and respawn (34). The landing weighs the
-// fall: the height fallen past 300 px picks the animation, the impact the scene painters show and the
-// damage; a bouncing object takes the fall instead.
+// fall: the height fallen past the free fall (300 px, 150 in kelvra_qvga) picks the animation, the impact
+// the scene painters show and the damage; a bouncing object takes the fall instead.
 #include <cstdint>
 
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityBoxes.h"
 #include "game/entities/core/EntityConstants.h"
@@ -46,8 +47,6 @@ constexpr int32_t kAnimHit = 50, kAnimStun = 51, kAnimFall = 29, kAnimLandSoft =
 constexpr int32_t kInvulnerableAfterHit = 1200; // ms
 constexpr int32_t kStunTime = 500;              // ms
 constexpr int32_t kBounceKind = 6;
-// Falls up to 300 px are free; past that the heights (in px beyond 300) grade the landing.
-constexpr int32_t kFreeFall = 300, kHardFall = 240, kHurtFall = 520;
 constexpr int32_t kImpactHard = 4, kImpactHurt = 8, kImpactFatal = 10;
 constexpr int32_t kVibrateHurt = 150, kVibrateFatal = 250;
 // Bounce counts: 2 just landed on a bouncing object, 1 bouncing off it, 3 too high to bounce.
@@ -109,6 +108,7 @@ bool slopeUnder(cEntity* hero) {
 
 void state2Enter(cEntity* hero) {
     const EntityConstants& k = entityConstants();
+    HeroSoundCue(gameValues().heroScale.hitSound);
     CameraSetMode(0, 0, 1, 1);
     hero->vy = 0;
     if (hero->hasFlag(kFlagHardHit)) {
@@ -168,24 +168,26 @@ void bounce(cEntity* hero) {
     s.heroBounceTime = 0;
 }
 
-// After a fall: the height past the free 300 px grades the landing.
+// After a fall: the height past the free fall grades the landing.
 void landAfterFall(cEntity* hero) {
     HeroStatics& s = heroStatics();
+    const GameValues::HeroScaleValues& v = gameValues().heroScale;
+    const int32_t hardFall = v.hardFallBand, hurtFall = v.hurtFallBand;
     const bool noDamage = hiddenSequences().heroInvulnerable != 0;
-    const int32_t d = ((s.fallDistance + 128) >> 8) - kFreeFall;
+    const int32_t d = ((s.fallDistance + 128) >> 8) - v.freeFall;
     s.fallDistance = d; // pixels from here on
     bool damage = false;
     const bool landed = s.heroBounceCount == kBounceLanded;
     if (d < 1) {
         HeroPlayOnce(hero, kAnimLandSoft);
         if (landed) bounce(hero);
-    } else if (d <= kHardFall) {
+    } else if (d <= hardFall) {
         HeroPlayOnce(hero, kAnimLandHard);
         if (landed)
             bounce(hero);
         else
             world().tables.hitImpact = kImpactHard;
-    } else if (d <= kHurtFall) {
+    } else if (d <= hurtFall) {
         damage = true;
         HeroPlayOnce(hero, kAnimLandHurt);
         if (!landed) {
@@ -201,7 +203,7 @@ void landAfterFall(cEntity* hero) {
         HeroPlayOnce(hero, kAnimLandHard);
     }
     const bool slope = slopeUnder(hero);
-    if (slope && s.fallDistance <= kHurtFall) {
+    if (slope && s.fallDistance <= hurtFall) {
         HeroPlayOnce(hero, kAnimLandSoft);
         s.fallDistance = 0;
     }

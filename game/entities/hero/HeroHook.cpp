@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "classlib/vm/StaticClass.h"
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityStates.h"
@@ -37,8 +38,6 @@ constexpr int32_t kAnimFall = 29, kAnimThrowGround = 119, kAnimBackGround = 120,
                   kAnimBackLedge = 122, kAnimThrowAir = 123, kAnimBackAir = 124;
 constexpr int32_t kHookFlying = 0, kHookHeld = 1;
 constexpr int32_t kArrived = 65536;
-// With nothing to aim at, the rope flies this far (pixels) along the diagonal.
-constexpr int32_t kFreeThrowReach = 360;
 // The anchor rope: a kind-4 object of seven points, laid 36/256 of the way apart from the anchor.
 constexpr int32_t kRopeKind = 4, kRopePoints = 7, kRopeLayStep = 36, kPointFlags = 2;
 // Anchor records: x, y, the shortest rope, the blocking value.
@@ -142,6 +141,7 @@ void state20Enter(cEntity* hero) {
     }
     if (ZRLibPlayer* h = hook()) h->m_flipFlags = hero->facing ^ (s.actionKeyState == kStateLedge ? 1 : 0);
     hookPlay(kHookFlying);
+    HeroSoundCue(gameValues().heroScale.ropeThrowSound);
 }
 
 // The ground under the hero during the throw or the pull: lost, the throw returns to the fall; found
@@ -193,7 +193,8 @@ void miss(cEntity* hero) {
 // The rope from the anchor at (tx, ty) to the hand, the hero's own point appended; false when it could
 // not be made (a made rope is destroyed again).
 bool fasten(cEntity* hero, int32_t tx, int32_t ty, int32_t hx, int32_t hy, int32_t dist) {
-    const int32_t rope = LevelObjectCreate(kRopeKind, tx, ty, kRopePoints, dist / 6 / 2, 0, 0, 0, 2, 0);
+    const int32_t segment = dist / gameValues().heroScale.hookSegmentDivisor;
+    const int32_t rope = LevelObjectCreate(kRopeKind, tx, ty, kRopePoints, segment, 0, 0, 0, 2, 0);
     if (rope == -1) return false;
     const int32_t ox = originX(rope), oy = originY(rope);
     const int32_t last = ob(rope, lobj::kLastPoint);
@@ -251,7 +252,8 @@ void HeroState20Body(cEntity* hero) {
         tx = (*r)[0];
         ty = (*r)[1];
     } else {
-        const int32_t d = (ZRLib::sin(32) * kFreeThrowReach + 128) >> 8;
+        // With nothing to aim at, the rope flies up the diagonal.
+        const int32_t d = (ZRLib::sin(32) * gameValues().heroScale.hookFreeReach + 128) >> 8;
         const bool fromLedge = s.actionKeyState == kStateLedge;
         const bool left = (hero->facing == 1 && !fromLedge) || (hero->facing == 0 && fromLedge);
         tx = left ? hx - d : hx + d;
@@ -302,7 +304,8 @@ void HeroState20Body(cEntity* hero) {
     hero->clearFlag(kFlagLedge);
     hero->clearFlag(kFlag11);
     hookPlay(kHookHeld);
-    if (!HeroAnimOver(hero) || dist < anchorWord(s.heroAnchor, kAnchorMinLength)) return;
+    const bool anyLength = gameValues().heroScale.hookFastensFromJump && hero->prevState == kStateJump;
+    if (!HeroAnimOver(hero) || (dist < anchorWord(s.heroAnchor, kAnchorMinLength) && !anyLength)) return;
     if (!fasten(hero, tx, ty, hx, hy, dist)) {
         // No rope could be made: a miss.
         s.heroAnchor = -1;

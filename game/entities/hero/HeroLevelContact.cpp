@@ -4,6 +4,7 @@
 // pixel below a zone's top line.
 #include <cstdint>
 
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityStates.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr int32_t kStateHit = 2, kStateCaught = 47, kStateRiderThrown = 8, kStateRiderJump = 7,
                   kStateHang = 19, kStateWalk = 5, kStateStop = 6, kStateLanding = 11;
 constexpr int32_t kBarKind = 1, kSinkKind = 5, kSwayKind = 6;
-// A fall longer than this (pixels) onto a horizontal rope is caught by the hands.
-constexpr int32_t kGrabFall = 300;
 constexpr int32_t kPointFlags = 2;
 // The sinking platform waits this long (ms) under the hero before it sinks.
 constexpr int32_t kSinkWaitMs = 1000;
@@ -83,8 +82,9 @@ int32_t land(cEntity* hero, int32_t o, int32_t contact, const IntArray& probe) {
     hero->onLevelObject = 1;
     const int32_t kind = kindOf(o);
     const int32_t state = hero->state;
-    if (kind == kBarKind && pixel(heroStatics().fallDistance) - kGrabFall > 0) {
-        // The hands catch the rope: the hero hangs from its new point.
+    if (kind == kBarKind && pixel(heroStatics().fallDistance) - gameValues().heroScale.freeFall > 0) {
+        // A fall past the free fall onto a horizontal rope: the hands catch it and the hero hangs from its
+        // new point.
         hero->onLevelObject = 0;
         hero->requestState(kStateHang);
     } else if (!(onGround && ((kind != kSinkKind && kind != kSwayKind) || state == kStateLanding ||

@@ -3,6 +3,7 @@
 // with quick presses of the pull key.
 #include <cstdint>
 
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityContacts.h"
@@ -65,7 +66,8 @@ void state47Enter(cEntity* hero) {
     hero->setFlag(kFlagFrozen);
     if (camera().cameraBoundsLeft == -1) CameraSetMode(0, 0, 1, 5);
     if (IntArray* p = params(hero)) (*p)[1] = 0;
-    WorldAnimShow(kCaughtMark, -1, markX(hero, -40), markY(hero, -40), false);
+    const int32_t m = gameValues().heroScale.caughtMark;
+    WorldAnimShow(kCaughtMark, -1, markX(hero, -m), markY(hero, -m), false);
 }
 
 void state47Leave(cEntity* hero) {
@@ -96,10 +98,11 @@ void state45Enter(cEntity* hero) {
     s.pullTimer = s.pullMeter = 0;
     s.pullMeterMax = kPullMax;
     WorldAnimsClear();
+    const GameValues::HeroScaleValues& v = gameValues().heroScale;
     if (hero->facing == 0)
-        WorldAnimShow(kPullMarkRight, -1, markX(hero, 160), markY(hero, -64), false);
+        WorldAnimShow(kPullMarkRight, -1, markX(hero, v.pullMarkX), markY(hero, -v.pullMarkY), false);
     else
-        WorldAnimShow(kPullMarkLeft, -1, markX(hero, -160), markY(hero, -64), false);
+        WorldAnimShow(kPullMarkLeft, -1, markX(hero, -v.pullMarkX), markY(hero, -v.pullMarkY), false);
 }
 
 void state45Body(cEntity* hero) {
@@ -211,7 +214,8 @@ void HeroState47Body(cEntity* hero) {
             hero->requestState(kStateFall);
         }
     }
-    WorldAnimMove(kCaughtMark, markX(hero, -40), markY(hero, -40));
+    const int32_t m = gameValues().heroScale.caughtMark;
+    WorldAnimMove(kCaughtMark, markX(hero, -m), markY(hero, -m));
 }
 
 void HeroState47(cEntity* hero, int32_t message) {

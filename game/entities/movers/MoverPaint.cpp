@@ -31,7 +31,7 @@ namespace {
 constexpr int32_t kIdle = -1;
 constexpr int32_t kShadeOffset = 30;
 constexpr int32_t kTrainShadeX = 10, kTrainShadeY = 15;
-constexpr int32_t kShadeSpriteQvga = 11;
+constexpr int32_t kShadeSlotQvga = 11;
 constexpr int32_t kShadePalette = 1, kHitPalette = 2;
 constexpr int32_t kShadeEffect = 11;
 constexpr int32_t kHitState = 2;
@@ -54,17 +54,6 @@ void shadeCopy(cEntity* e, int32_t x, int32_t y) {
     ZRLib::setEffectParams(kShadeEffect, false);
 }
 
-// kelvra_qvga's copy of a type-46 mover: its frame drawn from level sprite 11.
-void shadeCopyQvga(cEntity* e, int32_t x, int32_t y) {
-    const ZRLibPlayer* p = e->player;
-    ASprite* shade = levelSprite(kShadeSpriteQvga);
-    if (!p || !shade || p->m_animation < 0 || p->m_aframe < 0) return;
-    const int32_t flip = p->getTransform();
-    if (flip < 0 || flip > 7) return;
-    if (SpriteHasAFrame(shade, p->m_animation, p->m_aframe))
-        SpriteAnimFrameDraw(shade, zrlib().currentGraphics, p->m_animation, p->m_aframe, x, y, flip, 0, 0);
-}
-
 bool onScreenAt(cEntity* e, int32_t dx, int32_t dy) {
     EntityDefaultRect(e);
     const IntArray& r = *entityConstants().sharedRect;
@@ -73,11 +62,21 @@ bool onScreenAt(cEntity* e, int32_t dx, int32_t dy) {
 
 } // namespace
 
+void MoverFrameCopyDraw(const cEntity* e, int32_t slot, int32_t x, int32_t y) {
+    const ZRLibPlayer* p = e ? e->player : nullptr;
+    ASprite* from = levelSprite(slot);
+    if (!p || !from || p->m_animation < 0 || p->m_aframe < 0 || p->m_flipFlags < 0 || p->m_flipFlags > 7)
+        return;
+    if (SpriteHasAFrame(from, p->m_animation, p->m_aframe))
+        SpriteAnimFrameDraw(from, zrlib().currentGraphics, p->m_animation, p->m_aframe, x, y,
+                            p->getTransform(), 0, 0);
+}
+
 void Type46Draw(cEntity* e) {
     if (!e || recordAt(e, 2) == kIdle) return;
     const int32_t x = recordAt(e, 5) + rx(e), y = recordAt(e, 6) + ry(e);
     if (gameValues().movers.plainPaints)
-        shadeCopyQvga(e, x + kShadeOffset, y + kShadeOffset);
+        MoverFrameCopyDraw(e, kShadeSlotQvga, x + kShadeOffset, y + kShadeOffset);
     else
         shadeCopy(e, x + kShadeOffset, y + kShadeOffset);
     if (e->sprite && e->palette >= 0 && e->palette < paletteCount(e->sprite))

@@ -85,6 +85,10 @@ void Type75to85Update(cEntity* e);
 void Type48Update(cEntity* e);
 void Type57Update(cEntity* e);
 void Type46Draw(cEntity* e);
+// kelvra_qvga's offset copy of a mover or the craft: the player's current frame drawn at (x, y) from level
+// sprite `slot` with the player's transform, no palette or screen effect touched; nothing without a
+// player, a shown frame, flip flags in 0..7 or that frame in the sprite.
+void MoverFrameCopyDraw(const cEntity* e, int32_t slot, int32_t x, int32_t y);
 void Type75to85Draw(cEntity* e);
 void Type48Draw(cEntity* e);
 void Type57Draw(cEntity* e);

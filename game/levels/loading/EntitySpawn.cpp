@@ -1,5 +1,6 @@
 // Level entity records: the spawn of one record into the next pool slot, the walk over a level's entity
 // layer, and the type-90 creatures of the spawner triggers.
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/creatures/BossTypes.h"
@@ -138,8 +139,11 @@ int32_t LevelEntityRecordParse(cEntity* e, ByteArray* data, int32_t offset) {
             length = 0;
         }
     }
-    e->drawParam = -1;
-    e->drawParamTarget = -1;
+    // kelvra_qvga's record keeps no draw depth.
+    if (gameValues().entityDrawDepth) {
+        e->drawParam = -1;
+        e->drawParamTarget = -1;
+    }
     return length;
 }
 

@@ -3,6 +3,7 @@
 // rectangle per animation up to the hook's (each a single 40 ms aframe with a hand marker 10 px up, so a
 // once-played animation is over after one frame), the emitters the dust and sparks need, and one play
 // frame of the hero followed by the tile collision.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "game/entities/hero/HeroChain.h"
 #include "game/entities/hero/HeroFrame.h"
 #include "game/entities/hero/HeroStatics.h"
+#include "game/world/pool/Anchors.h"
 #include "game/world/pool/Emitters.h"
 #include "game/world/pool/PoolState.h"
 #include "tests/game/entities/hero/HeroMapFixture.h"
@@ -52,6 +54,26 @@ class HeroChainFixture : public HeroMapFixture {
         HeroMapFixture::useMap(rows);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(EmitterTableInit());
+    }
+
+    // Ground from row 15 (y 480) down; a hero standing on it is at y 479.
+    static constexpr int32_t kGroundY = 479;
+    static std::vector<std::string> groundMap() {
+        std::vector<std::string> rows(20, std::string(40, '.'));
+        for (int r = 15; r < 20; ++r)
+            rows[r] = std::string(40, 'S');
+        return rows;
+    }
+    // Anchors as x, y, the shortest rope, the blocking value, into the anchor grid.
+    static void anchors(const std::vector<std::array<int16_t, 4>>& list) {
+        ByteArray* entry = newByteArray(static_cast<int32_t>(list.size()) * kAnchorRecordBytes);
+        auto* b = reinterpret_cast<uint8_t*>(entry->data());
+        for (const auto& a : list)
+            for (int16_t v : a) {
+                *b++ = uint8_t(v);
+                *b++ = uint8_t(uint16_t(v) >> 8);
+            }
+        ASSERT_TRUE(AnchorPointsRead(entry));
     }
 
     // A four-point chain of kind k, 100 px between points: horizontal at y 300 from x 100 to 400, or

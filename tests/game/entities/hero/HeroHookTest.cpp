@@ -17,15 +17,6 @@
 namespace kelvra::test {
 namespace {
 
-// Ground from row 15 (y 480) down; the hero stands at y 479.
-std::vector<std::string> groundMap() {
-    std::vector<std::string> rows(20, std::string(40, '.'));
-    for (int r = 15; r < 20; ++r)
-        rows[r] = std::string(40, 'S');
-    return rows;
-}
-constexpr int32_t kGroundY = 479;
-
 class HeroHookTest : public HeroChainFixture {
   protected:
     void useMap() {
@@ -33,17 +24,6 @@ class HeroHookTest : public HeroChainFixture {
         if (HasFatalFailure()) return;
         getStaticClass().screen.gameScreenHeight = 480;
         ASSERT_TRUE(AnchorGridCreate());
-    }
-    // Anchors as x, y, the shortest rope, the blocking value.
-    static void anchors(const std::vector<std::array<int16_t, 4>>& list) {
-        ByteArray* entry = newByteArray(static_cast<int32_t>(list.size()) * kAnchorRecordBytes);
-        auto* b = reinterpret_cast<uint8_t*>(entry->data());
-        for (const auto& a : list)
-            for (int16_t v : a) {
-                *b++ = uint8_t(v);
-                *b++ = uint8_t(uint16_t(v) >> 8);
-            }
-        ASSERT_TRUE(AnchorPointsRead(entry));
     }
     // The hero about to throw from state `from`.
     cEntity* thrower(int32_t from, int32_t x = 200, int32_t facing = 0) {
