@@ -37,8 +37,9 @@ void LevelSpriteSlotLoadQvga(int32_t n, int32_t entry);
 void SpriteRawReleaseQvga(ASprite* sprite);
 
 // ---- Play mode 1 (QvgaMode1LoadSteps.cpp) ----
-// Fixed step `step` (0..28) of load kind 5; false (with the detail) when it failed. Step 1 is
-// Mode1LevelSpritesLoad alone, which reads GameValues::levelLoading for its differences.
+// Fixed step `step` (0..28) of load kind 5; false (with the detail) when it failed. Step 1 sets the
+// play-mode-1 flag (the popup and the touch layer read it) and runs Mode1LevelSpritesLoad, which reads
+// GameValues::levelLoading for its differences.
 bool Mode1FixedStepQvga(int32_t step);
 
 } // namespace kelvra
