@@ -7,6 +7,16 @@ namespace kelvra {
 const GameValues& vgaGameValues() {
     static const GameValues v{
         .levelSoundEntry = {-1, -1, -1, -1, -1, -1, -1, -1},
+        .levelLoading = {.qvgaSteps = false,
+                         .triggerCell = 1024,
+                         .zoneCellWidth = 4096,
+                         .zoneCellHeight = 2048,
+                         .pendulumCell = 1024,
+                         .pictureWidth = 0,
+                         .pictureHeight = 0,
+                         .mode1FixedSteps = 26,
+                         .mode1SpriteSlots = 18,
+                         .mode1TileSize = 0},
         .soundPriorityList = {-1, -1, -1, -1, -1, -1, -1},
         .levelEventTextBase = {-1, 40, 87, 124, 147, 158, -1, 182},
         .resultStatTextIds = {236, 237, 238, 239},
@@ -90,6 +100,16 @@ const GameValues& vgaGameValues() {
 const GameValues& qvgaGameValues() {
     static const GameValues v{
         .levelSoundEntry = {16, 16, 22, -1, 17, 17, -1, 16},
+        .levelLoading = {.qvgaSteps = true,
+                         .triggerCell = 512,
+                         .zoneCellWidth = 2048,
+                         .zoneCellHeight = 1024,
+                         .pendulumCell = 512,
+                         .pictureWidth = 320,
+                         .pictureHeight = 240,
+                         .mode1FixedSteps = 29,
+                         .mode1SpriteSlots = 21,
+                         .mode1TileSize = 16},
         .soundPriorityList = {16, 22, 22, 17, 17, 17, 16},
         .levelEventTextBase = {-1, 39, 86, 123, 146, 157, -1, 181},
         .resultStatTextIds = {235, 236, 237, 238},

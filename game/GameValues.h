@@ -71,6 +71,23 @@ struct WorldViewValues {
 struct GameValues {
     // Per level, one more entry of the sound pack the level load reads (-1: none).
     std::array<int8_t, 8> levelSoundEntry;
+    // The level loads and releases. qvgaSteps picks the 320 x 240 program's step forks: sound entries read
+    // raw a few at a time (a release keeps only the two menu sounds), no interface reload and no palette
+    // or cache banks, the sprite slots cached while they load, its own play-mode-1 step table and no
+    // procedural images. The cells of the grids the level-data loaders file their records in, in pixels.
+    // The picture the attach-zone grid and the play-mode-1 tile layers are sized by (0: the view
+    // statics). Play mode 1: its fixed step count, its feature sprite slots and the tile size of its
+    // layers, chunk heights and chunk offsets (0: the tile statics).
+    struct LevelLoadValues {
+        bool qvgaSteps;
+        int32_t triggerCell;
+        int32_t zoneCellWidth, zoneCellHeight;
+        int32_t pendulumCell;
+        int32_t pictureWidth, pictureHeight;
+        int32_t mode1FixedSteps;
+        int32_t mode1SpriteSlots;
+        int32_t mode1TileSize;
+    } levelLoading;
     // The game sounds during which only sound 6 may start.
     std::array<int32_t, 7> soundPriorityList;
     // Per level, the text id a timed level event adds its number to (-1: no message).

@@ -295,6 +295,9 @@ class ASprite : public Object {
     int32_t m_fmCount = 0, m_frameCount = 0, m_afCount = 0, m_animCount = 0, m_rectCount = 0;
     // A module that could not be decoded has been reported once for this sprite.
     uint8_t m_decodeReported = 0;
+    // Palettes (a bit each) in which a paint met a module with neither a cached image nor the raw data
+    // to make one (released after only some frames were cached); each is reported once.
+    uint16_t m_releasedReported = 0;
 };
 
 // Creates a sprite from an entry of the current pack; null when the entry is missing, empty or refused.

@@ -11,6 +11,7 @@
 #include "gamelib/sprite/ASprite.h"
 #include "runtime/lcdui/Graphics.h"
 #include "runtime/lcdui/Image.h"
+#include "runtime/platform/Debug.h"
 #include "runtime/vm/Array.h"
 
 namespace kelvra {
@@ -44,6 +45,19 @@ IntArray* trueColourPixels(const ASprite* sprite, int32_t palette, int32_t modul
     auto* modules = static_cast<ObjectArray*>((*all)[palette]);
     if (!modules || module < 0 || module >= modules->length()) return nullptr;
     return static_cast<IntArray*>((*modules)[module]);
+}
+
+// A module whose image was never cached and whose raw data is gone draws nothing; the first such paint in
+// each palette of the sprite says so.
+void reportReleasedModule(ASprite* sprite, int32_t module) {
+    static_assert(sprite::kMaxPalettes <= 16, "a bit per palette in m_releasedReported");
+    const int32_t p = sprite->m_currentPalette;
+    const uint32_t bit = p >= 0 && p < sprite::kMaxPalettes ? 1u << p : 0u;
+    if (!bit || (sprite->m_releasedReported & bit)) return;
+    sprite->m_releasedReported = uint16_t(sprite->m_releasedReported | bit);
+    DebugPrintf("ASprite: module %d has no image in palette %d: its raw data was released before it was "
+                "cached\n",
+                module, p);
 }
 
 void paintPrimitive(const ASprite* sprite, Graphics* g, int32_t kind, int32_t module, int32_t x, int32_t y,
@@ -167,7 +181,10 @@ void ASprite::paintRemapped(javax_microedition_lcdui_Graphics* g,
     if (!img) {
         IntArray* src = trueColourPixels(this, m_currentPalette, module);
         if (!src) src = decodeModulePixels(module);
-        if (!src) return;
+        if (!src) {
+            if (!m_pixelData) reportReleasedModule(this, module);
+            return;
+        }
         if (effectLayerActive(z)) {
             drawBlitResult(g, RgbEffectBlit(g, src, x, y, storedW, storedH, flags, alpha, partial), x, y);
             return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "classlib/vm/StaticClass.h"
+#include "game/GameValues.h"
 #include "game/flow/loading/Transition.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/loading/LevelBytes.h"
@@ -33,8 +34,6 @@ constexpr int32_t kPaintSets = 5;
 constexpr int32_t kStaticDecoration = 19, kAnimatedDecoration = 20;
 constexpr int32_t kAttachZoneKind = 43;
 constexpr int32_t kAttachZoneBytes = 16, kAttachPointBytes = 10;
-constexpr int32_t kZoneCellWidth = 4096, kZoneCellHeight = 2048;
-constexpr int32_t kPendulumCell = 1024;
 constexpr int32_t kDurationUnitMs = 80;
 constexpr int32_t kFixedOne = 256;
 
@@ -56,9 +55,16 @@ ByteArray* readLevelEntry(int32_t constant, int32_t entry) {
     return data;
 }
 
+const GameValues::LevelLoadValues& values() {
+    return gameValues().levelLoading;
+}
+
+// The attach zones' grid: cells of the program's picture.
 ShortArray* screenGrid(int32_t& columns, int32_t& rows) {
     const ScreenStatics& screen = getStaticClass().screen;
-    const int32_t w = std::max(screen.viewWidth, 1), h = std::max(screen.viewHeight, 1);
+    const int32_t cw = values().pictureWidth, ch = values().pictureHeight;
+    const int32_t w = std::max(cw > 0 ? cw : screen.viewWidth, 1),
+                  h = std::max(ch > 0 ? ch : screen.viewHeight, 1);
     columns = PlayMapWidth() / w + 1;
     rows = PlayMapHeight() / h + 1;
     return GridCreate(columns, rows, w, h);
@@ -157,9 +163,10 @@ bool ZonesLoad() {
     ByteArray* data = readLevelEntry(pool::kPackZones, e);
     if (!data) return false;
     FeatureTables& f = features();
-    f.zoneGridColumns = PlayMapWidth() / kZoneCellWidth + 1;
-    f.zoneGridRows = PlayMapHeight() / kZoneCellHeight + 1;
-    f.zoneGrid = GridCreate(f.zoneGridColumns, f.zoneGridRows, kZoneCellWidth, kZoneCellHeight);
+    const int32_t cellWidth = values().zoneCellWidth, cellHeight = values().zoneCellHeight;
+    f.zoneGridColumns = PlayMapWidth() / cellWidth + 1;
+    f.zoneGridRows = PlayMapHeight() / cellHeight + 1;
+    f.zoneGrid = GridCreate(f.zoneGridColumns, f.zoneGridRows, cellWidth, cellHeight);
     const int32_t count = data->length() / 12;
     f.zoneTable = newShortArray(kZoneWords * count);
     if (!f.zoneGrid || !f.zoneTable) return false;
@@ -315,9 +322,10 @@ bool PendulumsLoad() {
     FeatureTables& f = features();
     const int32_t count = data->length() / 12;
     f.pendulumTable = newShortArray(kPendulumWords * count);
-    f.pendulumGridColumns = PlayMapWidth() / kPendulumCell + 1;
-    f.pendulumGridRows = PlayMapHeight() / kPendulumCell + 1;
-    f.pendulumGrid = GridCreate(f.pendulumGridColumns, f.pendulumGridRows, kPendulumCell, kPendulumCell);
+    const int32_t cell = values().pendulumCell;
+    f.pendulumGridColumns = PlayMapWidth() / cell + 1;
+    f.pendulumGridRows = PlayMapHeight() / cell + 1;
+    f.pendulumGrid = GridCreate(f.pendulumGridColumns, f.pendulumGridRows, cell, cell);
     if (!f.pendulumTable || !f.pendulumGrid) return false;
     const int32_t quarter = zrlib().angleQuarter;
     for (int32_t r = 0; r < count; ++r) {

@@ -12,8 +12,8 @@ class cGame;
 bool LoadStepDispatcher(cGame* game, int32_t step);
 // Release step loadStep (0..17) of kind 4; any other value does nothing.
 bool ReleaseStepDispatcher(cGame* game);
-// Step `step` of kind 5: 26 fixed steps, then the chunked part, 29 + 2C steps in all for C chunks (the
-// count is set at step 1).
+// Step `step` of kind 5: 26 fixed steps (kelvra_qvga 29), then the chunked part, 29 + 2C steps in all
+// for C chunks (kelvra_qvga 32 + 2C; the count is set at step 1).
 bool Mode1LoadStepDispatcher(cGame* game, int32_t step);
 // Release step loadStep (0..9) of kind 6; any other value does nothing.
 bool ReleaseStepDispatcherMode1(cGame* game);

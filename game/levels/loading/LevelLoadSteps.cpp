@@ -8,6 +8,7 @@
 #include <string>
 
 #include "classlib/util/Random.h"
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityStates.h"
 #include "game/entities/standin/EntityStandIn.h"
@@ -20,6 +21,7 @@
 #include "game/levels/loading/LevelLoad.h"
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/levels/loading/LevelLoaders.h"
+#include "game/levels/loading/QvgaLoad.h"
 #include "game/levels/progress/SaveGame.h"
 #include "game/levels/script/Sequences.h"
 #include "game/world/LevelTables.h"
@@ -62,11 +64,16 @@ int32_t currentLevel() {
     return levels().play.currentLevel;
 }
 
-// Step 3: the interface and scene statics back to a level's start.
-bool interfaceReset() {
-    LevelLoadStatics& l = levelLoad();
-    l.featureTimers[0] = l.featureTimers[1] = 0;
-    HudPinTableCreate();
+// kelvra_qvga's forks of these tables (QvgaLoad.h).
+bool qvgaSteps() {
+    return gameValues().levelLoading.qvgaSteps;
+}
+
+// The interface layout and its sprites made again, with the pending difficulty choice handed over, and
+// the palette banks; kelvra_qvga loads its layout in the title and main-menu states only and has no
+// banks.
+bool interfaceReload() {
+    if (qvgaSteps()) return true;
     if (!InterfaceSpritesRebuild()) return false;
     LayoutState& layout = flow().layout;
     if (layout.difficultySelectionRecord != -1) {
@@ -78,6 +85,15 @@ bool interfaceReset() {
         layout.difficultySelectionRecord = -1;
     }
     SpritePaletteBanksInit();
+    return true;
+}
+
+// Step 3: the interface and scene statics back to a level's start.
+bool interfaceReset() {
+    LevelLoadStatics& l = levelLoad();
+    l.featureTimers[0] = l.featureTimers[1] = 0;
+    HudPinTableCreate();
+    if (!interfaceReload()) return false;
     if (!l.screenParticleSeeds) {
         levelLoad().screenParticleSeeds = newIntArray(kScreenParticleSeeds);
         if (!levelLoad().screenParticleSeeds) return false;
@@ -146,6 +162,10 @@ bool loadStep(cGame* game, int32_t step) {
     case 3:
         return interfaceReset();
     case 4:
+        if (qvgaSteps()) {
+            PackEntriesPreloadQvga();
+            return true;
+        }
         GameSoundStopAllUnlessMuted();
         levelLoad().gameSoundDelay = 500;
         return true;
@@ -186,7 +206,7 @@ bool loadStep(cGame* game, int32_t step) {
         CameraInit(0, entityTable().heroEntity, 0, 0);
         ActiveSlotsInit();
         HudIndicatorInit();
-        ProceduralRgbImages();
+        if (!qvgaSteps()) ProceduralRgbImages();
         return true;
     case 80:
         OverlayImagesCreate();
@@ -207,7 +227,10 @@ void releaseStep(int32_t step) {
     FeatureTables& f = features();
     switch (step) {
     case 0:
-        GameSoundStopAllUnlessMuted();
+        if (qvgaSteps())
+            GameSoundStopCurrentQvga();
+        else
+            GameSoundStopAllUnlessMuted();
         break;
     case 1:
         f.overlayImages = nullptr;
@@ -217,8 +240,10 @@ void releaseStep(int32_t step) {
         levelLoad().hud.worldAnimPlayers = nullptr;
         levelLoad().hud.worldAnimSlots = nullptr;
         HudIndicatorClear();
-        ASprite::freeCacheBank(0);
-        ASprite::freeCacheBank(1);
+        if (!qvgaSteps()) {
+            ASprite::freeCacheBank(0);
+            ASprite::freeCacheBank(1);
+        }
         break;
     case 3:
         EventTablesReset();
@@ -240,8 +265,9 @@ void releaseStep(int32_t step) {
         break;
     case 8:
         LevelSpritesRelease();
-        for (int32_t& v : f.proceduralStatics)
-            v = 0;
+        if (!qvgaSteps())
+            for (int32_t& v : f.proceduralStatics)
+                v = 0;
         break;
     case 9:
         DecorationSpritesRelease();
@@ -268,7 +294,10 @@ void releaseStep(int32_t step) {
         LevelTablesReset();
         break;
     case 17:
-        SoundBankLoad();
+        if (qvgaSteps())
+            MenuSoundEntriesPreloadQvga();
+        else
+            SoundBankLoad();
         break;
     default:
         break;

@@ -12,6 +12,7 @@
 
 namespace kelvra {
 
+class ASprite;
 class cEntity;
 
 // The level bit of a level: 0, 1, 3, 4, 6, 7, 8, 10 for levels 0..7.
@@ -38,6 +39,9 @@ bool FeatureSpriteLoadStep(int32_t slot);
 bool DecorationSpriteTablesCreate();
 bool DecorationSpriteLoadStep(int32_t slot);
 bool TileLayerLoad(int32_t layer);
+// Palette 0's colours copied into palette p; false when the copy raised (a palette missing or of
+// another size), which is printed and dropped.
+bool LevelSpritePaletteCopy(ASprite* sprite, int32_t p);
 
 // Per-level world feature data.
 bool CollisionTableLoad();

@@ -2,10 +2,12 @@
 // feature sprites chosen by the level masks, the decoration sprites and the tile layer maps.
 #include <algorithm>
 
+#include "game/GameValues.h"
 #include "game/flow/loading/Transition.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/levels/loading/LevelLoaders.h"
+#include "game/levels/loading/QvgaLoad.h"
 #include "game/world/LevelTables.h"
 #include "game/world/WorldState.h"
 #include "game/world/features/FeatureTables.h"
@@ -163,18 +165,6 @@ ASprite* featureLoad(int32_t entry, int32_t mask, bool cache) {
     return PackSpriteLoadDefault(entry, mask, cache, cache);
 }
 
-// Palette 0 copied into palette p; an exception (a palette missing or of another size) is printed and
-// the tints go on with what is there.
-void paletteCopy(ASprite* sprite, int32_t p) {
-    IntArray* from = sprite->getPalette(0);
-    IntArray* to = sprite->getPalette(p);
-    java_lang_System::arraycopy(from, 0, to, 0, from ? from->length() : 0);
-    if (exceptionPending(0)) {
-        printStackTrace();
-        dropPendingException();
-    }
-}
-
 // What a feature slot needs beyond the plain load: palettes, alpha and caches by slot.
 ASprite* featureSlotLoad(int32_t n) {
     const int32_t level = currentLevel();
@@ -188,7 +178,7 @@ ASprite* featureSlotLoad(int32_t n) {
                 s->addPalette();
             const int32_t alphas[] = {68, 136, 187};
             for (int32_t p = 2; p <= 4; ++p) {
-                paletteCopy(s, p);
+                LevelSpritePaletteCopy(s, p);
                 s->tintPalette(p, 0xBFF7BF);
                 s->setPaletteAlphaDefault(p, alphas[p - 2]);
             }
@@ -247,6 +237,16 @@ int32_t featureEntryOf(int32_t n) {
 
 } // namespace
 
+bool LevelSpritePaletteCopy(ASprite* sprite, int32_t p) {
+    IntArray* from = sprite->getPalette(0);
+    IntArray* to = sprite->getPalette(p);
+    java_lang_System::arraycopy(from, 0, to, 0, from ? from->length() : 0);
+    if (!exceptionPending(0)) return true;
+    printStackTrace();
+    dropPendingException();
+    return false;
+}
+
 bool FeatureSpriteLoadStep(int32_t slot) {
     ShortArray* masks = levelLoad().sprites.featureSpriteMasks;
     ObjectArray* slots = world().level.featureSprites;
@@ -255,8 +255,12 @@ bool FeatureSpriteLoadStep(int32_t slot) {
     if (!(((*masks)[slot] >> bit) & 1)) return true;
     static_assert(kStartupSpriteSlot < kFeatureSlotCount);
     if (!entryPresent(pool::kPackFeatureSprites, featureEntryOf(slot))) return false;
-    ASprite* sprite = featureSlotLoad(slot);
-    (*world().level.featureSprites)[slot] = sprite;
+    if (gameValues().levelLoading.qvgaSteps) {
+        LevelSpriteSlotLoadQvga(slot, featureEntryOf(slot));
+    } else {
+        ASprite* sprite = featureSlotLoad(slot);
+        (*world().level.featureSprites)[slot] = sprite;
+    }
     return LevelStepClean(packLabel(pool::kPackFeatureSprites) + " entry " +
                           std::to_string(featureEntryOf(slot)));
 }

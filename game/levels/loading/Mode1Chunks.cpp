@@ -5,6 +5,7 @@
 #include <string>
 
 #include "classlib/vm/StaticClass.h"
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/loading/Transition.h"
 #include "game/levels/LevelsState.h"
@@ -32,7 +33,8 @@ namespace kelvra {
 
 namespace {
 
-constexpr int32_t kFixedSteps = 29; // 26 fixed steps and the three single steps of the chunked part
+// The single steps of the chunked part: the world assembled, the trigger grid, the entities.
+constexpr int32_t kChunkedSingleSteps = 3;
 constexpr int32_t kTriggerCell = 1024;
 constexpr int32_t kBackgroundSpriteAlpha = 153;
 constexpr int32_t kLayerTopAnchor = 16;
@@ -41,8 +43,8 @@ int32_t currentLevel() {
     return levels().play.currentLevel;
 }
 
-int32_t tileSize() {
-    return getStaticClass().screen.tileSize;
+const GameValues::LevelLoadValues& values() {
+    return gameValues().levelLoading;
 }
 
 bool fail(const std::string& what) {
@@ -136,7 +138,28 @@ ASprite* levelSpriteSlot(int32_t headerByte) {
     return slots && s >= 0 && s < slots->length() ? static_cast<ASprite*>((*slots)[s]) : nullptr;
 }
 
+bool mode1BackgroundLoad() {
+    if (!LevelPackOpen(pool::kPackMode1Background)) return false;
+    if (PackEntryCount() < 1) {
+        PackStreamClose();
+        return fail(LevelPackLabel(pool::kPackMode1Background) + " entry 0 is missing");
+    }
+    ASprite* sprite = PackSpriteLoad(0, 1, 0, 0, false, false);
+    if (sprite) {
+        sprite->setPaletteAlphaDefault(0, kBackgroundSpriteAlpha);
+        sprite->buildCacheImages(0, 0, -1, -1);
+        sprite->freeRawData();
+    }
+    mode1Load().mode1Sprite = sprite;
+    PackStreamClose();
+    return LevelStepClean(LevelPackLabel(pool::kPackMode1Background) + " entry 0");
+}
+
 } // namespace
+
+int32_t Mode1TileSize() {
+    return values().mode1TileSize > 0 ? values().mode1TileSize : getStaticClass().screen.tileSize;
+}
 
 int32_t Mode1PackIndex() {
     ByteArray* table = world().tables.mode1LevelSlot;
@@ -170,21 +193,8 @@ bool Mode1LevelSpritesLoad() {
     if (!worldHeaderUsable(header)) return false;
     m.mode1WorldHeader = static_cast<ByteArray*>(header);
 
-    // 2. The interface sprite, its palette 0 see-through.
-    if (!LevelPackOpen(pool::kPackMode1Background)) return false;
-    if (PackEntryCount() < 1) {
-        PackStreamClose();
-        return fail(LevelPackLabel(pool::kPackMode1Background) + " entry 0 is missing");
-    }
-    ASprite* sprite = PackSpriteLoad(0, 1, 0, 0, false, false);
-    if (sprite) {
-        sprite->setPaletteAlphaDefault(0, kBackgroundSpriteAlpha);
-        sprite->buildCacheImages(0, 0, -1, -1);
-        sprite->freeRawData();
-    }
-    mode1Load().mode1Sprite = sprite;
-    PackStreamClose();
-    if (!LevelStepClean(LevelPackLabel(pool::kPackMode1Background) + " entry 0")) return false;
+    // 2. The interface sprite, its palette 0 see-through; kelvra_qvga paints none.
+    if (!values().qvgaSteps && !mode1BackgroundLoad()) return false;
 
     // 3. The tables sized by the header; the load's own step count.
     const int32_t chunks = Mode1ChunkCount();
@@ -193,10 +203,12 @@ bool Mode1LevelSpritesLoad() {
     mode1Load().mode1ChunkCursor = 0;
     mode1Load().mode1ChunkData = newObjectArray(nullptr, chunks);
     if (!levelLoad().sprites.levelSprites || !mode1Load().mode1ChunkData) return false;
-    flow().transition.loadStepCount = kFixedSteps + 2 * chunks;
+    flow().transition.loadStepCount = values().mode1FixedSteps + kChunkedSingleSteps + 2 * chunks;
 
     // 4. The tile layers with this mode's tile size.
-    TileLayerSetup(zrlib().screenWidth, zrlib().screenHeight, tileSize(), tileSize());
+    const int32_t w = values().pictureWidth > 0 ? values().pictureWidth : zrlib().screenWidth.load();
+    const int32_t h = values().pictureHeight > 0 ? values().pictureHeight : zrlib().screenHeight.load();
+    TileLayerSetup(w, h, Mode1TileSize(), Mode1TileSize());
 
     // 5. The effect pool and its emitters.
     if (!EmitterTableInit() || !EffectPoolCreate()) return false;
@@ -289,7 +301,8 @@ bool Mode1WorldAssemble() {
         !layerSize(element(c0, kChunkMapHeader), w3, rows3))
         return fail(chunkLabel(Mode1SectionChunk(0)) + " (the top section's) has no usable layer headers");
     // The chunk heights in pixels count rows with the tile size taken at start-up.
-    const int32_t startTile = world().tables.tileSizeCopyB;
+    const int32_t startTile =
+        values().mode1TileSize > 0 ? values().mode1TileSize : world().tables.tileSizeCopyB;
     m.mode1BackChunkHeight = rows1 * startTile;
     m.mode1MapChunkHeight = rows3 * startTile;
 
@@ -380,7 +393,7 @@ bool Mode1ChunkObjectsLoad() {
     const int32_t pack = Mode1ObjectPack();
     ByteArray* data = LevelEntryRead(pack, k + 1);
     if (!data) return false;
-    const int32_t t = tileSize();
+    const int32_t t = Mode1TileSize();
     const int32_t columns = t > 0 ? PlayMapWidth() / t : 0;
     if (columns < 1)
         return fail("the play-mode-1 map has no columns to place chunk " + std::to_string(k) + " in");

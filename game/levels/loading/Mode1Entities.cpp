@@ -86,7 +86,7 @@ cEntity* heroCreate() {
 
 bool Mode1LevelEntitiesSetup() {
     Mode1LoadStatics& m = mode1Load();
-    const int32_t t = getStaticClass().screen.tileSize;
+    const int32_t t = Mode1TileSize();
     const int32_t columns = t > 0 ? PlayMapWidth() / t : 0;
     if (columns < 1) {
         LoadFailureDetail("the play-mode-1 map has no columns to place the entities in");

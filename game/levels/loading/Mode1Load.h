@@ -10,13 +10,24 @@
 
 namespace kelvra {
 
+class ASprite;
+
 // The pack index of the current level (0 for levels 0 and 3, 1 for level 6); -1 when the level has none.
 int32_t Mode1PackIndex();
 // String constants of the current level's chunk pack and object pack.
 int32_t Mode1ChunkPack();
 int32_t Mode1ObjectPack();
+// The tile size of the play-mode-1 layers and chunk offsets: the program's own, else the tile static.
+int32_t Mode1TileSize();
 
+// Step 1's world header, tables, step count, tile layers and effect pool (and kelvra_vga's background
+// sprite).
 bool Mode1LevelSpritesLoad();
+// Entry `entry` of the open pack (string constant `pack`) into feature slot `slot`, through
+// PackSpriteLoadDefault(entry, mask, cache, cache); false (with the detail) when the pack has no such
+// entry. An entry that gives no sprite leaves the slot null, and the caller skips its work on it.
+bool Mode1FeatureLoad(int32_t pack, int32_t slot, int32_t entry, int32_t mask, bool cache,
+                      ASprite** out = nullptr);
 bool Mode1PackEntriesLoad();
 bool Mode1SpriteSlotLoad(int32_t n);
 bool Mode1LevelChunkLoad();

@@ -1,5 +1,5 @@
-// The step tables of the play-mode-1 loads: kind 5 loads a level (26 fixed steps, then the chunked part
-// by stage), kind 6 releases it.
+// The step tables of the play-mode-1 loads: kind 5 loads a level (26 fixed steps, kelvra_qvga's 29 in
+// QvgaMode1LoadSteps.cpp, then the chunked part by stage), kind 6 releases it.
 //
 // A step that fails answers false, as in play mode 0: the driver stops the load with one diagnostic and
 // what was loaded so far is released as kind 6 releases it, which also puts the tile size and the touch
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "classlib/vm/StaticClass.h"
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/loading/Transition.h"
 #include "game/levels/LevelsState.h"
@@ -15,6 +16,7 @@
 #include "game/levels/loading/LevelLoaders.h"
 #include "game/levels/loading/Mode1Load.h"
 #include "game/levels/loading/Mode1LoadState.h"
+#include "game/levels/loading/QvgaLoad.h"
 #include "game/world/LevelTables.h"
 #include "game/world/WorldState.h"
 #include "game/world/map/PlayMap.h"
@@ -32,7 +34,7 @@ namespace kelvra {
 
 namespace {
 
-constexpr int32_t kFixedSteps = 26, kReleaseSteps = 10;
+constexpr int32_t kReleaseSteps = 10;
 constexpr int32_t kMode1TileSize = 20;
 constexpr int32_t kTitleImageSlot = 0;
 constexpr int32_t kTranslucent = 128;
@@ -45,6 +47,10 @@ constexpr int32_t kLevelWithSlot6 = 6;
 
 int32_t currentLevel() {
     return levels().play.currentLevel;
+}
+
+bool qvgaSteps() {
+    return gameValues().levelLoading.qvgaSteps;
 }
 
 // The touch layer's current rectangles take those of a play mode.
@@ -66,21 +72,6 @@ void effectRecordTune() {
 
 ObjectArray* featureSlots() {
     return world().level.featureSprites;
-}
-
-// Entry `entry` of the open pack into feature slot `slot`; false (with the detail) when the pack has no
-// such entry. An entry that gives no sprite leaves the slot null, and the caller skips its work on it.
-bool featureLoad(int32_t pack, int32_t slot, int32_t entry, int32_t mask, bool cache,
-                 ASprite** out = nullptr) {
-    if (entry >= PackEntryCount()) {
-        LoadFailureDetail(LevelPackLabel(pack) + " entry " + std::to_string(entry) + " is missing");
-        return false;
-    }
-    ASprite* sprite = PackSpriteLoadDefault(entry, mask, cache, cache);
-    ObjectArray* slots = featureSlots();
-    if (slots && slot < slots->length()) (*slots)[slot] = sprite;
-    if (out) *out = sprite;
-    return LevelStepClean(LevelPackLabel(pack) + " entry " + std::to_string(entry));
 }
 
 // Palette 1 half see-through, palettes 0 to last cached, the raw data released.
@@ -135,37 +126,38 @@ bool fixedStep(int32_t step) {
     case 2:
         return Mode1PackEntriesLoad();
     case 3:
-        world().level.featureSprites = newObjectArray(nullptr, kMode1FeatureSlotCount);
+        world().level.featureSprites = newObjectArray(nullptr, gameValues().levelLoading.mode1SpriteSlots);
         return world().level.featureSprites && LevelPackOpen(sprites);
     case 4:
-        if (!featureLoad(sprites, 0, 3, 3, false, &s)) return false;
+        if (!Mode1FeatureLoad(sprites, 0, 3, 3, false, &s)) return false;
         translucentSecond(s, 1);
         return true;
     case 5:
-        if (!featureLoad(sprites, 1, 1, 3, false, &s)) return false;
+        if (!Mode1FeatureLoad(sprites, 1, 1, 3, false, &s)) return false;
         translucentSecond(s, 3);
         return true;
     case 7:
     case 8:
     case 11:
-        return featureLoad(sprites, step - 4, step - 1, 1, true);
+        return Mode1FeatureLoad(sprites, step - 4, step - 1, 1, true);
     case 10:
         if (currentLevel() != kLevelWithSlot6) return true;
-        if (!featureLoad(sprites, 6, 9, 3, false, &s)) return false;
+        if (!Mode1FeatureLoad(sprites, 6, 9, 3, false, &s)) return false;
         translucentSecond(s, 2);
         return true;
     case 13:
         return closePack();
     case 14:
-        if (!LevelPackOpen(hud) || !featureLoad(hud, 16, 11, 1, false, &s) ||
-            !featureLoad(hud, 17, 32, 1, false, &t) || !featureLoad(hud, 15, 33, 1, true))
+        if (!LevelPackOpen(hud) || !Mode1FeatureLoad(hud, 16, 11, 1, false, &s) ||
+            !Mode1FeatureLoad(hud, 17, 32, 1, false, &t) || !Mode1FeatureLoad(hud, 15, 33, 1, true))
             return false;
         alphaFromLast(s);
         alphaFromLast(t);
         HudIndicatorInit();
         return true;
     case 15:
-        if (!featureLoad(hud, 13, 34, 1, false, &s) || !featureLoad(hud, 14, 35, 1, true)) return false;
+        if (!Mode1FeatureLoad(hud, 13, 34, 1, false, &s) || !Mode1FeatureLoad(hud, 14, 35, 1, true))
+            return false;
         if (s) {
             s->setPaletteAlphaDefault(0, 221);
             s->buildCacheImages(0, 0, -1, -1);
@@ -173,11 +165,11 @@ bool fixedStep(int32_t step) {
         }
         return true;
     case 16:
-        return featureLoad(hud, 11, 37, 1, true);
+        return Mode1FeatureLoad(hud, 11, 37, 1, true);
     case 17:
-        return featureLoad(hud, 10, 41, 1, true);
+        return Mode1FeatureLoad(hud, 10, 41, 1, true);
     case 19:
-        if (!featureLoad(hud, 12, 24, 1, false, &s)) return false;
+        if (!Mode1FeatureLoad(hud, 12, 24, 1, false, &s)) return false;
         alphaFromLast(s);
         return closePack();
     case 20:
@@ -226,11 +218,20 @@ bool chunkedStep() {
 void releaseStep(int32_t step) {
     switch (step) {
     case 0:
-        GameSoundStopAllUnlessMuted();
+        if (qvgaSteps())
+            GameSoundStopCurrentQvga();
+        else
+            GameSoundStopAllUnlessMuted();
         break;
     case 1:
-        touchRectsUse(flow().touch.actionRectMode0);
         levels().play.mode1Active = 0;
+        if (qvgaSteps()) {
+            // No touch set, tile size or cache banks to put back.
+            for (int32_t layer : {3, 4, 1, 0})
+                TileLayerAlloc(layer, true);
+            break;
+        }
+        touchRectsUse(flow().touch.actionRectMode0);
         mode1Load().mode1Sprite = nullptr;
         getStaticClass().screen.tileSize = world().tables.tileSizeCopyB;
         ASprite::freeCacheBank(0);
@@ -263,7 +264,10 @@ void releaseStep(int32_t step) {
     case 9:
         mode1Load().mode1AimTables = nullptr;
         PickupTableRelease();
-        SoundBankLoad();
+        if (qvgaSteps())
+            MenuSoundEntriesPreloadQvga();
+        else
+            SoundBankLoad();
         break;
     default:
         break;
@@ -276,11 +280,24 @@ void releaseAfterFailure() {
 
 } // namespace
 
+bool Mode1FeatureLoad(int32_t pack, int32_t slot, int32_t entry, int32_t mask, bool cache, ASprite** out) {
+    if (entry >= PackEntryCount()) {
+        LoadFailureDetail(LevelPackLabel(pack) + " entry " + std::to_string(entry) + " is missing");
+        return false;
+    }
+    ASprite* sprite = PackSpriteLoadDefault(entry, mask, cache, cache);
+    ObjectArray* slots = featureSlots();
+    if (slots && slot < slots->length()) (*slots)[slot] = sprite;
+    if (out) *out = sprite;
+    return LevelStepClean(LevelPackLabel(pack) + " entry " + std::to_string(entry));
+}
+
 bool Mode1LoadStepDispatcher(cGame*, int32_t step) {
     if (step < 0) return true;
     // Past the level's own count (set at step 1) there is nothing left to run.
-    if (step >= kFixedSteps && step >= flow().transition.loadStepCount) return true;
-    bool ok = step < kFixedSteps ? fixedStep(step) : chunkedStep();
+    const int32_t fixedSteps = gameValues().levelLoading.mode1FixedSteps;
+    if (step >= fixedSteps && step >= flow().transition.loadStepCount) return true;
+    bool ok = step >= fixedSteps ? chunkedStep() : qvgaSteps() ? Mode1FixedStepQvga(step) : fixedStep(step);
     if (ok && exceptionPending(0)) {
         printStackTrace();
         dropPendingException();

@@ -1,5 +1,6 @@
 // The level trigger table: the loader that builds it and its companion tables from the level's trigger
 // data, the record-id resolution, the checkpoint copies and the small operations on the entries.
+#include "game/GameValues.h"
 #include "game/flow/loading/Transition.h"
 #include "game/levels/LevelsState.h"
 #include "game/levels/loading/LevelBytes.h"
@@ -20,7 +21,6 @@ namespace kelvra {
 
 namespace {
 
-constexpr int32_t kTriggerCell = 1024;
 // Record types; a camera zone is type 33, and every type not named here reads as one.
 constexpr int32_t kTypeTrigger = 31, kTypeBounds = 52, kTypeEvent = 69, kTypeAux = 70;
 constexpr int32_t kDefaultArmDelay = 1200, kDefaultResetDelay = 2000;
@@ -115,9 +115,10 @@ bool LevelTriggersLoad() {
     PackStreamClose();
     if (!data) return false;
     TriggerTables& t = levelLoad().triggers;
-    t.triggerGridColumns = PlayMapWidth() / kTriggerCell + 1;
-    t.triggerGridRows = PlayMapHeight() / kTriggerCell + 1;
-    t.triggerGrid = GridCreate(t.triggerGridColumns, t.triggerGridRows, kTriggerCell, kTriggerCell);
+    const int32_t cell = gameValues().levelLoading.triggerCell;
+    t.triggerGridColumns = PlayMapWidth() / cell + 1;
+    t.triggerGridRows = PlayMapHeight() / cell + 1;
+    t.triggerGrid = GridCreate(t.triggerGridColumns, t.triggerGridRows, cell, cell);
     if (!t.triggerGrid) return false;
     HudPlayersCreate();
 
