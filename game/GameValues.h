@@ -92,6 +92,20 @@ struct GameValues {
     std::array<int32_t, 7> soundPriorityList;
     // Per level, the text id a timed level event adds its number to (-1: no message).
     std::array<int32_t, 8> levelEventTextBase;
+    // The triggers and the play updates: how far a barrier pushes the hero out (pixels), how fast the
+    // level text rises (pixels a second), the softkeys a skipped sequence leaves, whether trigger kinds 18
+    // and 19 play and stop the level's sound cues, the screen the play-mode-1 trigger check covers (0: the
+    // canvas), the sound that ends play mode 1's idle minute (-1: none), and play mode 1's falling ambient
+    // effects.
+    struct TriggerPlayValues {
+        int32_t barrierPush;
+        int32_t levelTextRiseSpeed;
+        int32_t skipEndLeft, skipEndRight;
+        bool soundCues;
+        int32_t mode1TriggerWidth, mode1TriggerHeight;
+        int32_t mode1IdleSound;
+        bool ambientEffects;
+    } triggerPlay;
     // The text ids of the results screen's four statistic lines.
     std::array<int32_t, 4> resultStatTextIds;
     // The mutable image the level's overlay images are drawn in, and so its pixel buffer.

@@ -42,10 +42,11 @@ bool LevelTextUpdate() {
         StateRequest(kStateUpgradeScreen);
     }
     if (!t.levelTextStill) {
-        // The part of a pixel not yet moved is kept, so the text rises 24 pixels a second whatever the
-        // frame time.
-        const int32_t rate =
-            f.machine.stateTime - t.levelTextScrollStart < kLevelTextWaitMs ? 0 : kLevelTextPixelsPerSecond;
+        // The part of a pixel not yet moved is kept, so the text rises at the program's speed whatever
+        // the frame time.
+        const int32_t rate = f.machine.stateTime - t.levelTextScrollStart < kLevelTextWaitMs
+                                 ? 0
+                                 : gameValues().triggerPlay.levelTextRiseSpeed;
         const int32_t moved = s.levelTextScrollRemainder + zrlib().frameDelta * rate;
         s.levelTextScroll -= moved / 1000;
         s.levelTextScrollRemainder = moved % 1000;

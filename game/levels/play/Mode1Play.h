@@ -46,6 +46,8 @@ struct Mode1PlayCalls {
     void (*entitiesDrawFrontLayer)(int32_t pass) = nullptr;
     void (*stripFrameDraw)(javax_microedition_lcdui_Graphics* g, int32_t x, int32_t y) = nullptr;
     void (*onScreenMoversDestroy)() = nullptr;
+    // Play mode 1's ambient effects, in the programs that have them.
+    void (*ambientEffectSpawn)() = nullptr;
 };
 
 Mode1PlayCalls& mode1PlayCalls();

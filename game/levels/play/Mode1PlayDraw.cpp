@@ -3,6 +3,7 @@
 // entity loops of the back and front layers.
 #include <algorithm>
 
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityFrame.h"
 #include "game/flow/FlowState.h"
@@ -14,6 +15,7 @@
 #include "game/levels/play/PlayState.h"
 #include "game/world/camera/CameraState.h"
 #include "game/world/camera/Parallax.h"
+#include "game/world/paint/AmbientEffectPaint.h"
 #include "game/world/pool/EffectPool.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/tile/TileLayers.h"
@@ -165,6 +167,7 @@ void Mode1PlayStateDraw() {
         for (int32_t bit = 0; bit < kScenePainterBits; ++bit)
             if (kMode1Masks[pass] >> bit & 1) painter(g, pass, bit, viewX, viewY);
     }
+    if (gameValues().triggerPlay.ambientEffects) PoolKind11RecordsDrawQvga();
     if (playStatics().flashActive) flashDraw(g);
     c.hudDraw();
     c.cutsceneDraw(g);

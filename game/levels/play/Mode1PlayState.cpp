@@ -21,6 +21,7 @@
 #include "game/world/camera/Parallax.h"
 #include "game/world/camera/TileHazard.h"
 #include "game/world/map/SpatialGrid.h"
+#include "game/world/pool/AmbientEffects.h"
 #include "gamelib/core/Geometry.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/sound/GameSound.h"
@@ -59,6 +60,7 @@ Mode1PlayCalls gameCalls() {
         .entitiesDrawFrontLayer = EntitiesDrawFrontLayer,
         .stripFrameDraw = stripFrameDraw,
         .onScreenMoversDestroy = OnScreenMoversDestroy,
+        .ambientEffectSpawn = AmbientEffectSpawnQvga,
     };
 }
 
@@ -103,13 +105,17 @@ void mode1Entry() {
     p.inPlay = 1;
 }
 
-// Play mode 1 only keeps the idle count: no music is started when it runs out.
+// Play mode 1 starts no music when the idle count runs out; a program with an idle sound plays that
+// instead, outside level 0.
 void idleWatch(int32_t frameTime) {
     PlayStatics& s = playStatics();
-    if (s.musicIdleTime > kMusicIdleLimit && !GameSoundIsAnyPlaying())
+    if (s.musicIdleTime > kMusicIdleLimit && !GameSoundIsAnyPlaying()) {
+        const int32_t sound = gameValues().triggerPlay.mode1IdleSound;
+        if (sound != -1 && GameSoundIsEnabled() && levels().play.currentLevel != 0) GameSoundPlay(sound);
         s.musicIdleTime = 0;
-    else if (!GameSoundIsAnyPlaying())
+    } else if (!GameSoundIsAnyPlaying()) {
         s.musicIdleTime += frameTime;
+    }
 }
 
 bool heroHalted(const cEntity* hero) {
@@ -208,8 +214,9 @@ void Mode1PlayStateUpdate() {
     c.sceneFadeStep();
     c.playMode1AreaUpdate();
 
-    // 11-12.
+    // 11-12. No ambient effect starts in a frame that ends early.
     if (!contactTested(hero)) return;
+    if (gameValues().triggerPlay.ambientEffects) m.ambientEffectSpawn();
     if (moverContact(hero)) return;
 
     // 13-15.

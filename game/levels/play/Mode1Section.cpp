@@ -14,6 +14,7 @@
 #include "game/world/camera/CameraState.h"
 #include "game/world/camera/Parallax.h"
 #include "game/world/pickups/Pickups.h"
+#include "game/world/pool/AmbientEffects.h"
 #include "gamelib/core/Geometry.h"
 #include "gamelib/core/ZRLib.h"
 #include "gamelib/tile/TileLayers.h"
@@ -72,6 +73,7 @@ void Mode1SectionReset() {
     cam.backdropScrollOffset = 0;
     camera().moversDestroyed = 0;
     triggerRun().moverEffectLevel = kMoverEffectStart;
+    AmbientEffectsReset();
 
     CameraInit(3, nullptr, 0, px(entityTable().checkpointY));
     const int32_t canvasW = zrlib().screenWidth, canvasH = zrlib().screenHeight;

@@ -1,6 +1,7 @@
 // Game state 19: entering and leaving play mode 0, and one frame of its update.
 #include "game/levels/play/PlayState.h"
 
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityFrame.h"
 #include "game/entities/core/EntityTileContact.h"
@@ -253,9 +254,11 @@ void PlaySequenceSkipRun() {
         DebugPrintf("Play: a skipped sequence did not end within %d steps; the skip stops\n", kSkipStepLimit);
         sequences().sequenceSkip = 0;
     }
-    FlowStatics& f = flow();
-    f.softkeys.softkeyLeft = -1;
-    f.softkeys.softkeyRight = -1;
+    // Written as they stand: SoftkeysSet would turn a right softkey 8 into none.
+    SoftkeyState& k = flow().softkeys;
+    k.softkeyLeft = gameValues().triggerPlay.skipEndLeft;
+    k.softkeyRight = gameValues().triggerPlay.skipEndRight;
+    k.softkeyFlag = 0;
 }
 
 void PlayPauseCheck(int32_t key) {
@@ -330,7 +333,7 @@ void PlayStateUpdate() {
     if (!levelLoad().sectionReady) c.levelRestart();
     if (levelLoad().levelStartPending) c.levelStartSetup();
     c.sceneFadeStep();
-    c.proceduralBackgroundUpdate();
+    if (gameValues().worldPaint.backgroundBands) c.proceduralBackgroundUpdate();
     c.backgroundLayerUpdate();
     c.pickupsUpdate();
     c.playMode1AreaUpdate();

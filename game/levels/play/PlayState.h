@@ -16,10 +16,10 @@ class javax_microedition_lcdui_Graphics;
 
 inline constexpr int32_t kScenePasses = 5;
 inline constexpr int32_t kScenePainterBits = 11;
-// The level text page: its box, the text and the prompt, and its wait and speed.
+// The level text page: its box, the text and the prompt, and its wait (its speed is the program's).
 inline constexpr int32_t kLevelTextTop = 60, kLevelTextBoxHeight = 190;
 inline constexpr int32_t kLevelTextPrompt = 24; // the level text is the program's (TextIds::levelText)
-inline constexpr int32_t kLevelTextWaitMs = 2000, kLevelTextPixelsPerSecond = 24;
+inline constexpr int32_t kLevelTextWaitMs = 2000;
 inline constexpr int32_t kFlashLength = 25;
 inline constexpr int32_t kBannerStartTime = 2500;
 inline constexpr int32_t kMusicIdleLimit = 60000;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/levels/script/TriggerDetect.h"
@@ -28,8 +29,11 @@ void Mode1TriggerCheck() {
     TriggerTables& t = levelLoad().triggers;
     if (!t.triggerTable || !t.triggerGrid) return;
     const CanvasState& canvas = flow().canvas;
+    const GameValues::TriggerPlayValues& v = gameValues().triggerPlay;
+    const int32_t sw = v.mode1TriggerWidth > 0 ? v.mode1TriggerWidth : canvas.screenWidth;
+    const int32_t sh = v.mode1TriggerHeight > 0 ? v.mode1TriggerHeight : canvas.screenHeight;
     const int32_t vx = TileLayerViewX(3), vy = TileLayerOrigin(3);
-    const int32_t cx = vx + canvas.screenWidth / 2, cy = vy + canvas.screenHeight / 2;
+    const int32_t cx = vx + sw / 2, cy = vy + sh / 2;
     const int32_t count = GridQueryRect(t.triggerGrid, cx, cy, cx, cy, t.triggerTable);
     // A run may query the grid again or take its entry out of it: keep this pass's candidates.
     int16_t candidates[kCandidatesMax];
@@ -42,8 +46,7 @@ void Mode1TriggerCheck() {
         ShortArray* table = t.triggerTable;
         if (!table) return;
         if (RectsOverlap(word(table, e, trigger::kX), word(table, e, trigger::kY),
-                         word(table, e, trigger::kWidth), word(table, e, trigger::kHeight), vx, vy,
-                         canvas.screenWidth, canvas.screenHeight))
+                         word(table, e, trigger::kWidth), word(table, e, trigger::kHeight), vx, vy, sw, sh))
             LevelTriggerRun(e);
     }
 }

@@ -6,7 +6,8 @@
 
 namespace kelvra {
 
-// The candidates filed around the screen centre whose rectangle overlaps the screen, each run once.
+// The candidates filed around the screen centre whose rectangle overlaps the screen, each run once. The
+// screen is the canvas, or the program's own trigger screen where it has one (kelvra_qvga's 320 x 240).
 void Mode1TriggerCheck();
 
 } // namespace kelvra

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/core/EntityStates.h"
@@ -15,6 +16,7 @@
 #include "game/levels/loading/LevelLoaders.h"
 #include "game/levels/script/LevelEvents.h"
 #include "game/levels/script/Sequences.h"
+#include "game/levels/script/SoundCues.h"
 #include "game/levels/script/WorldAnims.h"
 #include "game/world/WorldState.h"
 #include "game/world/camera/Camera.h"
@@ -34,7 +36,6 @@ constexpr int32_t kHeroStateGrabbed = 4, kHeroStateAiming = 32, kHeroStateFall =
                   kHeroStateNoPlatforms = 51;
 constexpr int32_t kFallMs = 800;
 constexpr int32_t kSinkSpeed = 50; // pixels per second
-constexpr int32_t kBarrierPush = 28;
 constexpr int32_t kFollowX = 20, kFollowY = 300;
 constexpr int32_t kSpawnedType = 90, kSpawnedRelease = 10, kSpawnerLimit = 2;
 constexpr int32_t kGoalSprite = 12, kGoalAnim = 2;
@@ -264,10 +265,12 @@ void LevelTriggerRun(int32_t n) {
     case 2:
         if (first) CameraZoneApply(param);
         break;
-    case 4:
+    case 4: {
         if (!hero) break;
-        hero->x = (x + width / 2 < pixel(hero->x) ? x + width + kBarrierPush : x - kBarrierPush) * 256;
+        const int32_t push = gameValues().triggerPlay.barrierPush;
+        hero->x = (x + width / 2 < pixel(hero->x) ? x + width + push : x - push) * 256;
         break;
+    }
     case 9:
         levels().play.sceneFadeState = 3;
         levels().play.sceneFadeAlpha = 0;
@@ -300,7 +303,12 @@ void LevelTriggerRun(int32_t n) {
         }
         break;
     case 18:
-        if (first) setWord(n, trigger::kKind, 0);
+        // With sound cues only a cue played once is used up; the others play again at the next touch.
+        if (first && (!gameValues().triggerPlay.soundCues || SoundCuePlayQvga(param) == 1))
+            setWord(n, trigger::kKind, 0);
+        break;
+    case 19:
+        if (gameValues().triggerPlay.soundCues) SoundStopIfCuesQvga(param);
         break;
     case 23:
         if (hero && hero->state != kHeroStateAiming) levels().play.heroBaseAnim = 0;

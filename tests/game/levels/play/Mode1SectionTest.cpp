@@ -14,6 +14,7 @@
 #include "game/levels/script/TriggerDetect.h"
 #include "game/world/camera/CameraState.h"
 #include "game/world/camera/Parallax.h"
+#include "game/world/pool/AmbientEffects.h"
 #include "gamelib/tile/TileLayers.h"
 #include "tests/game/world/WorldFixture.h"
 
@@ -74,6 +75,7 @@ TEST_F(Mode1SectionTest, ASectionStartsScrollingFromTheRespawnYWithItsTriggersRe
     cam.endlessScrollOffset = 77;
     triggerRun().scrollSpeedTarget = 50000;
     triggerRun().moverEffectLevel = 3;
+    ambientEffects().ambientEffectTimer = 700;
     camera().moversDestroyed = 4;
     levels().play.hudBannerTimer = 0;
     levels().play.hudHidden = 1;
@@ -89,6 +91,7 @@ TEST_F(Mode1SectionTest, ASectionStartsScrollingFromTheRespawnYWithItsTriggersRe
     EXPECT_EQ(cam.endlessScrollOffset, 0);
     EXPECT_EQ(cam.backdropWrapHeight, 300);
     EXPECT_EQ(triggerRun().moverEffectLevel, kMoverEffectStart);
+    EXPECT_EQ(ambientEffects().ambientEffectTimer, 0) << "the first ambient effect comes at once";
     EXPECT_EQ(camera().moversDestroyed, 0);
     EXPECT_EQ(cam.cameraMode, 3);
     EXPECT_EQ(cam.cameraY, 500 << 8) << "the respawn y to the nearest pixel";
