@@ -20,6 +20,7 @@
 #include "game/entities/hero/HeroJump.h"
 #include "game/levels/loading/LevelLoaders.h"
 #include "game/world/WorldState.h"
+#include "game/world/map/PlayMap.h"
 #include "game/world/pool/Anchors.h"
 #include "game/world/pool/EffectPool.h"
 #include "runtime/platform/Variant.h"
@@ -50,10 +51,28 @@ class QvgaEntityValuesTest : public HeroChainFixture,
     using HeroChainFixture::placeHero;
     using HeroChainFixture::requested;
     using HeroChainFixture::stepFrame;
-    using HeroChainFixture::useMap;
     using ObjectsFixture::chain;
     using ObjectsFixture::pt;
     using ObjectsFixture::word;
+
+    // kelvra_qvga reads the play map in 16-pixel cells: the same map in pixels has each cell doubled both
+    // ways, so every row measures the same ground under both programs.
+    void useMap(const std::vector<std::string>& rows) {
+        const int32_t tile = PlayMapTileSize();
+        if (tile >= 32) {
+            HeroChainFixture::useMap(rows);
+            return;
+        }
+        const size_t k = static_cast<size_t>(32 / tile);
+        std::vector<std::string> cells;
+        for (const std::string& row : rows) {
+            std::string wide;
+            for (char c : row)
+                wide.append(k, c);
+            cells.insert(cells.end(), k, wide);
+        }
+        HeroChainFixture::useMap(cells, tile);
+    }
 
     // The hero in state `state` on the ground map, as it entered from `from`.
     cEntity* grounded(int32_t state, int32_t from, int32_t x = 300) {
@@ -224,6 +243,8 @@ int32_t turnAtAngle(QvgaEntityValuesTest& t, int32_t a) {
 // segments of twice that).
 int32_t ropeSegmentAt120(QvgaEntityValuesTest& t) {
     t.useMap(t.groundMap());
+    // The view over the ground, so the anchor above the hero lies on kelvra_qvga's 240-row picture too.
+    (*static_cast<IntArray*>((*tileLayers().layerInfo)[3]))[kTileViewY] = t.kGroundY + 1 - 240;
     t.anchorsAlone({{200, int16_t(t.kGroundY - 10 - 120), 0, 0}});
     if (!t.hangsAfterThrow(0)) return -1;
     const int32_t rope = HeroGripObject(entityTable().heroEntity);

@@ -50,8 +50,8 @@ class HeroChainFixture : public HeroMapFixture {
         return loadSprite(tools::rectangleSprite(std::vector<tools::RectangleFrame>(kAnimations, f)));
     }
 
-    void useMap(const std::vector<std::string>& rows) {
-        HeroMapFixture::useMap(rows);
+    void useMap(const std::vector<std::string>& rows, int tileSize = 32) {
+        HeroMapFixture::useMap(rows, tileSize);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(EmitterTableInit());
     }

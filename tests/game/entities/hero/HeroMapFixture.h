@@ -98,12 +98,12 @@ class HeroMapFixture : public ObjectsFixture {
 
     // The map, then the entity table and the object tables over it; no key down, the hero's statics and
     // the log of the other states fresh.
-    void useMap(const std::vector<std::string>& rows) {
+    void useMap(const std::vector<std::string>& rows, int tileSize = 32) {
         for (int32_t k = 0; k < kGameKeyCount; ++k)
             (*zrlib().liveKeys)[k] = (*zrlib().frameKeys)[k] = 0;
         HeroStaticsReset();
         otherStates().clear();
-        installMap(rows);
+        installMap(rows, tileSize);
         ASSERT_TRUE(EntityTableInit());
         ASSERT_TRUE(LevelObjectsCreate());
     }
