@@ -492,39 +492,55 @@ void Graphics::ImageRun::drawAfterReading(Image* image, int32_t transform, int32
 
 void Graphics::drawWholeOn(const pixels::Surface& s, const Clip& c, Image* image, int32_t transform,
                            int32_t x, int32_t y, int32_t anchor) {
+#if defined(__SSE2__)
+    // The sprite module's case, most of a frame's draws: unanchored, wholly inside the clip, keyed (or
+    // opaque and flipped), rows plain or flipped either way. It goes straight to the row copy: nothing to
+    // clip, and the transform and pixel type are known good. A flip upside down walks the target rows
+    // from the bottom.
+    if (anchor == 0 && transform >= TRANS_NONE && transform <= TRANS_ROT180 && hasAvx2() &&
+        typeid(*image) == typeid(Image)) {
+        const int32_t width = image->m_width, height = image->m_height;
+        const int64_t dx = int64_t{x} + m_translateX, dy = int64_t{y} + m_translateY;
+        const int32_t type = image->m_pixelType;
+        const bool keyed = type == Image::kKeyed565;
+        if (width >= 16 && height >= 1 && dx >= c.x1 && dy >= c.y1 && dx + width <= c.x2 &&
+            dy + height <= c.y2 && (keyed || (type == Image::kRgb565 && transform != TRANS_NONE))) {
+            const pixels::Surface from = image->surfaceSized(width, height);
+            if (from.empty()) return;
+            const uint16_t* fromEnd = from.row(height - 1) + width;
+            const uint16_t* toEnd = s.row(s.height - 1) + s.width;
+            if (fromEnd <= s.pixels || toEnd <= from.pixels) {
+                // TRANS_MIRROR_ROT180 flips upside down, TRANS_MIRROR sideways, TRANS_ROT180 both.
+                const bool sideways = transform == TRANS_MIRROR || transform == TRANS_ROT180;
+                const bool upsideDown = transform == TRANS_MIRROR_ROT180 || transform == TRANS_ROT180;
+                const ptrdiff_t pitch = upsideDown ? -ptrdiff_t{s.pitch} : ptrdiff_t{s.pitch};
+                uint16_t* target = s.row(static_cast<int32_t>(upsideDown ? dy + height - 1 : dy)) + dx;
+                if (!sideways) {
+                    if (keyed)
+                        rowsAvx2<false, true>(from.pixels, from.pitch, target, pitch, width, height);
+                    else
+                        rowsAvx2<false, false>(from.pixels, from.pitch, target, pitch, width, height);
+                } else if (keyed) {
+                    rowsAvx2<true, true>(from.pixels, from.pitch, target + width - 1, pitch, width, height);
+                } else {
+                    rowsAvx2<true, false>(from.pixels, from.pitch, target + width - 1, pitch, width, height);
+                }
+                return;
+            }
+        }
+    }
+#endif
+    drawWholeClipped(s, c, image, transform, x, y, anchor);
+}
+
+void Graphics::drawWholeClipped(const pixels::Surface& s, const Clip& c, Image* image, int32_t transform,
+                                int32_t x, int32_t y, int32_t anchor) {
     // The size slots of a plain image answer its fields; only a subclass's are called.
     const bool plain = typeid(*image) == typeid(Image);
     const int32_t width = plain ? image->m_width : image->getWidth();
     const int32_t height = plain ? image->m_height : image->getHeight();
     int64_t xs = 0, ys = 0, w = width, h = height;
     int64_t dx = int64_t{x} + m_translateX, dy = int64_t{y} + m_translateY;
-#if defined(__SSE2__)
-    // The sprite module's case, most of a frame's draws: unanchored, wholly inside the clip, keyed (or
-    // opaque and mirrored), rows plain or mirrored. It goes straight to the row copy: nothing to clip,
-    // and the transform and pixel type are known good.
-    if (anchor == 0 && (transform == TRANS_NONE || transform == TRANS_MIRROR) && width >= 16 && height >= 1 &&
-        dx >= c.x1 && dy >= c.y1 && dx + width <= c.x2 && dy + height <= c.y2 && hasAvx2()) {
-        const int32_t type = image->m_pixelType;
-        const bool keyed = type == Image::kKeyed565;
-        if (keyed || (type == Image::kRgb565 && transform == TRANS_MIRROR)) {
-            const pixels::Surface from = image->surfaceSized(width, height);
-            if (from.empty()) return;
-            const uint16_t* fromEnd = from.row(height - 1) + width;
-            const uint16_t* toEnd = s.row(s.height - 1) + s.width;
-            if (fromEnd <= s.pixels || toEnd <= from.pixels) {
-                uint16_t* target = s.row(static_cast<int32_t>(dy)) + dx;
-                const ptrdiff_t pitch = s.pitch;
-                if (transform == TRANS_NONE)
-                    rowsAvx2<false, true>(from.pixels, from.pitch, target, pitch, width, height);
-                else if (keyed)
-                    rowsAvx2<true, true>(from.pixels, from.pitch, target + width - 1, pitch, width, height);
-                else
-                    rowsAvx2<true, false>(from.pixels, from.pitch, target + width - 1, pitch, width, height);
-                return;
-            }
-        }
-    }
-#endif
     if (!placeRegion(transform, anchor, c.x1, c.y1, c.x2, c.y2, xs, ys, w, h, dx, dy)) return;
     // The clipped part of a whole image always lies inside it: only the transform and the pixel type are
     // left to check.
