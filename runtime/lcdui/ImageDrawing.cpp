@@ -490,26 +490,70 @@ void Graphics::ImageRun::drawAfterReading(Image* image, int32_t transform, int32
     m_g->drawWholeOn(m_surface, m_clip, image, transform, x, y, anchor);
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// drawWholeOn's turning transforms for a whole image of at least 16 x 8 inside the clip, source and target
+// apart: the first target pixel and the steps of copyRegion, then the tiles of blitTurned.
+__attribute__((noinline)) void turnedInside(const pixels::Surface& from, const pixels::Surface& to,
+                                            bool keyed, int32_t transform, int64_t x, int64_t y, int32_t w,
+                                            int32_t h) {
+    const ptrdiff_t pitch = to.pitch;
+    int64_t fx = x, fy = y;
+    ptrdiff_t column = pitch;
+    bool reversed = false; // a target row runs against the source rows
+    switch (transform) {
+    case Graphics::TRANS_MIRROR_ROT270:
+        break;
+    case Graphics::TRANS_ROT90:
+        fx = x + h - 1, reversed = true;
+        break;
+    case Graphics::TRANS_ROT270:
+        fy = y + w - 1, column = -pitch;
+        break;
+    default: // TRANS_MIRROR_ROT90
+        fx = x + h - 1, fy = y + w - 1, column = -pitch, reversed = true;
+        break;
+    }
+    uint16_t* target = to.row(static_cast<int32_t>(fy)) + fx;
+    if (!reversed) {
+        if (keyed)
+            turnedAvx2<false, true>(from.pixels, from.pitch, target, column, w, h);
+        else
+            turnedAvx2<false, false>(from.pixels, from.pitch, target, column, w, h);
+    } else if (keyed) {
+        turnedAvx2<true, true>(from.pixels, from.pitch, target, column, w, h);
+    } else {
+        turnedAvx2<true, false>(from.pixels, from.pitch, target, column, w, h);
+    }
+}
+
+} // namespace
+#endif
+
 void Graphics::drawWholeOn(const pixels::Surface& s, const Clip& c, Image* image, int32_t transform,
                            int32_t x, int32_t y, int32_t anchor) {
 #if defined(__SSE2__)
     // The sprite module's case, most of a frame's draws: unanchored, wholly inside the clip, keyed (or
-    // opaque and flipped), rows plain or flipped either way. It goes straight to the row copy: nothing to
-    // clip, and the transform and pixel type are known good. A flip upside down walks the target rows
+    // opaque and transformed), in any transform. It goes straight to the row copy or the tiles: nothing
+    // to clip, and the transform and pixel type are known good. A flip upside down walks the target rows
     // from the bottom.
-    if (anchor == 0 && transform >= TRANS_NONE && transform <= TRANS_ROT180 && hasAvx2() &&
+    if (anchor == 0 && transform >= TRANS_NONE && transform <= TRANS_MIRROR_ROT90 && hasAvx2() &&
         typeid(*image) == typeid(Image)) {
         const int32_t width = image->m_width, height = image->m_height;
         const int64_t dx = int64_t{x} + m_translateX, dy = int64_t{y} + m_translateY;
         const int32_t type = image->m_pixelType;
         const bool keyed = type == Image::kKeyed565;
-        if (width >= 16 && height >= 1 && dx >= c.x1 && dy >= c.y1 && dx + width <= c.x2 &&
-            dy + height <= c.y2 && (keyed || (type == Image::kRgb565 && transform != TRANS_NONE))) {
+        const bool turned = transform > TRANS_ROT180;
+        const int32_t boxW = turned ? height : width, boxH = turned ? width : height;
+        if (width >= 16 && height >= (turned ? 8 : 1) && dx >= c.x1 && dy >= c.y1 && dx + boxW <= c.x2 &&
+            dy + boxH <= c.y2 && (keyed || (type == Image::kRgb565 && transform != TRANS_NONE))) {
             const pixels::Surface from = image->surfaceSized(width, height);
             if (from.empty()) return;
             const uint16_t* fromEnd = from.row(height - 1) + width;
             const uint16_t* toEnd = s.row(s.height - 1) + s.width;
             if (fromEnd <= s.pixels || toEnd <= from.pixels) {
+                if (turned) return turnedInside(from, s, keyed, transform, dx, dy, width, height);
                 // TRANS_MIRROR_ROT180 flips upside down, TRANS_MIRROR sideways, TRANS_ROT180 both.
                 const bool sideways = transform == TRANS_MIRROR || transform == TRANS_ROT180;
                 const bool upsideDown = transform == TRANS_MIRROR_ROT180 || transform == TRANS_ROT180;
