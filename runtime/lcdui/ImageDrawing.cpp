@@ -136,6 +136,22 @@ void transpose8(__m128i rows[8]) {
     rows[7] = _mm_unpackhi_epi64(c3, c7);
 }
 
+// One row of sixteen source pixels onto the target at `to` (its last pixel when Reversed).
+template <bool Reversed, bool Keyed>
+__attribute__((target("avx2"), always_inline)) inline void row16(const uint16_t* from, uint16_t* to,
+                                                                 __m256i key, __m256i reverse) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    if constexpr (Reversed) {
+        v = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, reverse), _MM_SHUFFLE(1, 0, 3, 2));
+        to -= 15;
+    }
+    if constexpr (Keyed) {
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+        v = _mm256_blendv_epi8(v, old, _mm256_cmpeq_epi16(v, key));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
+}
+
 // Rows of at least 16 pixels, forward or reversed, keyed or copied, sixteen pixels per 256-bit step with
 // the same overlapping last step.
 template <bool Reversed, bool Keyed>
@@ -146,21 +162,15 @@ __attribute__((target("avx2"))) void rowsAvx2(const uint16_t* source, ptrdiff_t 
     const __m256i reverse = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12,
                                              13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
     const int32_t lastStart = width - 16;
-    // Rows of exactly sixteen, the common sprite module, take one step each and no column loop.
+    // Rows of exactly sixteen, the common sprite module, take one step each and no column loop; two rows
+    // a turn share the loop's own steps.
     if (width == 16) {
-        for (int32_t j = 0; j < height; ++j, source += sourcePitch, target += row) {
-            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
-            uint16_t* p = target;
-            if constexpr (Reversed) {
-                v = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, reverse), _MM_SHUFFLE(1, 0, 3, 2));
-                p = target - 15;
-            }
-            if constexpr (Keyed) {
-                const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-                v = _mm256_blendv_epi8(v, old, _mm256_cmpeq_epi16(v, key));
-            }
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+        int32_t j = 0;
+        for (; j + 2 <= height; j += 2, source += 2 * sourcePitch, target += 2 * row) {
+            row16<Reversed, Keyed>(source, target, key, reverse);
+            row16<Reversed, Keyed>(source + sourcePitch, target + row, key, reverse);
         }
+        if (j < height) row16<Reversed, Keyed>(source, target, key, reverse);
         return;
     }
     for (int32_t j = 0; j < height; ++j, source += sourcePitch, target += row) {
