@@ -15,7 +15,7 @@ constexpr int32_t kSide = 160;
 constexpr uint32_t kBody = 0xFF0000, kShade = 0x0000FF;
 
 // One opaque 16 x 16 image module as frame 0 and animation 0: palette 0 red, palette 1 blue.
-ASprite* shadedSprite() {
+tools::SpriteSource shadedSprite() {
     tools::SpriteSource src;
     src.flags = tools::kSpriteImageData;
     src.pixelFormat = 0x1600;
@@ -32,12 +32,7 @@ ASprite* shadedSprite() {
     src.frames = {{1, 0, 0, {0, 0, kPoolFrameSide, kPoolFrameSide}}};
     src.aframes = {{0, 1, 0, 0, 0}};
     src.anims = {{1, 0}};
-    const std::vector<uint8_t> bytes = tools::encodeSprite(src);
-    ByteArray* data = newByteArray(int32_t(bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<uint8_t*>(data->data()));
-    auto* sprite = newObject<ASprite>();
-    EXPECT_TRUE(sprite->loadDefault(data, 0));
-    return sprite;
+    return src;
 }
 
 class MoverShadeTest : public MoverFixture {
@@ -108,7 +103,7 @@ TEST_F(MoverShadeTest, OffsetCopiesAreDrawnThroughTheScalingEffect) {
                 word(e, 6, 6);
             }
         }
-        e->sprite = shadedSprite();
+        e->sprite = loadSprite(shadedSprite());
         e->player->setSprite(e->sprite);
         e->player->m_animation = 0;
         e->x = e->y = 20 << 8;
