@@ -174,9 +174,26 @@ class ASprite : public Object {
     // for the common r < 0: painters ask per module.
     int32_t remapModule(int32_t r, int32_t m) const { return r < 0 ? m : remapThrough(r, m); }
     int32_t remapThrough(int32_t r, int32_t m) const;
+    // What the module draws of one frame share, read once for the frame: the image run, whether the
+    // scaling effect is on with its percent (-1 when its record is missing), and whether cached images
+    // go straight to the run (a Graphics and a run, not measuring, no sprite effect) with the run's clip
+    // as (left, top, right, bottom) relative to the translation. Nothing a module draw does turns an
+    // effect or measuring on or off, or moves the clip.
+    struct ModulePass {
+        javax_microedition_lcdui_Graphics::ImageRun* run;
+        bool scaled;
+        int32_t percent;
+        bool direct;
+        int64_t clip[4];
+    };
+    static ModulePass modulePass(javax_microedition_lcdui_Graphics::ImageRun* run);
+    void paintFModuleIn(javax_microedition_lcdui_Graphics* g, const ModulePass& pass, int32_t frame,
+                        int32_t i, int32_t x, int32_t y, int32_t flags, int32_t a, int32_t b);
     // paintModule past the remap: module is the remapped index.
-    void paintRemapped(javax_microedition_lcdui_Graphics* g, javax_microedition_lcdui_Graphics::ImageRun* run,
-                       int32_t module, int32_t x, int32_t y, int32_t flags);
+    void paintRemapped(javax_microedition_lcdui_Graphics* g, const ModulePass& pass, int32_t module,
+                       int32_t x, int32_t y, int32_t flags);
+    void paintRemappedChecked(javax_microedition_lcdui_Graphics* g, const ModulePass& pass, int32_t module,
+                              int32_t x, int32_t y, int32_t flags);
     void ensurePaletteCache(int32_t palette);
     void allocPaletteCaches(int32_t bank);
     int32_t addPaletteCacheSlot();

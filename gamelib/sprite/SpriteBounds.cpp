@@ -16,14 +16,6 @@ using namespace spritetables;
 
 namespace {
 
-int32_t scalingPercent() {
-    if (!ZRLib::isEffectOn(11)) return -1;
-    ObjectArray* params = zrlib().effectParams;
-    if (!params || params->length() <= 11) return -1;
-    auto* record = static_cast<IntArray*>((*params)[11]);
-    return record && record->length() > 1 ? (*record)[1] : -1;
-}
-
 void startMeasuring() {
     SpriteStatics& s = spriteStatics();
     s.boundsMode = 1;
@@ -47,11 +39,11 @@ namespace {
 
 using ImageRun = javax_microedition_lcdui_Graphics::ImageRun;
 
-void drawFrame(ASprite* sprite, javax_microedition_lcdui_Graphics* g, ImageRun* run, int32_t frame, int32_t x,
-               int32_t y, int32_t flags, int32_t a, int32_t b) {
+void drawFrame(ASprite* sprite, javax_microedition_lcdui_Graphics* g, const ASprite::ModulePass& pass,
+               int32_t frame, int32_t x, int32_t y, int32_t flags, int32_t a, int32_t b) {
     const int32_t count = sprite->getFModuleCount(frame);
     for (int32_t i = 0; i < count; ++i)
-        sprite->paintFModule(g, run, frame, i, x, y, flags, a, b);
+        sprite->paintFModuleIn(g, pass, frame, i, x, y, flags, a, b);
 }
 
 } // namespace
@@ -65,6 +57,11 @@ void ASprite::paintFModule(javax_microedition_lcdui_Graphics* g, int32_t frame, 
 
 void ASprite::paintFModule(javax_microedition_lcdui_Graphics* g, ImageRun* run, int32_t frame, int32_t i,
                            int32_t x, int32_t y, int32_t flags, int32_t a, int32_t b) {
+    paintFModuleIn(g, modulePass(run), frame, i, x, y, flags, a, b);
+}
+
+void ASprite::paintFModuleIn(javax_microedition_lcdui_Graphics* g, const ModulePass& pass, int32_t frame,
+                             int32_t i, int32_t x, int32_t y, int32_t flags, int32_t a, int32_t b) {
     const int32_t k = (*m_frameFirstFModule)[frame] + i;
     int32_t f = uint8_t((*m_fmFlags)[k]);
     const int32_t id = uint8_t((*m_fmIndex)[k]) + (f & kIndexHighBits) * 4;
@@ -91,24 +88,23 @@ void ASprite::paintFModule(javax_microedition_lcdui_Graphics* g, ImageRun* run, 
         ox = jint::neg(jint::add(h, oy));
         oy = oldX;
     }
-    const int32_t percent = scalingPercent();
-    if (percent >= 0) {
-        ox = int32_t(int64_t{ox} * percent / 100);
-        oy = int32_t(int64_t{oy} * percent / 100);
+    if (pass.scaled && pass.percent >= 0) {
+        ox = int32_t(int64_t{ox} * pass.percent / 100);
+        oy = int32_t(int64_t{oy} * pass.percent / 100);
     }
     if (nested)
-        drawFrame(this, g, run, id, jint::add(x, ox), jint::add(y, oy), f & 0x0F, a, b);
+        drawFrame(this, g, pass, id, jint::add(x, ox), jint::add(y, oy), f & 0x0F, a, b);
     else
-        paintRemapped(g, run, m, jint::add(x, ox), jint::add(y, oy), f & 0x0F);
+        paintRemapped(g, pass, m, jint::add(x, ox), jint::add(y, oy), f & 0x0F);
 }
 
 // One run of image draws serves the whole frame, nested frames included: the target and the clip are
 // read once, not per module.
 void SpriteFrameDraw(ASprite* sprite, javax_microedition_lcdui_Graphics* g, int32_t frame, int32_t x,
                      int32_t y, int32_t flags, int32_t a, int32_t b) {
-    if (!g) return drawFrame(sprite, nullptr, nullptr, frame, x, y, flags, a, b);
+    if (!g) return drawFrame(sprite, nullptr, ASprite::modulePass(nullptr), frame, x, y, flags, a, b);
     ImageRun run(g);
-    drawFrame(sprite, g, &run, frame, x, y, flags, a, b);
+    drawFrame(sprite, g, ASprite::modulePass(&run), frame, x, y, flags, a, b);
 }
 
 void SpriteAnimFrameDraw(ASprite* sprite, javax_microedition_lcdui_Graphics* g, int32_t anim, int32_t aframe,

@@ -128,12 +128,51 @@ void ASprite::paintModule(javax_microedition_lcdui_Graphics* g, int32_t module, 
 void ASprite::paintModule(javax_microedition_lcdui_Graphics* g,
                           javax_microedition_lcdui_Graphics::ImageRun* run, int32_t module, int32_t x,
                           int32_t y, int32_t flags) {
-    paintRemapped(g, run, remapModule(m_currentRemap, module), x, y, flags);
+    paintRemapped(g, modulePass(run), remapModule(m_currentRemap, module), x, y, flags);
 }
 
-void ASprite::paintRemapped(javax_microedition_lcdui_Graphics* g,
-                            javax_microedition_lcdui_Graphics::ImageRun* run, int32_t module, int32_t x,
-                            int32_t y, int32_t flags) {
+ASprite::ModulePass ASprite::modulePass(javax_microedition_lcdui_Graphics::ImageRun* run) {
+    const ZRLibStatics& z = zrlib();
+    ModulePass pass{run, ZRLib::isEffectOn(11) != 0, -1, false, {}};
+    pass.direct = run && !spriteStatics().boundsMode && !effectLayerActive(z);
+    if (pass.direct) {
+        const Graphics* g = run->graphics();
+        pass.clip[0] = g->getClipX();
+        pass.clip[1] = g->getClipY();
+        pass.clip[2] = pass.clip[0] + g->getClipWidth();
+        pass.clip[3] = pass.clip[1] + g->getClipHeight();
+    }
+    if (!pass.scaled) return pass;
+    pass.direct = false;
+    ObjectArray* params = z.effectParams;
+    if (!params || params->length() <= 11) return pass;
+    auto* record = static_cast<IntArray*>((*params)[11]);
+    if (record && record->length() > 1) pass.percent = (*record)[1];
+    return pass;
+}
+
+// Most modules of a frame are cached images drawn straight through the run: that case first, with
+// nothing but the clip to look at; everything else takes the checked path.
+void ASprite::paintRemapped(javax_microedition_lcdui_Graphics* g, const ModulePass& pass, int32_t module,
+                            int32_t x, int32_t y, int32_t flags) {
+    if (pass.direct && (*m_moduleKinds)[module] == kImage && (m_flags & (kFlagImageData | kFlagTrueColour)) &&
+        !(m_currentPalette == m_stampPalette && m_moduleStamps && module < m_moduleStamps->length() &&
+          (*m_moduleStamps)[module] != int8_t(m_stampValue))) {
+        if (Image* img = cachedImage(m_currentPalette, module)) {
+            int32_t w = getModuleWidth(module), h = getModuleHeight(module);
+            if (flags & 4) std::swap(w, h);
+            if (w < 1 || h < 1) return;
+            const int64_t* clip = pass.clip;
+            if (int64_t{x} + w < clip[0] || int64_t{y} + h < clip[1] || x >= clip[2] || y >= clip[3]) return;
+            pass.run->draw(img, kTransform[flags & 7], x, y, 0);
+            return;
+        }
+    }
+    paintRemappedChecked(g, pass, module, x, y, flags);
+}
+
+void ASprite::paintRemappedChecked(javax_microedition_lcdui_Graphics* g, const ModulePass& pass,
+                                   int32_t module, int32_t x, int32_t y, int32_t flags) {
     const int32_t storedW = getModuleWidth(module), storedH = getModuleHeight(module);
     int32_t w = storedW, h = storedH;
     if (flags & 4) std::swap(w, h);
@@ -163,11 +202,9 @@ void ASprite::paintRemapped(javax_microedition_lcdui_Graphics* g,
     if (w < 1 || h < 1) return;
     int32_t extentW = w, extentH = h;
     const ZRLibStatics& z = zrlib();
-    const bool scaled = (uint32_t(z.effectFlags) >> 11) & 1u;
-    if (scaled) {
-        const int32_t percent = effectParam(11, 1);
-        extentW = int32_t(int64_t{w} * percent / 100);
-        extentH = int32_t(int64_t{h} * percent / 100);
+    if (pass.scaled) {
+        extentW = int32_t(int64_t{w} * pass.percent / 100);
+        extentH = int32_t(int64_t{h} * pass.percent / 100);
     }
     const int32_t clipX = g->getClipX(), clipY = g->getClipY();
     if (int64_t{x} + extentW < clipX || int64_t{y} + extentH < clipY ||
@@ -197,8 +234,8 @@ void ASprite::paintRemapped(javax_microedition_lcdui_Graphics* g,
         return;
     }
     if (!cached) cacheModuleImage(module, img);
-    if (run)
-        run->draw(img, kTransform[flags & 7], x, y, 0);
+    if (pass.run)
+        pass.run->draw(img, kTransform[flags & 7], x, y, 0);
     else
         g->drawWholeImage(img, kTransform[flags & 7], x, y, 0);
 }

@@ -171,6 +171,10 @@ class javax_microedition_lcdui_Graphics : public Object {
     // drawWholeImage past the null check, onto the target's surface s cut to the clip c.
     void drawWholeOn(const pixels::Surface& s, const Clip& c, javax_microedition_lcdui_Image* image,
                      int32_t transform, int32_t x, int32_t y, int32_t anchor);
+    // drawWholeOn past its in-clip fast path: anchored, clipped and checked.
+    __attribute__((noinline)) void drawWholeClipped(const pixels::Surface& s, const Clip& c,
+                                                    javax_microedition_lcdui_Image* image, int32_t transform,
+                                                    int32_t x, int32_t y, int32_t anchor);
     // The checked copy behind drawRegion, in target pixels of `to` (the target's surface).
     void blitRegion(javax_microedition_lcdui_Image* source, const pixels::Surface& to, int64_t xSrc,
                     int64_t ySrc, int64_t width, int64_t height, int32_t transform, int64_t dx, int64_t dy);

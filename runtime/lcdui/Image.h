@@ -78,7 +78,7 @@ class javax_microedition_lcdui_Image : public Object {
     // extra + stride x height + 1. False when the array cannot be had, its size included.
     bool initPixels(int32_t width, int32_t height, int32_t flags, int32_t extra);
     // The pixel short array (types 0-2), or null. Inline: every whole-image draw asks.
-    ShortArray* getPixelArray() const {
+    [[gnu::always_inline]] ShortArray* getPixelArray() const {
         return m_pixels && m_pixels->classId() == classTable().idOf(Cls::ShortArray)
                    ? static_cast<ShortArray*>(m_pixels)
                    : nullptr;
@@ -99,8 +99,8 @@ class javax_microedition_lcdui_Image : public Object {
     // The RGB565 / ARGB4444 pixels for drawing, sized by the getWidth and getHeight slots and checked
     // against the pixel array; empty for the byte types or an array that cannot hold the image.
     pixels::Surface surface();
-    // The same for a caller that has just read the size slots.
-    pixels::Surface surfaceSized(int32_t width, int32_t height) const {
+    // The same for a caller that has just read the size slots. Always inline: every module draw asks.
+    [[gnu::always_inline]] pixels::Surface surfaceSized(int32_t width, int32_t height) const {
         ShortArray* array = getPixelArray();
         if (!array || !array->data()) return {};
         if (width <= 0 || height <= 0 || m_stride <= 0 || (m_stride & 1)) return {};

@@ -136,6 +136,22 @@ void transpose8(__m128i rows[8]) {
     rows[7] = _mm_unpackhi_epi64(c3, c7);
 }
 
+// One row of sixteen source pixels onto the target at `to` (its last pixel when Reversed).
+template <bool Reversed, bool Keyed>
+__attribute__((target("avx2"), always_inline)) inline void row16(const uint16_t* from, uint16_t* to,
+                                                                 __m256i key, __m256i reverse) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    if constexpr (Reversed) {
+        v = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, reverse), _MM_SHUFFLE(1, 0, 3, 2));
+        to -= 15;
+    }
+    if constexpr (Keyed) {
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+        v = _mm256_blendv_epi8(v, old, _mm256_cmpeq_epi16(v, key));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
+}
+
 // Rows of at least 16 pixels, forward or reversed, keyed or copied, sixteen pixels per 256-bit step with
 // the same overlapping last step.
 template <bool Reversed, bool Keyed>
@@ -146,21 +162,15 @@ __attribute__((target("avx2"))) void rowsAvx2(const uint16_t* source, ptrdiff_t 
     const __m256i reverse = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12,
                                              13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
     const int32_t lastStart = width - 16;
-    // Rows of exactly sixteen, the common sprite module, take one step each and no column loop.
+    // Rows of exactly sixteen, the common sprite module, take one step each and no column loop; two rows
+    // a turn share the loop's own steps.
     if (width == 16) {
-        for (int32_t j = 0; j < height; ++j, source += sourcePitch, target += row) {
-            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
-            uint16_t* p = target;
-            if constexpr (Reversed) {
-                v = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, reverse), _MM_SHUFFLE(1, 0, 3, 2));
-                p = target - 15;
-            }
-            if constexpr (Keyed) {
-                const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-                v = _mm256_blendv_epi8(v, old, _mm256_cmpeq_epi16(v, key));
-            }
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+        int32_t j = 0;
+        for (; j + 2 <= height; j += 2, source += 2 * sourcePitch, target += 2 * row) {
+            row16<Reversed, Keyed>(source, target, key, reverse);
+            row16<Reversed, Keyed>(source + sourcePitch, target + row, key, reverse);
         }
+        if (j < height) row16<Reversed, Keyed>(source, target, key, reverse);
         return;
     }
     for (int32_t j = 0; j < height; ++j, source += sourcePitch, target += row) {
@@ -490,41 +500,101 @@ void Graphics::ImageRun::drawAfterReading(Image* image, int32_t transform, int32
     m_g->drawWholeOn(m_surface, m_clip, image, transform, x, y, anchor);
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// drawWholeOn's turning transforms for a whole image of at least 16 x 8 inside the clip, source and target
+// apart: the first target pixel and the steps of copyRegion, then the tiles of blitTurned.
+__attribute__((noinline)) void turnedInside(const pixels::Surface& from, const pixels::Surface& to,
+                                            bool keyed, int32_t transform, int64_t x, int64_t y, int32_t w,
+                                            int32_t h) {
+    const ptrdiff_t pitch = to.pitch;
+    int64_t fx = x, fy = y;
+    ptrdiff_t column = pitch;
+    bool reversed = false; // a target row runs against the source rows
+    switch (transform) {
+    case Graphics::TRANS_MIRROR_ROT270:
+        break;
+    case Graphics::TRANS_ROT90:
+        fx = x + h - 1, reversed = true;
+        break;
+    case Graphics::TRANS_ROT270:
+        fy = y + w - 1, column = -pitch;
+        break;
+    default: // TRANS_MIRROR_ROT90
+        fx = x + h - 1, fy = y + w - 1, column = -pitch, reversed = true;
+        break;
+    }
+    uint16_t* target = to.row(static_cast<int32_t>(fy)) + fx;
+    if (!reversed) {
+        if (keyed)
+            turnedAvx2<false, true>(from.pixels, from.pitch, target, column, w, h);
+        else
+            turnedAvx2<false, false>(from.pixels, from.pitch, target, column, w, h);
+    } else if (keyed) {
+        turnedAvx2<true, true>(from.pixels, from.pitch, target, column, w, h);
+    } else {
+        turnedAvx2<true, false>(from.pixels, from.pitch, target, column, w, h);
+    }
+}
+
+} // namespace
+#endif
+
 void Graphics::drawWholeOn(const pixels::Surface& s, const Clip& c, Image* image, int32_t transform,
                            int32_t x, int32_t y, int32_t anchor) {
+#if defined(__SSE2__)
+    // The sprite module's case, most of a frame's draws: unanchored, wholly inside the clip, keyed (or
+    // opaque and transformed), in any transform. It goes straight to the row copy or the tiles: nothing
+    // to clip, and the transform and pixel type are known good. A flip upside down walks the target rows
+    // from the bottom.
+    if (anchor == 0 && transform >= TRANS_NONE && transform <= TRANS_MIRROR_ROT90 && hasAvx2() &&
+        typeid(*image) == typeid(Image)) {
+        const int32_t width = image->m_width, height = image->m_height;
+        const int64_t dx = int64_t{x} + m_translateX, dy = int64_t{y} + m_translateY;
+        const int32_t type = image->m_pixelType;
+        const bool keyed = type == Image::kKeyed565;
+        const bool turned = transform > TRANS_ROT180;
+        const int32_t boxW = turned ? height : width, boxH = turned ? width : height;
+        if (width >= 16 && height >= (turned ? 8 : 1) && dx >= c.x1 && dy >= c.y1 && dx + boxW <= c.x2 &&
+            dy + boxH <= c.y2 && (keyed || (type == Image::kRgb565 && transform != TRANS_NONE))) {
+            const pixels::Surface from = image->surfaceSized(width, height);
+            if (from.empty()) return;
+            const uint16_t* fromEnd = from.row(height - 1) + width;
+            const uint16_t* toEnd = s.row(s.height - 1) + s.width;
+            if (fromEnd <= s.pixels || toEnd <= from.pixels) {
+                if (turned) return turnedInside(from, s, keyed, transform, dx, dy, width, height);
+                // TRANS_MIRROR_ROT180 flips upside down, TRANS_MIRROR sideways, TRANS_ROT180 both.
+                const bool sideways = transform == TRANS_MIRROR || transform == TRANS_ROT180;
+                const bool upsideDown = transform == TRANS_MIRROR_ROT180 || transform == TRANS_ROT180;
+                const ptrdiff_t pitch = upsideDown ? -ptrdiff_t{s.pitch} : ptrdiff_t{s.pitch};
+                uint16_t* target = s.row(static_cast<int32_t>(upsideDown ? dy + height - 1 : dy)) + dx;
+                if (!sideways) {
+                    if (keyed)
+                        rowsAvx2<false, true>(from.pixels, from.pitch, target, pitch, width, height);
+                    else
+                        rowsAvx2<false, false>(from.pixels, from.pitch, target, pitch, width, height);
+                } else if (keyed) {
+                    rowsAvx2<true, true>(from.pixels, from.pitch, target + width - 1, pitch, width, height);
+                } else {
+                    rowsAvx2<true, false>(from.pixels, from.pitch, target + width - 1, pitch, width, height);
+                }
+                return;
+            }
+        }
+    }
+#endif
+    drawWholeClipped(s, c, image, transform, x, y, anchor);
+}
+
+void Graphics::drawWholeClipped(const pixels::Surface& s, const Clip& c, Image* image, int32_t transform,
+                                int32_t x, int32_t y, int32_t anchor) {
     // The size slots of a plain image answer its fields; only a subclass's are called.
     const bool plain = typeid(*image) == typeid(Image);
     const int32_t width = plain ? image->m_width : image->getWidth();
     const int32_t height = plain ? image->m_height : image->getHeight();
     int64_t xs = 0, ys = 0, w = width, h = height;
     int64_t dx = int64_t{x} + m_translateX, dy = int64_t{y} + m_translateY;
-#if defined(__SSE2__)
-    // The sprite module's case, most of a frame's draws: unanchored, wholly inside the clip, keyed (or
-    // opaque and mirrored), rows plain or mirrored. It goes straight to the row copy: nothing to clip,
-    // and the transform and pixel type are known good.
-    if (anchor == 0 && (transform == TRANS_NONE || transform == TRANS_MIRROR) && width >= 16 && height >= 1 &&
-        dx >= c.x1 && dy >= c.y1 && dx + width <= c.x2 && dy + height <= c.y2 && hasAvx2()) {
-        const int32_t type = image->m_pixelType;
-        const bool keyed = type == Image::kKeyed565;
-        if (keyed || (type == Image::kRgb565 && transform == TRANS_MIRROR)) {
-            const pixels::Surface from = image->surfaceSized(width, height);
-            if (from.empty()) return;
-            const uint16_t* fromEnd = from.row(height - 1) + width;
-            const uint16_t* toEnd = s.row(s.height - 1) + s.width;
-            if (fromEnd <= s.pixels || toEnd <= from.pixels) {
-                uint16_t* target = s.row(static_cast<int32_t>(dy)) + dx;
-                const ptrdiff_t pitch = s.pitch;
-                if (transform == TRANS_NONE)
-                    rowsAvx2<false, true>(from.pixels, from.pitch, target, pitch, width, height);
-                else if (keyed)
-                    rowsAvx2<true, true>(from.pixels, from.pitch, target + width - 1, pitch, width, height);
-                else
-                    rowsAvx2<true, false>(from.pixels, from.pitch, target + width - 1, pitch, width, height);
-                return;
-            }
-        }
-    }
-#endif
     if (!placeRegion(transform, anchor, c.x1, c.y1, c.x2, c.y2, xs, ys, w, h, dx, dy)) return;
     // The clipped part of a whole image always lies inside it: only the transform and the pixel type are
     // left to check.

@@ -65,7 +65,7 @@ constexpr int32_t kDiagonalAngle = 32, kQuarterTurn = 64;
 constexpr int32_t kChargeText = 307, kChargeFont = 1, kChargeTextY = 30, kAnchorTopCentre = 17;
 constexpr int32_t kShotSound = 7, kLastDeathSound = 20;
 constexpr int32_t kVeilAlphaMax = 128, kBlinkBit = 64;
-constexpr int32_t kShadeOffset = 30, kShadeEffect = 11, kShadeSlotQvga = 9;
+constexpr int32_t kShadeOffset = 30, kShadeSlotQvga = 9;
 
 bool held(int32_t a, int32_t b) {
     return ZRLib::isKeyHeld(a) || ZRLib::isKeyHeld(b);
@@ -361,12 +361,13 @@ void Type47Draw(cEntity* e) {
     if (plain) {
         MoverFrameCopyDraw(e, kShadeSlotQvga, rx(e) + kShadeOffset, ry(e) + kShadeOffset);
     } else if (e->player) {
+        MoverShadeScaleSet(e);
         if (sprite && sprite->m_paletteCount > 1) sprite->setPalette(1);
         e->player->m_x = rx(e) + kShadeOffset;
         e->player->m_y = ry(e) + kShadeOffset;
         PlayerRender(e->player);
         if (sprite && sprite->m_paletteCount > 0) sprite->setPalette(0);
-        ZRLib::setEffectParams(kShadeEffect, false);
+        ZRLib::setEffectParams(kMoverShadeEffect, false);
     }
     if (entityConstants().mode1PlayerFlag && !plain) {
         if (ASprite* font = FontInSlot(kChargeFont); font && g)

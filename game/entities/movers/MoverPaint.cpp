@@ -1,6 +1,6 @@
 // The movers' paints: 46 and 75-85 at their screen origin with a shaded copy below and to the right
-// (kelvra_qvga paints the 46 copy from level sprite 11 and 75-85 without one), 48 and 57 on the map
-// while their frame is on screen.
+// (46's drawn small through the scaling effect; kelvra_qvga paints the 46 copy from level sprite 11 and
+// 75-85 without one), 48 and 57 on the map while their frame is on screen.
 #include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityBoxes.h"
@@ -33,7 +33,6 @@ constexpr int32_t kShadeOffset = 30;
 constexpr int32_t kTrainShadeX = 10, kTrainShadeY = 15;
 constexpr int32_t kShadeSlotQvga = 11;
 constexpr int32_t kShadePalette = 1, kHitPalette = 2;
-constexpr int32_t kShadeEffect = 11;
 constexpr int32_t kHitState = 2;
 
 void placePlayer(cEntity* e, int32_t x, int32_t y) {
@@ -47,11 +46,12 @@ int32_t paletteCount(const ASprite* s) {
 }
 
 // The shaded copy: palette 1 when the sprite has one, at (x, y), then the screen effect switched off.
+// 75-85 draw it at whatever scale their player holds.
 void shadeCopy(cEntity* e, int32_t x, int32_t y) {
     if (paletteCount(e->sprite) > 1) e->sprite->setPalette(kShadePalette);
     placePlayer(e, x, y);
     if (e->player) PlayerRender(e->player);
-    ZRLib::setEffectParams(kShadeEffect, false);
+    ZRLib::setEffectParams(kMoverShadeEffect, false);
 }
 
 bool onScreenAt(cEntity* e, int32_t dx, int32_t dy) {
@@ -72,13 +72,20 @@ void MoverFrameCopyDraw(const cEntity* e, int32_t slot, int32_t x, int32_t y) {
                             p->getTransform(), 0, 0);
 }
 
+void MoverShadeScaleSet(cEntity* e) {
+    zrlib().effectFlags |= 1 << kMoverShadeEffect;
+    if (e && e->player) e->player->m_scale = kMoverShadeScale;
+}
+
 void Type46Draw(cEntity* e) {
     if (!e || recordAt(e, 2) == kIdle) return;
     const int32_t x = recordAt(e, 5) + rx(e), y = recordAt(e, 6) + ry(e);
-    if (gameValues().movers.plainPaints)
+    if (gameValues().movers.plainPaints) {
         MoverFrameCopyDraw(e, kShadeSlotQvga, x + kShadeOffset, y + kShadeOffset);
-    else
+    } else {
+        MoverShadeScaleSet(e);
         shadeCopy(e, x + kShadeOffset, y + kShadeOffset);
+    }
     if (e->sprite && e->palette >= 0 && e->palette < paletteCount(e->sprite))
         e->sprite->setPalette(e->palette);
     placePlayer(e, x, y);

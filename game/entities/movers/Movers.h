@@ -92,6 +92,10 @@ void MoverFrameCopyDraw(const cEntity* e, int32_t slot, int32_t x, int32_t y);
 void Type75to85Draw(cEntity* e);
 void Type48Draw(cEntity* e);
 void Type57Draw(cEntity* e);
+// The offset copies of 46 and the craft are drawn small: the scaling screen effect on, and the
+// player's scale set for its next render.
+inline constexpr int32_t kMoverShadeEffect = 11, kMoverShadeScale = 30;
+void MoverShadeScaleSet(cEntity* e);
 // Effect pattern `pattern` at each anchor of the entity's shown frame; `value` is not read.
 void EntityEffectSpawn(cEntity* e, int32_t pattern, int32_t value);
 
