@@ -151,12 +151,14 @@ TEST_F(SampleLevelOneTest, EachProgramGetsThePresetOfItsPicture) {
     small[1] = {80, 60, 160, 120};
     EXPECT_EQ(entry("/sprites", kCameraPresetEntry), encodeSprite(presetRectSprite(vga)));
     EXPECT_EQ(qvga.at("/sprites")[kCameraPresetEntry].data, encodeSprite(presetRectSprite(small)));
-    qvga.at("/sprites")[kCameraPresetEntry] = packs_->at("/sprites")[kCameraPresetEntry];
-    for (const auto& [name, entries] : qvga) {
+    // The same entries in every pack; those without lengths or art (the maps, the collision codes, the
+    // play-mode-1 levels, written as they are) hold the same bytes.
+    for (const auto& [name, entries] : qvga)
         ASSERT_EQ(entries.size(), packs_->at(name).size()) << name;
-        for (size_t e = 0; e < entries.size(); ++e)
-            EXPECT_EQ(entries[e].data, packs_->at(name)[e].data) << name << " entry " << e;
-    }
+    for (const char* name :
+         {"/tilelayers", "/collision", "/m1chunks1", "/m1objects1", "/m1sprites", "/m1aim", "/m1background"})
+        for (size_t e = 0; e < qvga.at(name).size(); ++e)
+            EXPECT_EQ(qvga.at(name)[e].data, packs_->at(name)[e].data) << name << " entry " << e;
 }
 
 TEST_F(SampleLevelOneTest, InfoRowLayersAndCollisionAgree) {
