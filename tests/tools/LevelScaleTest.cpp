@@ -278,6 +278,18 @@ class SampleHalfScaleTest : public ::testing::Test {
 };
 Packs *SampleHalfScaleTest::vga_ = nullptr, *SampleHalfScaleTest::qvga_ = nullptr;
 
+TEST_F(SampleHalfScaleTest, TheFullSizeSetChangesNoValueAndTheHalfSizeSetFollowsEveryRule) {
+    {
+        const LevelScaleAudit audit;
+        buildLevelSet(kSet, "kelvra_vga", samplePool());
+        EXPECT_EQ(audit.changed(), 0);
+        EXPECT_FALSE(audit.seen().empty()) << "every field read still has a rule";
+    }
+    const LevelScaleAudit audit;
+    buildLevelSet(kSet, "kelvra_qvga", samplePool());
+    EXPECT_GT(audit.changed(), 100);
+}
+
 TEST_F(SampleHalfScaleTest, EveryLevelOneTriggerAndEntityPositionIsHalved) {
     const Bytes& full = vga_->at("/triggers").at(1).data;
     const Bytes& half = qvga_->at("/triggers").at(1).data;

@@ -185,7 +185,9 @@ void requireLevelScaleRule(const std::string& kind, const std::string& field, co
 int scaledLevelValue(const std::string& kind, const std::string& field, int value, const std::string& where) {
     if (!t_scaleOn && !t_audit) return value;
     const ScaleRule rule = levelScaleRule(kind, field, where);
-    return t_scaleOn && rule == ScaleRule::halve ? halveLength(value) : value;
+    const int written = t_scaleOn && rule == ScaleRule::halve ? halveLength(value) : value;
+    if (t_audit && written != value) ++t_audit->changed_;
+    return written;
 }
 
 } // namespace kelvra::tools

@@ -60,10 +60,14 @@ class LevelScaleAudit {
     LevelScaleAudit(const LevelScaleAudit&) = delete;
     LevelScaleAudit& operator=(const LevelScaleAudit&) = delete;
     const std::set<std::pair<std::string, std::string>>& seen() const { return seen_; }
+    // The values written other than their sources give them.
+    int changed() const { return changed_; }
 
   private:
     friend ScaleRule levelScaleRule(const std::string&, const std::string&, const std::string&);
+    friend int scaledLevelValue(const std::string&, const std::string&, int, const std::string&);
     std::set<std::pair<std::string, std::string>> seen_;
+    int changed_ = 0;
     LevelScaleAudit* previous_;
 };
 
