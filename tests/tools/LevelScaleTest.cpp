@@ -10,6 +10,7 @@
 
 #include "tests/tools/support/PackEntries.h"
 #include "tests/tools/support/TempFolder.h"
+#include "tools/lib/CameraFixtures.h"
 #include "tools/lib/LevelRecords.h"
 #include "tools/lib/LevelSetWriter.h"
 #include "tools/lib/PngSheet.h"
@@ -60,41 +61,6 @@ std::vector<int> entityTypes() {
     return types;
 }
 
-TEST(LevelScaleTest, EveryFieldOfEveryRecordKindHasARuleAndEveryRuleIsAField) {
-    const ScopedLevelScale half;
-    const LevelScaleAudit audit;
-    // One record of each kind with no field given: the writers still read every field of its layout.
-    triggerDataBytes(Json::parse(R"([ { "type": "trigger", "kind": 1 }, { "type": "camera-zone" },
-        { "type": "camera-bounds" }, { "type": "scripted-event" }, { "type": "auxiliary" } ])"),
-                     "triggers", IdTable{});
-    const std::vector<int> types = entityTypes();
-    ASSERT_GE(types.size(), 20u);
-    for (int type : types)
-        entityLayerBytes(Json::array({{{"type", type}}}), "entities", IdTable{});
-    for (const auto& [feature, records] : std::map<std::string, Json>{
-             {"decorations", Json::parse(R"([ { "type": "static" }, { "type": "animated" } ])")},
-             {"zones", Json::parse("[ {} ]")},
-             {"linkPoints", Json::parse("[ {} ]")},
-             {"anchors", Json::parse("[ {} ]")},
-             {"launchers", Json::parse("[ {} ]")},
-             {"attachZones", Json::parse(R"([ { "record": "zone" }, { "record": "point" } ])")},
-             {"pendulums", Json::parse("[ {} ]")},
-             {"objects", Json::parse("[ {} ]")}})
-        featureRecordBytes(feature, records, feature);
-    Json commands = Json::array();
-    for (int code = 0; code < 128; ++code)
-        if (commandOperandCount(code) == 4) commands.push_back({{"code", code}, {"operands", {1, 2, 3, 4}}});
-    eventChunkBytes(
-        {{"sequences", {{{"id", 1}, {"tracks", {{{"type", 1}, {"steps", {{{"commands", commands}}}}}}}}}}},
-        "events", IdTable{});
-
-    std::set<std::pair<std::string, std::string>> ruled;
-    for (const auto& [kind, fields] : levelScaleRules())
-        for (const auto& [field, rule] : fields)
-            ruled.emplace(kind, field);
-    EXPECT_EQ(audit.seen(), ruled);
-}
-
 TEST(LevelScaleTest, AFieldOrKindWithoutARuleIsRefusedWhileHalving) {
     EXPECT_EQ(scaledLevelValue("zones", "depth", 7, "here"), 7) << "nothing is looked up at full size";
     const ScopedLevelScale half;
@@ -119,7 +85,7 @@ class HalfScaleLevelTest : public ::testing::Test {
     }
     void SetUp() override {
         write("levelset.json", R"({ "tileSprites": [ ")" KELVRA_SOURCE_DIR R"(/data/sprites/tiles.json" ],
-                                     "levels": [ "level.json" ] })");
+                                     "cameraPresets": [ [241, -1, 160, 480] ], "levels": [ "level.json" ] })");
         write("play.txt", "....\nGGGG\n");
         write("level.json", R"({ "level": 1, "spriteSlots": 1, "featureSlots": [0, 3],
             "layers": [ { "layer": 3, "slot": 0, "map": "play.txt",
@@ -189,6 +155,10 @@ TEST_F(HalfScaleLevelTest, LengthsAreHalvedAndEverythingElseKept) {
         {"creature patrol", "/entities", 1, 7 + 7, true, 150, 75},
         {"creature layer", "/entities", 1, 7 + 9, false, 3, 3},
     };
+    EXPECT_EQ(vga.at("/sprites").at(kCameraPresetEntry).data,
+              encodeSprite(presetRectSprite({{241, -1, 160, 480}})));
+    EXPECT_EQ(qvga.at("/sprites").at(kCameraPresetEntry).data,
+              encodeSprite(presetRectSprite({{120, 0, 80, 240}})));
     for (const Case& c : cases) {
         const Bytes& full = vga.at(c.pack).at(c.entry).data;
         const Bytes& half = qvga.at(c.pack).at(c.entry).data;
@@ -196,6 +166,42 @@ TEST_F(HalfScaleLevelTest, LengthsAreHalvedAndEverythingElseKept) {
         EXPECT_EQ(c.word ? le16(full, c.at) : full.at(c.at), c.vga) << c.what;
         EXPECT_EQ(c.word ? le16(half, c.at) : half.at(c.at), c.qvga) << c.what;
     }
+}
+
+TEST_F(HalfScaleLevelTest, EveryFieldOfEveryRecordKindHasARuleAndEveryRuleIsAField) {
+    const LevelScaleAudit audit;
+    build("kelvra_qvga"); // the set's own camera presets
+    const ScopedLevelScale half;
+    // One record of each kind with no field given: the writers still read every field of its layout.
+    triggerDataBytes(Json::parse(R"([ { "type": "trigger", "kind": 1 }, { "type": "camera-zone" },
+        { "type": "camera-bounds" }, { "type": "scripted-event" }, { "type": "auxiliary" } ])"),
+                     "triggers", IdTable{});
+    const std::vector<int> types = entityTypes();
+    ASSERT_GE(types.size(), 20u);
+    for (int type : types)
+        entityLayerBytes(Json::array({{{"type", type}}}), "entities", IdTable{});
+    for (const auto& [feature, records] : std::map<std::string, Json>{
+             {"decorations", Json::parse(R"([ { "type": "static" }, { "type": "animated" } ])")},
+             {"zones", Json::parse("[ {} ]")},
+             {"linkPoints", Json::parse("[ {} ]")},
+             {"anchors", Json::parse("[ {} ]")},
+             {"launchers", Json::parse("[ {} ]")},
+             {"attachZones", Json::parse(R"([ { "record": "zone" }, { "record": "point" } ])")},
+             {"pendulums", Json::parse("[ {} ]")},
+             {"objects", Json::parse("[ {} ]")}})
+        featureRecordBytes(feature, records, feature);
+    Json commands = Json::array();
+    for (int code = 0; code < 128; ++code)
+        if (commandOperandCount(code) == 4) commands.push_back({{"code", code}, {"operands", {1, 2, 3, 4}}});
+    eventChunkBytes(
+        {{"sequences", {{{"id", 1}, {"tracks", {{{"type", 1}, {"steps", {{{"commands", commands}}}}}}}}}}},
+        "events", IdTable{});
+
+    std::set<std::pair<std::string, std::string>> ruled;
+    for (const auto& [kind, fields] : levelScaleRules())
+        for (const auto& [field, rule] : fields)
+            ruled.emplace(kind, field);
+    EXPECT_EQ(audit.seen(), ruled);
 }
 
 TEST(SpriteHalfScaleTest, HalvesEveryLengthOfADescription) {

@@ -25,6 +25,8 @@ const std::map<std::string, Rules> kRules = {
     {"camera-bounds", {{"left", H}, {"top", H}, {"width", H}, {"height", H}}},
     {"scripted-event", {{"x", H}, {"y", H}, {"action", K}, {"param1", K}, {"param2", K}, {"param3", K}}},
     {"auxiliary", {{"value1", K}, {"value2", K}, {"value3", K}, {"value4", K}}},
+    // The set's camera preset rectangles, when one list serves both programs.
+    {"cameraPresets", {{"x", H}, {"y", H}, {"width", H}, {"height", H}}},
     // The feature lists.
     {"decorations", {{"x", H}, {"y", H}, {"slot", K}, {"frame", K}, {"animation", K}, {"set", K}}},
     {"zones", {{"code", K}, {"x", H}, {"y", H}, {"width", H}, {"height", H}, {"parameter", K}}},

@@ -561,10 +561,12 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
     }
     std::vector<std::array<int, 4>> presets;
     if (const Json* given = set.raw("cameraPresets")) {
-        // One list for every program, or one per program (the game picture differs).
+        // One list for every program (a rectangle of the picture: half size in kelvra_qvga's), or one per
+        // program, as it stands.
         const Json* list = given;
         std::string where = set.where();
-        if (given->is_object()) {
+        const bool shared = !given->is_object();
+        if (!shared) {
             where += ": \"cameraPresets\" of " + program;
             const auto it = given->find(program);
             list = it == given->end() ? nullptr : &*it;
@@ -576,6 +578,7 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
                 set.fail("camera preset " + std::to_string(i) + " is [x, y, width, height]");
             RecordFields f(Json{{"x", r[0]}, {"y", r[1]}, {"width", r[2]}, {"height", r[3]}},
                            where + ": camera preset " + std::to_string(i));
+            if (shared) f.as("cameraPresets");
             presets.push_back({f.value("x", FieldType::s16), f.value("y", FieldType::s16),
                                f.value("width", FieldType::s16), f.value("height", FieldType::s16)});
         }
