@@ -8,7 +8,7 @@
 #include <fstream>
 #include <map>
 
-#include "tests/tools/support/PackEntries.h"
+#include "tests/tools/support/LevelSetPacks.h"
 #include "tests/tools/support/TempFolder.h"
 #include "tools/lib/CameraFixtures.h"
 #include "tools/lib/LevelRecords.h"
@@ -28,25 +28,11 @@ using ::testing::AllOf;
 using ::testing::HasSubstr;
 using Bytes = std::vector<uint8_t>;
 using Json = nlohmann::json;
-using Packs = std::map<std::string, std::vector<testing::PackEntry>>;
+using Packs = testing::LevelPacks;
 
-std::vector<std::u16string> samplePool() {
-    std::vector<std::u16string> texts;
-    for (auto& row : loadStringPoolTable(KELVRA_SOURCE_DIR "/data/string_pool.tsv"))
-        texts.push_back(row.text);
-    return texts;
-}
-
-Packs readPacks(const std::vector<BuiltEntry>& files) {
-    Packs packs;
-    for (const BuiltEntry& file : files)
-        packs[file.name] = testing::readSingleFilePack(file.data);
-    return packs;
-}
-
-int le16(const Bytes& b, size_t at) {
-    return int16_t(uint16_t(b.at(at) | b.at(at + 1) << 8));
-}
+using testing::le16;
+using testing::readPacks;
+using testing::samplePool;
 
 // Every entity type the entity layer takes, found by asking it (so a type added later is covered too).
 std::vector<int> entityTypes() {

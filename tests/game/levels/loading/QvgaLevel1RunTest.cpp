@@ -33,24 +33,6 @@ constexpr int32_t kKeyRight = 4;
 constexpr int32_t kHeroWalkState = 5;
 constexpr int32_t kFrameMs = 40;
 
-// The sample entries a level load reads, built once for kelvra_qvga (its level loads preload sounds).
-const std::map<std::string, Bytes>& qvgaSampleFiles() {
-    static const std::map<std::string, Bytes> files = [] {
-        std::map<std::string, Bytes> out;
-        const auto& kinds = tools::builtinEntryKinds();
-        for (tools::ManifestEntry entry : tools::loadManifest(tools::sampleManifestPath(KELVRA_SOURCE_DIR))) {
-            if (entry.name != "/en" && entry.name != "/interface" && entry.name != "/layouts" &&
-                entry.name != "/fonts" && entry.name != "/sounds" && entry.kind != "level-set")
-                continue;
-            entry.settings["program"] = "kelvra_qvga";
-            for (tools::BuiltEntry& built : kinds.at(entry.kind)(entry))
-                out[built.name] = std::move(built.data);
-        }
-        return out;
-    }();
-    return files;
-}
-
 nlohmann::json sourceJson(const char* file) {
     std::ifstream in(std::string(KELVRA_SOURCE_DIR "/data/") + file);
     return nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, true,
@@ -115,7 +97,7 @@ class QvgaLevel1RunTest : public SampleLevelFixture {
         ASSERT_TRUE(EntityConstantsInit());
         installSampleStringPool();
         g_packFiles().clear();
-        for (const auto& [name, data] : qvgaSampleFiles())
+        for (const auto& [name, data] : sampleFiles("kelvra_qvga"))
             g_packFiles()[name] = data;
         clearTextStatics();
         TextStaticInit();
