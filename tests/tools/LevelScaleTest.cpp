@@ -154,6 +154,24 @@ TEST_F(HalfScaleLevelTest, LengthsAreHalvedAndEverythingElseKept) {
     }
 }
 
+TEST_F(HalfScaleLevelTest, ATileSpriteOfBothPlayModesIsRefusedForTheHalfSizeSet) {
+    write("levelset.json", R"({ "tileSprites": [ ")" KELVRA_SOURCE_DIR R"(/data/sprites/tiles.json" ],
+        "mode1Background": ")" KELVRA_SOURCE_DIR R"(/data/levels/level3/light_band.json",
+        "mode1AimTables": [ { "bytes": [1] }, { "bytes": [2] }, { "bytes": [3] }, { "bytes": [4] },
+                            { "bytes": [5] }, { "bytes": [6] } ],
+        "levels": [ "level.json", "shaft.json" ] })");
+    write("shaft.txt", "..\n");
+    write("chunk.txt", "##\n##\n");
+    write("shaft.json", R"({ "level": 3, "playMode": 1, "spriteSlots": 1,
+        "background": { "slot": 0, "map": "shaft.txt", "legend": { ".": 0 } },
+        "chunks": { "slot": 0, "legend": { "#": { "tile": 0, "collision": 25 } },
+                    "list": [ { "map": "chunk.txt" } ] },
+        "sections": [ 0 ] })");
+    EXPECT_NO_THROW(build("kelvra_vga"));
+    EXPECT_THAT([&] { build("kelvra_qvga"); },
+                ::testing::ThrowsMessage<LevelSetError>(AllOf(HasSubstr("level.json"), HasSubstr("slot 0"))));
+}
+
 TEST_F(HalfScaleLevelTest, EveryFieldOfEveryRecordKindHasARuleAndEveryRuleIsAField) {
     const LevelScaleAudit audit;
     build("kelvra_qvga"); // the set's own camera presets

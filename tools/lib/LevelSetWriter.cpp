@@ -269,9 +269,10 @@ const LegendCell& legendCell(const std::map<char, LegendCell>& legend, char c, c
 class LevelWriter {
   public:
     LevelWriter(Packs& packs, const Json& source, std::filesystem::path file, std::vector<int> tileCounts,
-                int decorationSpriteCount)
+                int decorationSpriteCount, std::set<int> fullSizeSlots)
         : packs_(packs), fields_(source, file.string()), folder_(file.parent_path()), file_(file.string()),
-          tileCounts_(std::move(tileCounts)), decorationSpriteCount_(decorationSpriteCount) {}
+          tileCounts_(std::move(tileCounts)), decorationSpriteCount_(decorationSpriteCount),
+          fullSizeSlots_(std::move(fullSizeSlots)) {}
 
     int level() const { return level_; }
     const std::array<uint8_t, kLevelInfoRowBytes>& infoRow() const { return row_; }
@@ -324,6 +325,10 @@ class LevelWriter {
                 f.fail("sprite slot " + std::to_string(slot) + " is not below the level's " +
                        std::to_string(row_[0]) + " slots and the set's " +
                        std::to_string(tileCounts_.size()) + " tile sprites");
+            if (fullSizeSlots_.count(slot))
+                f.fail("tile sprite slot " + std::to_string(slot) +
+                       " is a play-mode-1 level's too: kelvra_qvga's set draws it at full size there and "
+                       "would need it at half size here");
             row_[size_t(1 + n)] = uint8_t(slot);
             if (const Json* wrap = f.raw("wrap")) {
                 if (!wrap->is_array() || wrap->size() != 2) f.fail("\"wrap\" is two codes");
@@ -490,6 +495,7 @@ class LevelWriter {
     std::string file_;
     std::vector<int> tileCounts_; // per tile sprite slot, the tiles a cell may name
     int decorationSpriteCount_;
+    std::set<int> fullSizeSlots_; // tile sprite slots written at full size in a half-size set
     int level_ = 0;
     std::array<uint8_t, kLevelInfoRowBytes> row_{};
     int playColumns_ = 0, playRows_ = 0;
@@ -624,7 +630,7 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
                 packs.put(e.pool, e.entry, std::move(e.bytes), e.where);
             continue;
         }
-        LevelWriter level(packs, source, file, tileCounts, int(decorationSprites.size()));
+        LevelWriter level(packs, source, file, tileCounts, int(decorationSprites.size()), mode1Slots);
         level.write();
         for (int b = 0; b < kLevelInfoRowBytes; ++b)
             info.values[size_t(level.level() * kLevelInfoRowBytes + b)] = level.infoRow()[size_t(b)];
