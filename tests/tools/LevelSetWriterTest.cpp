@@ -6,7 +6,7 @@
 #include <fstream>
 #include <map>
 
-#include "tests/tools/support/PackEntries.h"
+#include "tests/tools/support/LevelSetPacks.h"
 #include "tests/tools/support/TempFolder.h"
 #include "tools/lib/CameraFixtures.h"
 #include "tools/lib/StringPoolTable.h"
@@ -21,25 +21,11 @@ namespace {
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using Bytes = std::vector<uint8_t>;
-using Packs = std::map<std::string, std::vector<testing::PackEntry>>;
+using Packs = testing::LevelPacks;
 
-std::vector<std::u16string> samplePool() {
-    std::vector<std::u16string> texts;
-    for (auto& row : loadStringPoolTable(KELVRA_SOURCE_DIR "/data/string_pool.tsv"))
-        texts.push_back(row.text);
-    return texts;
-}
-
-Packs readPacks(const std::vector<BuiltEntry>& files) {
-    Packs packs;
-    for (const BuiltEntry& file : files)
-        packs[file.name] = testing::readSingleFilePack(file.data);
-    return packs;
-}
-
-int le16(const Bytes& b, size_t at) {
-    return int16_t(uint16_t(b.at(at) | b.at(at + 1) << 8));
-}
+using testing::le16;
+using testing::readPacks;
+using testing::samplePool;
 
 // A small level set in a temporary folder: one level 1 whose files the test gives; the set and a
 // 4 x 2 play map unless replaced.
@@ -151,12 +137,14 @@ TEST_F(SampleLevelOneTest, EachProgramGetsThePresetOfItsPicture) {
     small[1] = {80, 60, 160, 120};
     EXPECT_EQ(entry("/sprites", kCameraPresetEntry), encodeSprite(presetRectSprite(vga)));
     EXPECT_EQ(qvga.at("/sprites")[kCameraPresetEntry].data, encodeSprite(presetRectSprite(small)));
-    qvga.at("/sprites")[kCameraPresetEntry] = packs_->at("/sprites")[kCameraPresetEntry];
-    for (const auto& [name, entries] : qvga) {
+    // The same entries in every pack; those without lengths or art (the maps, the collision codes, the
+    // play-mode-1 levels, written as they are) hold the same bytes.
+    for (const auto& [name, entries] : qvga)
         ASSERT_EQ(entries.size(), packs_->at(name).size()) << name;
-        for (size_t e = 0; e < entries.size(); ++e)
-            EXPECT_EQ(entries[e].data, packs_->at(name)[e].data) << name << " entry " << e;
-    }
+    for (const char* name :
+         {"/tilelayers", "/collision", "/m1chunks1", "/m1objects1", "/m1sprites", "/m1aim", "/m1background"})
+        for (size_t e = 0; e < qvga.at(name).size(); ++e)
+            EXPECT_EQ(qvga.at(name)[e].data, packs_->at(name)[e].data) << name << " entry " << e;
 }
 
 TEST_F(SampleLevelOneTest, InfoRowLayersAndCollisionAgree) {

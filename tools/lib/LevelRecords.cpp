@@ -2,6 +2,7 @@
 
 #include "tools/lib/JsonText.h"
 #include "tools/lib/LevelObjectRecords.h"
+#include "tools/lib/LevelScale.h"
 
 #include <array>
 #include <fstream>
@@ -220,6 +221,18 @@ const Json* member(const Json& object, const char* key) {
     return it == object.end() ? nullptr : &*it;
 }
 
+// The commands that move to a point carry it as two 16-bit words, x then y: scaled as lengths.
+void scalePointOperands(std::vector<uint8_t>& out, size_t start, int code, const std::string& where) {
+    const std::string kind = "command " + std::to_string(code);
+    if (!levelScaleRules().count(kind)) return;
+    for (const auto& [field, at] : {std::pair{"x", start}, std::pair{"y", start + 2}}) {
+        const int16_t v = static_cast<int16_t>(out[at] | out[at + 1] << 8);
+        const int scaled = scaledLevelValue(kind, field, v, where);
+        out[at] = static_cast<uint8_t>(scaled & 0xFF);
+        out[at + 1] = static_cast<uint8_t>((scaled >> 8) & 0xFF);
+    }
+}
+
 int entityIdCount(const Json& records) {
     int count = 0;
     for (const Json& r : records)
@@ -246,6 +259,7 @@ int RecordFields::value(const std::string& key, int low, int high, std::optional
     const auto it = record_.find(key);
     if (it == record_.end()) {
         if (!fallback) fail("\"" + key + "\" is missing");
+        if (!kind_.empty()) requireLevelScaleRule(kind_, key, where_);
         return *fallback;
     }
     int64_t v = 0;
@@ -261,6 +275,7 @@ int RecordFields::value(const std::string& key, int low, int high, std::optional
     if (v < low || v > high)
         fail("\"" + key + "\" " + std::to_string(v) + " does not fit its field (" + std::to_string(low) +
              ".." + std::to_string(high) + ")");
+    if (!kind_.empty()) return scaledLevelValue(kind_, key, static_cast<int>(v), where_);
     return static_cast<int>(v);
 }
 
@@ -369,6 +384,7 @@ std::vector<uint8_t> triggerDataBytes(const Json& records, const std::string& fi
         RecordFields fields(list[i], where);
         fields.text("id");
         const int code = triggerTypeCode(fields);
+        fields.as(*fields.text("type"));
         put16(out, code);
         put16(out, static_cast<int>(i) + 1);
         switch (code) {
@@ -540,6 +556,7 @@ std::vector<uint8_t> eventChunkBytes(const Json& events, const std::string& file
                     if (out.size() - start != wanted)
                         command.fail("command " + std::to_string(code) + " takes " + std::to_string(wanted) +
                                      " operand bytes, not " + std::to_string(out.size() - start));
+                    scalePointOperands(out, start, code, commandWhere);
                     command.done();
                 }
             }
@@ -610,6 +627,7 @@ std::vector<uint8_t> entityLayerBytes(const Json& records, const std::string& fi
             if (type >= l.firstType && type <= l.lastType) layout = &l;
         if (!layout)
             fields.fail("no entity record of type " + std::to_string(type) + " is read from level data");
+        fields.as("entity " + std::to_string(type));
         out.push_back(static_cast<uint8_t>(type & 0xFF));
         if (type == 30) {
             if (fields.raw("id")) fields.fail("a pick-up record has no id");
@@ -658,6 +676,7 @@ std::vector<uint8_t> featureRecordBytes(const std::string& feature, const Json& 
     for (size_t i = 0; i < list.size(); ++i) {
         const std::string where = recordName(file, i, list[i]);
         RecordFields fields(list[i], where);
+        fields.as(feature);
         // -1, -2 and -3 stand for themselves where a path point names the next one.
         const RecordFields::Resolver point = [&](const std::string&,
                                                  const std::string& id) -> std::optional<int> {
@@ -699,6 +718,7 @@ std::vector<uint8_t> featureRecordBytes(const std::string& feature, const Json& 
                        {"reach", U8}});
         } else if (feature == "attachZones") {
             const std::string record = fields.text("record").value_or("point");
+            fields.as(feature + " " + record);
             if (record == "zone") {
                 put16(out, 43);
                 putFields(out, fields, {{"word6", S8}, {"word7", S16}, {"word8", S16}, {"word9", S16}});

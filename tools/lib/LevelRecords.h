@@ -47,12 +47,16 @@ class RecordFields {
     std::optional<std::string> text(const std::string& key, bool required = false);
     const nlohmann::json* raw(const std::string& key);
     void done() const;
+    // Names the record's kind for the half-scale rules (tools/lib/LevelScale.h): from then on, while
+    // half scale is on, every value read is scaled by its field's rule.
+    void as(std::string kind) { kind_ = std::move(kind); }
     [[noreturn]] void fail(const std::string& what) const;
     const std::string& where() const { return where_; }
 
   private:
     nlohmann::json record_; // a copy: callers pass temporaries
     std::string where_;
+    std::string kind_;
     std::set<std::string> read_;
 };
 

@@ -1,12 +1,14 @@
 #include "tools/lib/LevelSetWriter.h"
 
 #include "tools/lib/JsonText.h"
+#include "tools/lib/LevelScale.h"
 #include "tools/lib/Mode1LevelWriter.h"
 
 #include "tools/lib/CameraFixtures.h"
 #include "tools/lib/ModifiedUtf8.h"
 #include "tools/lib/PackWriter.h"
 #include "tools/lib/PictureRender.h"
+#include "tools/lib/SpriteHalfScale.h"
 #include "tools/lib/SpriteWriter.h"
 #include "tools/lib/TileMapWriter.h"
 
@@ -88,12 +90,12 @@ constexpr int kPlaceholderSize = 32;
 constexpr int kSpawnerKind = 21;
 constexpr int kSpawnedType = 90;
 
-std::vector<uint8_t> spriteBytes(const std::filesystem::path& description) {
-    return encodeSprite(loadSpriteDescription(description));
+std::vector<uint8_t> spriteBytes(const std::filesystem::path& description, bool halfSize) {
+    return encodeSprite(loadSpriteDescription(description, halfSize));
 }
 
-// A feature slot nobody has drawn yet: a 32 x 32 square showing its number.
-std::vector<uint8_t> drawPlaceholderSprite(int slot) {
+// A feature slot nobody has drawn yet: a 32 x 32 square showing its number (16 x 16 at half size).
+std::vector<uint8_t> drawPlaceholderSprite(int slot, bool halfSize) {
     const int s = kPlaceholderSize;
     const uint32_t hue = 0xFF000000u | (uint32_t((slot * 53) % 160 + 40) << 16) |
                          (uint32_t((slot * 97) % 160 + 40) << 8) | uint32_t((slot * 31) % 160 + 40);
@@ -111,26 +113,46 @@ std::vector<uint8_t> drawPlaceholderSprite(int slot) {
            {"align", "centre"}}}},
     };
     const std::string where = "feature slot " + std::to_string(slot) + " placeholder";
-    const SheetImage sheet = renderPicture(picture, ".", where);
+    SheetImage sheet = renderPicture(picture, ".", where);
     const Json description = {
         {"modules", {{{"x", 0}, {"y", 0}, {"width", s}, {"height", s}}}},
         {"frames", {{{"modules", {{{"module", 0}}}}, {"rect", {0, 0, s, s}}}}},
         {"animations", {{{{"frame", 0}, {"time", 1}}}}},
     };
-    SpriteSource sprite = buildSpriteFromSheet(sheet, parseSpriteDescription(description, where));
+    SpriteSource parsed = parseSpriteDescription(description, where);
+    if (halfSize) {
+        halveSpriteDescription(parsed);
+        sheet = halveSheet(sheet);
+    }
+    SpriteSource sprite = buildSpriteFromSheet(sheet, std::move(parsed));
     // Two palettes: the loads of slots 0 and 4 copy palette 0 and take alpha from palette 1.
     sprite.palettes.push_back(sprite.palettes.at(0));
     return encodeSprite(sprite);
 }
 
 // Placeholders are the same in every set: drawn once (text rendering is the slow part of a build).
-std::vector<uint8_t> placeholderSprite(int slot) {
+std::vector<uint8_t> placeholderSprite(int slot, bool halfSize) {
     static std::mutex lock;
-    static std::map<int, std::vector<uint8_t>> drawn;
+    static std::map<std::pair<int, bool>, std::vector<uint8_t>> drawn;
     const std::lock_guard<std::mutex> guard(lock);
-    auto it = drawn.find(slot);
-    if (it == drawn.end()) it = drawn.emplace(slot, drawPlaceholderSprite(slot)).first;
+    auto it = drawn.find({slot, halfSize});
+    if (it == drawn.end())
+        it = drawn.emplace(std::pair{slot, halfSize}, drawPlaceholderSprite(slot, halfSize)).first;
     return it->second;
+}
+
+// The tile sprite slots the play-mode-1 levels draw their background and chunks with.
+std::set<int> mode1TileSlots(const std::vector<std::filesystem::path>& levels) {
+    std::set<int> slots;
+    for (const auto& file : levels) {
+        const Json source = ReadLevelSourceJson(file);
+        if (!isMode1LevelSource(source)) continue;
+        for (const char* key : {"background", "chunks"})
+            if (const auto it = source.find(key); it != source.end() && it->is_object())
+                if (const auto slot = it->find("slot"); slot != it->end() && slot->is_number_integer())
+                    slots.insert(slot->get<int>());
+    }
+    return slots;
 }
 
 // The pack entries of a level set, by pool number of the pack's name.
@@ -247,9 +269,10 @@ const LegendCell& legendCell(const std::map<char, LegendCell>& legend, char c, c
 class LevelWriter {
   public:
     LevelWriter(Packs& packs, const Json& source, std::filesystem::path file, std::vector<int> tileCounts,
-                int decorationSpriteCount)
+                int decorationSpriteCount, std::set<int> fullSizeSlots)
         : packs_(packs), fields_(source, file.string()), folder_(file.parent_path()), file_(file.string()),
-          tileCounts_(std::move(tileCounts)), decorationSpriteCount_(decorationSpriteCount) {}
+          tileCounts_(std::move(tileCounts)), decorationSpriteCount_(decorationSpriteCount),
+          fullSizeSlots_(std::move(fullSizeSlots)) {}
 
     int level() const { return level_; }
     const std::array<uint8_t, kLevelInfoRowBytes>& infoRow() const { return row_; }
@@ -302,6 +325,10 @@ class LevelWriter {
                 f.fail("sprite slot " + std::to_string(slot) + " is not below the level's " +
                        std::to_string(row_[0]) + " slots and the set's " +
                        std::to_string(tileCounts_.size()) + " tile sprites");
+            if (fullSizeSlots_.count(slot))
+                f.fail("tile sprite slot " + std::to_string(slot) +
+                       " is a play-mode-1 level's too: kelvra_qvga's set draws it at full size there and "
+                       "would need it at half size here");
             row_[size_t(1 + n)] = uint8_t(slot);
             if (const Json* wrap = f.raw("wrap")) {
                 if (!wrap->is_array() || wrap->size() != 2) f.fail("\"wrap\" is two codes");
@@ -468,6 +495,7 @@ class LevelWriter {
     std::string file_;
     std::vector<int> tileCounts_; // per tile sprite slot, the tiles a cell may name
     int decorationSpriteCount_;
+    std::set<int> fullSizeSlots_; // tile sprite slots written at full size in a half-size set
     int level_ = 0;
     std::array<uint8_t, kLevelInfoRowBytes> row_{};
     int playColumns_ = 0, playRows_ = 0;
@@ -505,11 +533,16 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
     const std::filesystem::path folder = setFile.parent_path();
     RecordFields set(source, setFile.string());
     Packs packs;
+    // kelvra_qvga's levels are the same levels at half size (16-pixel tiles). The play-mode-1 levels and
+    // their sprites are written as they are: that mode's maps are laid out for its own tile size.
+    const bool half = program == programName(PoolNumbering::qvga);
+    const ScopedLevelScale scale(half);
+    const std::set<int> mode1Slots = half ? mode1TileSlots(pathList(set, "levels", folder)) : std::set<int>{};
 
     const auto tileSprites = pathList(set, "tileSprites", folder);
     std::vector<int> tileCounts;
     for (size_t s = 0; s < tileSprites.size(); ++s) {
-        const SpriteSource sprite = loadSpriteDescription(tileSprites[s]);
+        const SpriteSource sprite = loadSpriteDescription(tileSprites[s], half && !mode1Slots.count(int(s)));
         tileCounts.push_back(int(sprite.frames.empty() ? sprite.modules.size() : sprite.frames.size()));
         packs.put(kPoolLevelInfo, int(s) + 1, encodeSprite(sprite), tileSprites[s].string());
     }
@@ -529,15 +562,17 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
     for (int slot = 0; slot < kFeatureSlotCount; ++slot) {
         const auto it = drawn.find(slot);
         packs.put(kPoolFeatureSprites, slot + 1,
-                  it == drawn.end() ? placeholderSprite(slot) : spriteBytes(it->second),
+                  it == drawn.end() ? placeholderSprite(slot, half) : spriteBytes(it->second, half),
                   set.where() + ": feature slot " + std::to_string(slot));
     }
     std::vector<std::array<int, 4>> presets;
     if (const Json* given = set.raw("cameraPresets")) {
-        // One list for every program, or one per program (the game picture differs).
+        // One list for every program (a rectangle of the picture: half size in kelvra_qvga's), or one per
+        // program, as it stands.
         const Json* list = given;
         std::string where = set.where();
-        if (given->is_object()) {
+        const bool shared = !given->is_object();
+        if (!shared) {
             where += ": \"cameraPresets\" of " + program;
             const auto it = given->find(program);
             list = it == given->end() ? nullptr : &*it;
@@ -549,6 +584,7 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
                 set.fail("camera preset " + std::to_string(i) + " is [x, y, width, height]");
             RecordFields f(Json{{"x", r[0]}, {"y", r[1]}, {"width", r[2]}, {"height", r[3]}},
                            where + ": camera preset " + std::to_string(i));
+            if (shared) f.as("cameraPresets");
             presets.push_back({f.value("x", FieldType::s16), f.value("y", FieldType::s16),
                                f.value("width", FieldType::s16), f.value("height", FieldType::s16)});
         }
@@ -560,7 +596,7 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
     const auto decorationSprites = pathList(set, "decorationSprites", folder);
     if (decorationSprites.size() > size_t(kDecorationSlotCount)) set.fail("more than 5 decoration sprites");
     for (size_t s = 0; s < decorationSprites.size(); ++s)
-        packs.put(kPoolDecorationSprites, int(s) + 1, spriteBytes(decorationSprites[s]),
+        packs.put(kPoolDecorationSprites, int(s) + 1, spriteBytes(decorationSprites[s], half),
                   decorationSprites[s].string());
 
     TypedArraySource info;
@@ -583,6 +619,7 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
             throw LevelSetError(file.string() + ": level " + std::to_string(source["level"].get<int>()) +
                                 " is given twice");
         if (isMode1LevelSource(source)) {
+            const ScopedLevelScale unscaled(false);
             std::vector<Mode1PackEntry> entries = mode1LevelEntries(source, file, tileCounts);
             mode1Levels.insert(source["level"].get<int>());
             if (mode1Levels.count(0) && mode1Levels.count(3))
@@ -593,7 +630,7 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
                 packs.put(e.pool, e.entry, std::move(e.bytes), e.where);
             continue;
         }
-        LevelWriter level(packs, source, file, tileCounts, int(decorationSprites.size()));
+        LevelWriter level(packs, source, file, tileCounts, int(decorationSprites.size()), mode1Slots);
         level.write();
         for (int b = 0; b < kLevelInfoRowBytes; ++b)
             info.values[size_t(level.level() * kLevelInfoRowBytes + b)] = level.infoRow()[size_t(b)];
@@ -603,8 +640,9 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
         for (int slot : level.decorationSlots())
             decorationMasks.values[size_t(bit)] |= int64_t{1} << slot;
     }
+    const auto fullPlaceholder = [](int slot) { return placeholderSprite(slot, false); };
     for (Mode1PackEntry& e :
-         mode1SharedEntries(set, folder, !mode1Levels.empty(), mode1Levels.count(6) > 0, placeholderSprite))
+         mode1SharedEntries(set, folder, !mode1Levels.empty(), mode1Levels.count(6) > 0, fullPlaceholder))
         packs.put(e.pool, e.entry, std::move(e.bytes), e.where);
     set.done();
     packs.put(kPoolLevelInfo, 0, encodeTypedArray(info), set.where());

@@ -6,8 +6,9 @@
 //                                                     of the level info pack
 //     "featureSprites": { "12": "goal.json" },       feature slots drawn by a description; every other slot
 //                                                     gets a placeholder showing its number
-//     "cameraPresets": [ [0, 0, 640, 480] ],         the camera preset rectangles (x, y, width, height),
-//                                                     or { "kelvra_vga": [...], "kelvra_qvga": [...] }
+//     "cameraPresets": [ [0, 0, 640, 480] ],         the camera preset rectangles (x, y, width, height;
+//                                                     halved for kelvra_qvga), or { "kelvra_vga": [...],
+//                                                     "kelvra_qvga": [...] } taken as they stand
 //     "decorationSprites": [ "tree.json", ... ],     at most 5; decoration slot n is entry n + 1
 //     "levels": [ "level1/level.json", ... ] }
 // A level source:
@@ -27,6 +28,11 @@
 //
 // The packs take their names from the string pool (9, 102, 111, 112, 115 to 121, 125 to 128, 130); the
 // manifest entry's own "name" only labels it in messages.
+//
+// For kelvra_qvga the set is written at half size: every length of the level records by the rules of
+// tools/lib/LevelScale.h, and the tile, feature and decoration sprites (placeholders too) by
+// tools/lib/SpriteHalfScale.h. The play-mode-1 levels, their tile sprites and their shared packs are
+// written as they stand.
 //
 // Each level's data goes to the entry its level's per-level table names; a pack holds every entry up to
 // its highest used one, the entries no level fills empty (0 bytes). A level that gives data its tables

@@ -366,7 +366,10 @@ std::pair<int, int> piecePlace(int flags, int w, int h, int sx, int sy, int sw, 
 
 } // namespace
 
-SpriteSource buildSpriteFromSheet(const SheetImage& sheet, SpriteSource d) {
+namespace {
+
+// buildSpriteFromSheet with the palette started from `palette`: the sheet's colours not in it follow.
+SpriteSource buildFromSheet(const SheetImage& sheet, SpriteSource d, std::vector<uint16_t> palette) {
     check(sheet.width >= 0 && sheet.height >= 0 &&
               sheet.argb.size() == size_t(sheet.width) * size_t(sheet.height),
           "sheet size does not match its pixels");
@@ -424,7 +427,6 @@ SpriteSource buildSpriteFromSheet(const SheetImage& sheet, SpriteSource d) {
     }
 
     // One palette of the sheet's colours; transparent pixels share the colour key.
-    std::vector<uint16_t> palette;
     std::vector<std::vector<uint8_t>> indices(modules.size()), alphas(modules.size());
     bool needsAlpha = false;
     auto indexOf = [&](uint16_t colour) {
@@ -467,6 +469,12 @@ SpriteSource buildSpriteFromSheet(const SheetImage& sheet, SpriteSource d) {
     d.flags |= kSpriteImageData;
     d.flags = fitSpriteFlags(d);
     return d;
+}
+
+} // namespace
+
+SpriteSource buildSpriteFromSheet(const SheetImage& sheet, SpriteSource d) {
+    return buildFromSheet(sheet, std::move(d), {});
 }
 
 } // namespace kelvra::tools
@@ -557,6 +565,7 @@ void setFontPalettes(SpriteSource& font, const std::vector<uint32_t>& colours) {
 #include "tools/lib/PackWriter.h"
 #include "tools/lib/PictureRender.h"
 #include "tools/lib/PngSheet.h"
+#include "tools/lib/SpriteHalfScale.h"
 
 #include <fstream>
 #include <iterator>
@@ -818,7 +827,7 @@ Json readDescriptionFile(const std::filesystem::path& file) {
     }
 }
 
-SpriteSource loadSpriteDescription(const std::filesystem::path& file) {
+SpriteSource loadSpriteDescription(const std::filesystem::path& file, bool halfSize) {
     const Json d = readDescriptionFile(file);
     SpriteSource description = parseSpriteDescription(d, file.string());
     SheetImage sheet;
@@ -830,7 +839,16 @@ SpriteSource loadSpriteDescription(const std::filesystem::path& file) {
                            [](const SpriteModule& m) { return m.kind == 0; })) {
         throw SpriteError(file.string() + ": image modules need a \"sheet\"");
     }
-    SpriteSource sprite = buildSpriteFromSheet(sheet, std::move(description));
+    SpriteSource sprite;
+    if (halfSize) {
+        // The full-size palette, in its order: further palettes given by index or by colour name the
+        // same colours at both sizes, though some may no longer be drawn.
+        const std::vector<uint16_t> palette = buildSpriteFromSheet(sheet, description).palettes.at(0);
+        halveSpriteDescription(description);
+        sprite = buildFromSheet(halveSheet(sheet), std::move(description), palette);
+    } else {
+        sprite = buildSpriteFromSheet(sheet, std::move(description));
+    }
     addReplacedPalettes(sprite, d, file.string());
     return sprite;
 }

@@ -166,8 +166,9 @@ SpriteSource parseSpriteDescription(const nlohmann::json& description, const std
 nlohmann::json readDescriptionFile(const std::filesystem::path& file);
 
 // The sprite of a description file: its sheet read, cut and packed by buildSpriteFromSheet, then its
-// further palettes (a colour the sheet does not have is refused).
-SpriteSource loadSpriteDescription(const std::filesystem::path& file);
+// further palettes (a colour the sheet does not have is refused). halfSize: the sheet and the
+// description halved first (tools/lib/SpriteHalfScale.h).
+SpriteSource loadSpriteDescription(const std::filesystem::path& file, bool halfSize = false);
 
 // The "sprite" entry kind: a pack of one stored entry, the sprite of the source description.
 std::vector<BuiltEntry> spriteKind(const ManifestEntry& entry);

@@ -25,23 +25,23 @@ namespace kelvra::test {
 
 inline constexpr int kLoadSteps = 83, kReleaseSteps = 18, kRestartSteps = 101;
 
-// The sample entries a level load reads, built once: the texts, the fonts, the interface sprites and
-// layouts, and every level pack.
-inline const std::map<std::string, Bytes>& sampleFiles() {
-    static const std::map<std::string, Bytes> files = [] {
-        std::map<std::string, Bytes> out;
-        const auto& kinds = tools::builtinEntryKinds();
-        for (tools::ManifestEntry entry : tools::loadManifest(tools::sampleManifestPath(KELVRA_SOURCE_DIR))) {
-            if (entry.name != "/en" && entry.name != "/interface" && entry.name != "/layouts" &&
-                entry.name != "/fonts" && entry.kind != "level-set")
-                continue;
-            entry.settings["program"] = "kelvra_vga";
-            for (tools::BuiltEntry& built : kinds.at(entry.kind)(entry))
-                out[built.name] = std::move(built.data);
-        }
-        return out;
-    }();
-    return files;
+// The sample entries a level load reads, built once per program: the texts, the fonts, the interface
+// sprites and layouts, and every level pack; kelvra_qvga's loads preload sounds, so its sound pack too.
+inline const std::map<std::string, Bytes>& sampleFiles(const std::string& program = "kelvra_vga") {
+    static std::map<std::string, std::map<std::string, Bytes>> built;
+    auto [it, fresh] = built.try_emplace(program);
+    if (!fresh) return it->second;
+    const auto& kinds = tools::builtinEntryKinds();
+    for (tools::ManifestEntry entry : tools::loadManifest(tools::sampleManifestPath(KELVRA_SOURCE_DIR))) {
+        if (entry.name != "/en" && entry.name != "/interface" && entry.name != "/layouts" &&
+            entry.name != "/fonts" && entry.kind != "level-set" &&
+            (entry.name != "/sounds" || program != "kelvra_qvga"))
+            continue;
+        entry.settings["program"] = program;
+        for (tools::BuiltEntry& file : kinds.at(entry.kind)(entry))
+            it->second[file.name] = std::move(file.data);
+    }
+    return it->second;
 }
 
 class SampleLevelFixture : public LevelLoadFixture {
