@@ -149,7 +149,8 @@ void AnimPlayerSetAnim(ZRLibPlayer* player, int32_t animation, int32_t plays) {
 
 int32_t AnimPlayerSetFrame(ZRLibPlayer* player, int32_t aframe) {
     if (player->m_animation < 0) return -1;
-    const int32_t count = player->m_sprite ? player->m_sprite->getAFrameCount(player->m_animation) : 0;
+    // An animation the sprite lacks has no aframes to wrap by; its tables are not read.
+    const int32_t count = hasAnimation(player) ? player->m_sprite->getAFrameCount(player->m_animation) : 0;
     if (count > 0 && aframe >= count) aframe %= count;
     player->m_time = 0;
     player->m_aframe = aframe;

@@ -74,6 +74,31 @@ TEST_F(AnimationPlayerTest, FreshAndInitialisedFields) {
     EXPECT_FALSE(q->m_finished);
 }
 
+// A sprite without animations, or an animation past the sprite's last, is started without reading the
+// sprite's tables and shows nothing.
+TEST_F(AnimationPlayerTest, AnAnimationTheSpriteLacksStartsWithoutReadingItsTables) {
+    SpriteSource bare;
+    tools::SpriteModule rect;
+    rect.kind = 2;
+    rect.width = rect.height = 4;
+    bare.modules = {rect};
+    bare.fmodules = {{0, 0, 0, 0}};
+    bare.frames = {{1, 0, 0, {0, 0, 4, 4}}};
+    ASprite* noAnims = load(bare);
+    ASSERT_NE(noAnims, nullptr);
+    ASSERT_EQ(noAnims->m_animCount, 0);
+    auto* p = newObject<ZRLibPlayer>();
+    p->init(noAnims, 0, 0);
+    AnimPlayerSetAnim(p, 0, 1);
+    EXPECT_EQ(p->m_aframe, 0);
+    EXPECT_EQ(p->getFrame(), -1);
+
+    ZRLibPlayer* q = player();
+    AnimPlayerSetAnim(q, 9, 1);
+    EXPECT_EQ(AnimPlayerSetFrame(q, 3), 3);
+    EXPECT_EQ(q->getFrame(), -1);
+}
+
 TEST_F(AnimationPlayerTest, StepsOneAFrameWhenTheTimeReachesItsDurationBeforeAddingTheElapsed) {
     ZRLibPlayer* p = player();
     AnimPlayerSetAnim(p, 0, 1);
