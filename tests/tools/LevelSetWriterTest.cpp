@@ -252,7 +252,8 @@ TEST_F(SampleLevelOneTest, TriggersNameRecordsOfTheirKind) {
             EXPECT_EQ((std::array<int, 2>{param, extra}), (std::array<int, 2>{-1, -1})) << "defaults";
         }
     }
-    EXPECT_EQ(kinds, (std::multiset<int>{1, 2, 3, 3, 3, 4, 5, 6, 6, 8, 9, 11, 15, 15, 17, 17, 17, 17, 21}));
+    EXPECT_EQ(kinds,
+              (std::multiset<int>{1, 2, 3, 3, 3, 4, 5, 6, 6, 8, 9, 11, 15, 15, 17, 17, 17, 17, 20, 21}));
     EXPECT_EQ(started, (std::vector<int>{20, 8, 9})) << "the end, the gate, the imp";
 }
 

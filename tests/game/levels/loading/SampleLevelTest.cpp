@@ -89,7 +89,7 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
     }
 
     // The triggers in record order, after resolution and the spawner set-up.
-    ASSERT_EQ(levelLoad().triggers.triggerTable->length(), 19 * 10);
+    ASSERT_EQ(levelLoad().triggers.triggerTable->length(), 20 * 10);
     struct Case {
         const char* what;
         int kind, param, aux;
@@ -106,6 +106,7 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
         {"the left chain point names the right one's entry", 6, 100, 0},
         {"the right chain point names the left one's entry", 6, 90, 0},
         {"the section start before the checkpoint", 9, 0, 0},
+        {"the goal left of the start, with no sequence", 20, -1, 0},
         {"the arrow beside the hero", 15, 1, 0},
         {"the arrow taken away", 15, -1, 0},
         {"the exit's pin names the second scripted event", 17, 6, 0},
@@ -114,7 +115,7 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
         {"the gate's sequence", 3, 8, 0},
         {"the imp's sequence", 3, 9, 0},
     };
-    for (int n = 0; n < 19; ++n) {
+    for (int n = 0; n < 20; ++n) {
         EXPECT_EQ(trig(n, 7), cases[n].kind) << cases[n].what;
         EXPECT_EQ(trig(n, 8), cases[n].param) << cases[n].what;
         EXPECT_EQ(trig(n, 9), cases[n].aux) << cases[n].what;
