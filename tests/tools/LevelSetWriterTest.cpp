@@ -292,7 +292,7 @@ TEST_F(SampleLevelOneTest, EventsAndEntitiesWalkToTheirEnds) {
     std::vector<int> types;
     for (size_t at = 0; at < layer.size(); at += lengths.at(layer[at]))
         types.push_back(layer.at(at));
-    EXPECT_EQ(types, (std::vector<int>{7, 26, 40, 30, 30, 30, 30, 30, 30, 30, 30, 91, 26}));
+    EXPECT_EQ(types, (std::vector<int>{7, 26, 40, 30, 30, 30, 30, 30, 30, 30, 30, 91, 26, 26}));
     EXPECT_EQ((Bytes(layer.begin(), layer.begin() + 7)), (Bytes{7, 0, 0, 64, 0, 160, 1})) << "the hero, id 0";
 }
 

@@ -157,10 +157,10 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
         }
     }
 
-    // The hero at the left, the walker, the crawler, the wheel and the imp, then the spawner's two
-    // creatures.
+    // The hero at the left, the walker, the crawler, the wheel, the imp and the creature on the sky
+    // platform, then the spawner's two creatures.
     EntityTable& pool = entityTable();
-    ASSERT_EQ(pool.entityCount, 7);
+    ASSERT_EQ(pool.entityCount, 8);
     EXPECT_EQ(pool.heroEntity, entityAt(0));
     EXPECT_EQ(pool.heroEntity->x, 64 << 8);
     EXPECT_EQ(pool.heroEntity->y, 416 << 8);
@@ -168,7 +168,9 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
     EXPECT_EQ(entityAt(2)->type, 40);
     EXPECT_EQ(entityAt(3)->type, 91);
     EXPECT_EQ(entityAt(4)->type, 26);
-    for (int i : {5, 6}) {
+    EXPECT_EQ(entityAt(5)->type, 26);
+    EXPECT_EQ(entityAt(5)->y, 160 << 8);
+    for (int i : {6, 7}) {
         EXPECT_EQ(entityAt(i)->type, 90);
         EXPECT_EQ(EntityRecordWord(entityAt(i), 0), 20) << "the spawner's entry";
         EXPECT_EQ(entityAt(i)->x, 768 << 8);
@@ -250,8 +252,8 @@ TEST_F(SampleLevelTest, ASectionReloadSkipsAKilledCreatureAndReinitialisesALivin
     EXPECT_EQ(walker->x, 5 << 8) << "a dead creature's record is skipped";
     EXPECT_EQ(crawler->x, 1280 << 8);
     EXPECT_EQ(crawler->health, 39);
-    EXPECT_EQ(entityTable().entityCount, 5) << "the spawners' creatures are not read again";
-    EXPECT_EQ(entityAt(5)->type, 90);
+    EXPECT_EQ(entityTable().entityCount, 6) << "the spawners' creatures are not read again";
+    EXPECT_EQ(entityAt(6)->type, 90);
 }
 
 TEST_F(SampleLevelTest, WithoutTheTriggerEntryTheLoadStopsAtStep69AndNeverReportsDone) {
