@@ -40,7 +40,10 @@ hero=$(shirt 790)
   problem "frame 790: the hero is not on the platform (shirt at $hero, on the ground at $ground)"
 for ((n = 785; n <= 794; ++n)); do
   c=$(creature $n)
-  [ "$c" != none ] && [ "${c##* }" -ge 24 ] || { problem "frame $n: the creature does not stand on the platform ($c)"; break; }
+  if [ "$c" = none ] || [ "${c##* }" -lt 24 ]; then
+    problem "frame $n: the creature does not stand on the platform ($c)"
+    break
+  fi
 done
 # Struck: it flashes (its body colour gone for a frame or two) within 10 frames of the tap, and shows
 # again as it is knocked away; from frame 812 on it is off the platform.
@@ -67,7 +70,8 @@ for ((n = 870; n <= 950; ++n)); do
   [ "$s" -gt $most ] && most=$s
   if [ "$(bright $n)" -ge $((level + 40)) ]; then reached=$n; break; fi
 done
-[ $appeared -ge 0 ] && [ $appeared -le 880 ] || problem "no hold step shows within 10 frames of the press (frame $appeared)"
+[ $appeared -ge 0 ] && [ $appeared -le 880 ] ||
+  problem "no hold step shows within 10 frames of the press (frame $appeared)"
 [ $appeared -lt 0 ] || [ "$most" -gt "$(pixels $appeared $step)" ] ||
   problem "the hold steps do not grow (first $(pixels $appeared $step) pixels, at most $most)"
 # Reached after the five steps (25 frames of 40 ms), not at once.
