@@ -240,7 +240,8 @@ TEST_F(SampleLevelOneTest, TriggersNameRecordsOfTheirKind) {
             EXPECT_EQ((std::array<int, 2>{param, extra}), (std::array<int, 2>{-1, -1})) << "defaults";
         }
     }
-    EXPECT_EQ(kinds, (std::multiset<int>{1, 2, 3, 3, 3, 4, 5, 6, 6, 8, 9, 11, 15, 15, 17, 17, 17, 17, 21}));
+    EXPECT_EQ(kinds,
+              (std::multiset<int>{1, 2, 3, 3, 3, 4, 5, 6, 6, 8, 9, 11, 15, 15, 17, 17, 17, 17, 20, 21}));
     EXPECT_EQ(started, (std::vector<int>{20, 8, 9})) << "the end, the gate, the imp";
 }
 
@@ -279,7 +280,7 @@ TEST_F(SampleLevelOneTest, EventsAndEntitiesWalkToTheirEnds) {
     std::vector<int> types;
     for (size_t at = 0; at < layer.size(); at += lengths.at(layer[at]))
         types.push_back(layer.at(at));
-    EXPECT_EQ(types, (std::vector<int>{7, 26, 40, 30, 30, 30, 30, 30, 30, 30, 30, 91, 26}));
+    EXPECT_EQ(types, (std::vector<int>{7, 26, 40, 30, 30, 30, 30, 30, 30, 30, 30, 91, 26, 26}));
     EXPECT_EQ((Bytes(layer.begin(), layer.begin() + 7)), (Bytes{7, 0, 0, 64, 0, 160, 1})) << "the hero, id 0";
 }
 

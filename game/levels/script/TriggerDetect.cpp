@@ -77,9 +77,11 @@ void goalTouched(int32_t n, int32_t param) {
     if (hero) EntitySetFlag(hero, kHeroFlagAtGoal);
     ASprite* sprite = levelSprite(kGoalSprite);
     const int32_t goal = animExists(sprite, kGoalAnim) ? sprite->getAFrameCount(kGoalAnim) : 0;
-    TriggerRunStatics& r = triggerRun();
-    if (r.collectCount < goal) return;
-    r.collectCount = goal - 1;
+    // The hold action's steps are what the goal collects: one counter, raised by hero state 48 and
+    // painted by the goal's painter.
+    int32_t& collected = world().tables.holdActionCount;
+    if (collected < goal) return;
+    collected = goal - 1;
     setWord(n, trigger::kKind, -20);
     if (ShortArray* copy = levelLoad().triggers.triggerTableCopy;
         copy && n >= 0 && n + trigger::kKind < copy->length())

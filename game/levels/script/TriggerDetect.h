@@ -16,7 +16,6 @@ struct TriggerRunStatics {
     int32_t scrollSpeedTarget = 0;    // 24.8 units per second
     int32_t moverEffectLevel = 0;
     int8_t heroState49AfterSequence = 0; // the hero enters state 49 when the sequence releases it
-    int32_t collectCount = 0;            // collected towards a goal
 };
 inline constexpr int32_t kScrollSpeedBase = 25600;
 TriggerRunStatics& triggerRun();

@@ -89,7 +89,7 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
     }
 
     // The triggers in record order, after resolution and the spawner set-up.
-    ASSERT_EQ(levelLoad().triggers.triggerTable->length(), 19 * 10);
+    ASSERT_EQ(levelLoad().triggers.triggerTable->length(), 20 * 10);
     struct Case {
         const char* what;
         int kind, param, aux;
@@ -106,6 +106,7 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
         {"the left chain point names the right one's entry", 6, 100, 0},
         {"the right chain point names the left one's entry", 6, 90, 0},
         {"the section start before the checkpoint", 9, 0, 0},
+        {"the goal left of the start, with no sequence", 20, -1, 0},
         {"the arrow beside the hero", 15, 1, 0},
         {"the arrow taken away", 15, -1, 0},
         {"the exit's pin names the second scripted event", 17, 6, 0},
@@ -114,7 +115,7 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
         {"the gate's sequence", 3, 8, 0},
         {"the imp's sequence", 3, 9, 0},
     };
-    for (int n = 0; n < 19; ++n) {
+    for (int n = 0; n < 20; ++n) {
         EXPECT_EQ(trig(n, 7), cases[n].kind) << cases[n].what;
         EXPECT_EQ(trig(n, 8), cases[n].param) << cases[n].what;
         EXPECT_EQ(trig(n, 9), cases[n].aux) << cases[n].what;
@@ -156,10 +157,10 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
         }
     }
 
-    // The hero at the left, the walker, the crawler, the wheel and the imp, then the spawner's two
-    // creatures.
+    // The hero at the left, the walker, the crawler, the wheel, the imp and the creature on the sky
+    // platform, then the spawner's two creatures.
     EntityTable& pool = entityTable();
-    ASSERT_EQ(pool.entityCount, 7);
+    ASSERT_EQ(pool.entityCount, 8);
     EXPECT_EQ(pool.heroEntity, entityAt(0));
     EXPECT_EQ(pool.heroEntity->x, 64 << 8);
     EXPECT_EQ(pool.heroEntity->y, 416 << 8);
@@ -167,7 +168,9 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
     EXPECT_EQ(entityAt(2)->type, 40);
     EXPECT_EQ(entityAt(3)->type, 91);
     EXPECT_EQ(entityAt(4)->type, 26);
-    for (int i : {5, 6}) {
+    EXPECT_EQ(entityAt(5)->type, 26);
+    EXPECT_EQ(entityAt(5)->y, 160 << 8);
+    for (int i : {6, 7}) {
         EXPECT_EQ(entityAt(i)->type, 90);
         EXPECT_EQ(EntityRecordWord(entityAt(i), 0), 20) << "the spawner's entry";
         EXPECT_EQ(entityAt(i)->x, 768 << 8);
@@ -249,8 +252,8 @@ TEST_F(SampleLevelTest, ASectionReloadSkipsAKilledCreatureAndReinitialisesALivin
     EXPECT_EQ(walker->x, 5 << 8) << "a dead creature's record is skipped";
     EXPECT_EQ(crawler->x, 1280 << 8);
     EXPECT_EQ(crawler->health, 39);
-    EXPECT_EQ(entityTable().entityCount, 5) << "the spawners' creatures are not read again";
-    EXPECT_EQ(entityAt(5)->type, 90);
+    EXPECT_EQ(entityTable().entityCount, 6) << "the spawners' creatures are not read again";
+    EXPECT_EQ(entityAt(6)->type, 90);
 }
 
 TEST_F(SampleLevelTest, WithoutTheTriggerEntryTheLoadStopsAtStep69AndNeverReportsDone) {

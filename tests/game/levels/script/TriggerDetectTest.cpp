@@ -299,7 +299,8 @@ TEST_F(TriggerDetectTest, TheHeroLandsOnAFallingPlatformOnlyFromAbove) {
     }
 }
 
-// The goal counts the aframes of animation 2 of feature sprite 12: three here.
+// The goal counts the aframes of animation 2 of feature sprite 12: three here. What it collects are the
+// hold action's steps, the counter hero state 48 raises.
 TEST_F(TriggerDetectTest, AGoalIsReachedOnceEnoughIsCollectedAndStaysReached) {
     tools::SpriteSource source;
     tools::SpriteModule square;
@@ -341,7 +342,7 @@ TEST_F(TriggerDetectTest, AGoalIsReachedOnceEnoughIsCollectedAndStaysReached) {
         hero->health = 1;
         hero->flags = 0;
         serviceCalls().clear();
-        triggerRun().collectCount = c.collected;
+        world().tables.holdActionCount = c.collected;
         LevelTriggerRun(0);
         EXPECT_TRUE(hero->hasFlag(25)) << "inside the goal";
         EXPECT_EQ(word(0, 7), c.kindAfter);
@@ -349,7 +350,7 @@ TEST_F(TriggerDetectTest, AGoalIsReachedOnceEnoughIsCollectedAndStaysReached) {
         EXPECT_EQ(serviceCalls(), c.calls);
         EXPECT_EQ(hero->health, c.health) << "points refilled only at the top upgrade";
         if (c.kindAfter == -20) {
-            EXPECT_EQ(triggerRun().collectCount, 2);
+            EXPECT_EQ(world().tables.holdActionCount, 2);
             EXPECT_EQ(world().tables.sceneFadeWhite, 1);
             EXPECT_EQ(levels().play.sceneFadeState, 3);
             EXPECT_EQ(sequenceState(1), 0) << "the goal's sequence starts";
