@@ -4,7 +4,10 @@
 # it strikes, and the creature flashes and is knocked off the platform. Back down at the goal (a kind-20
 # trigger at the map's left edge) it holds the action button: the steps of the hold (the marker's
 # progress squares, data/levels/marker_sheet.json) appear and grow, and the goal is reached: the scene
-# turns white (the whole picture far brighter than the level). The program's log holds no diagnostic.
+# turns white (the whole picture far brighter than the level). It stays white while the hero catches the
+# goal's shower (ten items falling from above the picture at 40 to 79 pixels a second, then each in a
+# flight of 3 s), and the scene fades back in to the level's brightness within 340 frames of the goal.
+# The program's log holds no diagnostic.
 #
 # The hero is found by its shirt (the "hero" measure: its x and its lowest row), the creature by its
 # body colour (data/levels/imp_sheet.json) in the strip of the picture above the platform. The run is on
@@ -15,7 +18,7 @@
 set -uo pipefail
 frame_ms=40
 source "$(dirname "$0")/play_checks.sh" "$@"
-[ -f "$(frame 999)" ] || fail "the run ended before frame 999"
+[ -f "$(frame 1259)" ] || fail "the run ended before frame 1259"
 
 # The goal stands on the ground at the picture's left edge (the view is at the map's start); the platform
 # is 256 pixels above the ground, the creature on it in the strip above its top.
@@ -81,5 +84,20 @@ if [ $reached -ge 0 ]; then
   top=0
   for ((n = reached; n <= reached + 30; ++n)); do b=$(bright $n); [ "$b" -gt $top ] && top=$b; done
   [ $top -ge 240 ] || problem "the scene does not turn white after the goal (at most $top)"
+  # The shower caught, the scene is back: the first frame at the level's brightness again, then the same
+  # to the end of the run.
+  back=-1
+  for ((n = reached + 30; n <= 1250; n += 2)); do
+    [ "$(bright $n)" -le $((level + 8)) ] && { back=$n; break; }
+  done
+  if [ $back -lt 0 ]; then
+    problem "the scene does not fade back in after the goal (still at $(bright 1250) in frame 1250)"
+  else
+    for ((n = back; n <= 1258; n += 6)); do
+      b=$(bright $n)
+      [ "$b" -ge $((level - 8)) ] && [ "$b" -le $((level + 8)) ] ||
+        { problem "frame $n: the scene faded back in at frame $back is not the level's ($b, $level)"; break; }
+    done
+  fi
 fi
 finish

@@ -136,7 +136,11 @@ void updateOne(int32_t p, cEntity* h) {
     const int32_t hx = pixel(h->x), hy = pixel(h->y);
     const int32_t mid = (h->boxTop + h->boxBottom) / 2;
     if (word(p, kKind) == kFalling) {
-        setWord(p, kY, word(p, kY) + jint::div(jint::mul(word(p, kFallSpeed), delta), 1000));
+        // The part of a pixel left over is carried to the next frame: dropped, a short frame time slows
+        // the fall and one under 1000 / fallSpeed ms stops it, so the shower would never be caught.
+        const int32_t fall = jint::add(jint::mul(word(p, kFallSpeed), delta), word(p, kFallCarry));
+        setWord(p, kY, word(p, kY) + jint::div(fall, 1000));
+        setWord(p, kFallCarry, jint::rem(fall, 1000));
         if (word(p, kY) >= hy - kFallStop) setWord(p, kFlightTime, word(p, kFlightTime) + delta);
     }
     if (playModeOne()) {
@@ -195,6 +199,7 @@ int32_t PickupSpawn(int32_t kind, int32_t x, int32_t y, int32_t sprite, int32_t 
         setWord(p, kFlightTime, -1);
         setWord(p, kFlightDuration, kind == kFalling ? kLongFlight : kShortFlight);
         setWord(p, kFallSpeed, ZRLib::random(40, 80));
+        setWord(p, kFallCarry, 0);
         file(p);
         return p;
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Pickups: the collectable items of a level in a table of 256 records of 13 shorts (`pickups`, every
-// word -1 when free), named by offset (index x 13) and filed in `pickupGrid` while present. Placed items
+// Pickups: the collectable items of a level in a table of 256 records of 14 shorts (`pickups`, every
+// word -1 when free), named by offset (index x 14) and filed in `pickupGrid` while present. Placed items
 // (kind 0) keep their slots when collected, so a level restart can bring them back; dropped items (1) and
 // shower items (2) free theirs.
 //
@@ -13,7 +13,7 @@
 namespace kelvra {
 
 inline constexpr int32_t kPickupRecordCount = 256;
-inline constexpr int32_t kPickupWords = 13;
+inline constexpr int32_t kPickupWords = 14;
 inline constexpr int32_t kPickupLevelRecordBytes = 6;
 namespace pickup {
 inline constexpr int32_t kGridCell = 0;
@@ -27,6 +27,8 @@ inline constexpr int32_t kBonus = 9;
 inline constexpr int32_t kFlightTime = 10;
 inline constexpr int32_t kFlightDuration = 11;
 inline constexpr int32_t kFallSpeed = 12;
+// What a falling item has moved short of a whole pixel, in thousandths: a frame's fall is seldom whole.
+inline constexpr int32_t kFallCarry = 13;
 inline constexpr int32_t kPlaced = 0, kDropped = 1, kFalling = 2, kFree = -1;
 inline constexpr int32_t kCounted = -1; // the bonus of a plain item
 } // namespace pickup

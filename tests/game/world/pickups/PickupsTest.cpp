@@ -197,6 +197,22 @@ TEST_F(PickupsTest, AFallingItemStartsItsFlight96PixelsAboveTheFeet) {
     EXPECT_EQ(w(p, kFlightTime), 39) << "counted on from -1";
 }
 
+TEST_F(PickupsTest, AFallingItemKeepsItsSpeedAtAnyFrameTime) {
+    heroAt(100, 400);
+    const struct {
+        int32_t speed, ms, frames;
+    } cases[] = {{40, 40, 25}, {49, 40, 25}, {79, 40, 25}, {49, 20, 50}, {45, 10, 100}, {79, 25, 40}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(PickupTableCreate());
+        const int32_t p = PickupSpawn(2, 500, 100, 10, 0, kCounted);
+        setW(p, kFallSpeed, c.speed);
+        for (int32_t n = 0; n < c.frames; ++n)
+            frame(c.ms);
+        // One second of falls: the speed in pixels a second, whatever the frame time.
+        EXPECT_EQ(w(p, kY), 100 + c.speed) << c.speed << " at " << c.ms << " ms";
+    }
+}
+
 TEST_F(PickupsTest, PlacedItemsKeepTheirSlots) {
     heroAt(5000, 5000);
     for (int32_t i = 0; i < kPickupRecordCount; ++i)
@@ -267,6 +283,25 @@ TEST_F(PickupsTest, AShowerEndsOnTheCompletingItemFromAnySource) {
     }
     EXPECT_EQ(updates, 31);
     EXPECT_EQ(world().level.showerCount, 0);
+    EXPECT_EQ(levels().play.sceneFadeState, 1);
+    EXPECT_EQ(levels().play.sceneFadeAlpha, 255);
+    EXPECT_EQ(h->player->m_animation, 0);
+}
+
+TEST_F(PickupsTest, AShowerAtShortFramesIsCaughtAndTheSceneFadesBackIn) {
+    // The hero on the ground at the view's bottom: the items fall nearly the whole picture.
+    cEntity* h = heroAt(700, 950);
+    levels().play.sceneFadeState = 2;
+    PickupShowerStart(10);
+    // 20 ms frames: a slow item moves less than a pixel in one.
+    int32_t updates = 0;
+    while (world().level.showerCount > 0 && updates < 1000) {
+        frame(20);
+        ++updates;
+    }
+    // At most 80 pixels a second for some 530 pixels, then the 3 s flight.
+    EXPECT_LE(updates, (530 * 1000 / 40 + 3000) / 20);
+    EXPECT_EQ(levels().upgrades.levelPickupCount, 10);
     EXPECT_EQ(levels().play.sceneFadeState, 1);
     EXPECT_EQ(levels().play.sceneFadeAlpha, 255);
     EXPECT_EQ(h->player->m_animation, 0);
