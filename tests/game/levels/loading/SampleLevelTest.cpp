@@ -18,6 +18,7 @@
 
 #include "classlib/vm/StaticClass.h"
 #include "game/entities/core/Entity.h"
+#include "game/entities/creatures/CreatureHelpers.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/flow/loading/Transition.h"
@@ -590,6 +591,54 @@ TEST_F(SampleLevelTest, Level2sPendulumsSwingAsMirrorImagesAndItsSparksRiseFromT
     EXPECT_GT(above, 0) << "sparks over the floor";
     EXPECT_EQ(below, 0) << "none inside the rock";
     zrlib().trigTable = nullptr; // it lived in this test's pools
+}
+
+TEST_F(SampleLevelTest, Level2sSkyPlatformHoldsATypeTwentySixCreatureOutOfTheGroundRoutesSight) {
+    levels().play.currentLevel = 2;
+    loadLevel();
+    // The hero, the creature on the platform over the start, the boss.
+    EntityTable& pool = entityTable();
+    ASSERT_EQ(pool.entityCount, 3);
+    EXPECT_EQ(pool.heroEntity, entityAt(0));
+    cEntity* creature = entityAt(1);
+    ASSERT_EQ(creature->type, 26);
+    EXPECT_EQ(entityAt(2)->type, 37);
+    ASSERT_NE(levelSprite(3), nullptr) << "level 2 loads the type-26 sprite";
+    EXPECT_EQ(creature->sprite, levelSprite(3));
+    EXPECT_EQ(creature->moveMode, 3) << "on the play layer";
+    EXPECT_EQ((std::pair{creature->x >> 8, creature->y >> 8}), (std::pair{336, 160}));
+
+    // It walks a platform floor with nothing in its way; a ledged block below reaches up towards it, the
+    // ground 256 pixels below the platform.
+    const int32_t column = (creature->x >> 8) / 32, row = (creature->y >> 8) / 32;
+    for (int32_t x : {EntityRecordWord(creature, 0), EntityRecordWord(creature, 2)}) {
+        EXPECT_EQ(TileCodeAt(x / 32, row), kCodeFloor) << "the platform under x " << x;
+        EXPECT_EQ(TileCodeAt(x / 32, row - 1), kCodeEmpty) << "nothing beside the creature at x " << x;
+    }
+    EXPECT_EQ(TileCodeAt(column, row + 8), kCodeFloor) << "the ground";
+    EXPECT_EQ(TileCodeAt(3, 8), kCodeWall) << "the block's ledge";
+
+    // Its sight reaches a hero on the platform, never one walking the ground to the arena or standing on
+    // the block, whichever way it faces (a box larger than the hero's).
+    cEntity* hero = pool.heroEntity;
+    const auto standAt = [&](int32_t x, int32_t y) {
+        hero->boxLeft = x - 16;
+        hero->boxRight = x + 16;
+        hero->boxTop = y - 80;
+        hero->boxBottom = y;
+    };
+    for (int facing : {0, 1}) {
+        creature->facing = facing;
+        for (int32_t x = 0; x < 64 * 32; x += 16) {
+            standAt(x, 416);
+            EXPECT_FALSE(EntityAreaHasHero(creature))
+                << "facing " << facing << ", the hero on the ground at " << x;
+        }
+        standAt(128, 256);
+        EXPECT_FALSE(EntityAreaHasHero(creature)) << "facing " << facing << ", the hero on the block";
+        standAt(facing == 0 ? 370 : 200, 160);
+        EXPECT_TRUE(EntityAreaHasHero(creature)) << "facing " << facing << ", the hero on the platform";
+    }
 }
 
 // A frame's bounds placed at (0, 0), as the boxes measure it: left, top, right, bottom.
