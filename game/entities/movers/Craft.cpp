@@ -316,13 +316,9 @@ void Type47SmashCheck(cEntity* e) {
     const IntArray& shared = *entityConstants().sharedRect;
     const int32_t craft[4] = {shared[0], shared[1], shared[2], shared[3]};
     if (ShortArray* grid = world().grid.entityGrid) {
-        const int32_t n = GridQueryEntities(grid, craft[0], craft[1], craft[2], craft[3]);
         // The damage may query the grid again: the result is copied first.
         cEntity* found[kGridEntitiesCapacity];
-        ObjectArray* result = world().grid.gridEntitiesResult;
-        int32_t count = 0;
-        for (int32_t i = 0; i < n && result && i < result->length() && count < kGridEntitiesCapacity; ++i)
-            found[count++] = static_cast<cEntity*>((*result)[i]);
+        const int32_t count = GridQueryEntitiesCopy(grid, craft[0], craft[1], craft[2], craft[3], found);
         for (int32_t i = 0; i < count; ++i) {
             cEntity* m = found[i];
             if (!m || m == e || m->state == kStateDead) continue;

@@ -136,13 +136,9 @@ bool moverContact(cEntity* hero) {
     if (!grid) return false;
     const Mode1PlayCalls& m = mode1PlayCalls();
     const int32_t vx = TileLayerViewX(3), vy = TileLayerOrigin(3);
-    const int32_t n = GridQueryEntities(grid, vx, vy, vx, vy);
     // The damage may query the grid again, so the result is copied first.
     cEntity* found[kGridEntitiesCapacity];
-    ObjectArray* result = world().grid.gridEntitiesResult;
-    int32_t count = 0;
-    for (int32_t i = 0; i < n && result && i < result->length() && count < kGridEntitiesCapacity; ++i)
-        found[count++] = static_cast<cEntity*>((*result)[i]);
+    const int32_t count = GridQueryEntitiesCopy(grid, vx, vy, vx, vy, found);
     for (int32_t i = 0; i < count; ++i) {
         cEntity* e = found[i];
         if (!e || e->type != kMode1ContactType || e->state == kEntityStateDead) continue;

@@ -183,4 +183,14 @@ int32_t GridQueryEntities(ShortArray* grid, int32_t x1, int32_t y1, int32_t x2, 
     return n;
 }
 
+int32_t GridQueryEntitiesCopy(ShortArray* grid, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                              cEntity** found) {
+    const int32_t n = GridQueryEntities(grid, x1, y1, x2, y2);
+    ObjectArray* result = world().grid.gridEntitiesResult;
+    int32_t count = 0;
+    for (int32_t i = 0; i < n && result && i < result->length() && count < kGridEntitiesCapacity; ++i)
+        found[count++] = static_cast<cEntity*>((*result)[i]);
+    return count;
+}
+
 } // namespace kelvra

@@ -32,5 +32,9 @@ void GridRemoveEntity(ShortArray* grid, cEntity* entity);
 int32_t GridOccupiedCells(ShortArray* grid, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 int32_t GridQueryRect(ShortArray* grid, int32_t x1, int32_t y1, int32_t x2, int32_t y2, ShortArray* owner);
 int32_t GridQueryEntities(ShortArray* grid, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The same query, its entities copied into `found` (at most kGridEntitiesCapacity): for callers whose
+// work on an entity may query the grid again and overwrite the shared result. Answers the count copied.
+int32_t GridQueryEntitiesCopy(ShortArray* grid, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                              cEntity** found);
 
 } // namespace kelvra
