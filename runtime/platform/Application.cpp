@@ -1,7 +1,6 @@
 #include "runtime/platform/Application.h"
 
-#include <ctime>
-
+#include "host/Clock.h"
 #include "host/Window.h"
 #include "runtime/lcdui/Canvas.h"
 #include "runtime/lcdui/Graphics.h"
@@ -54,7 +53,10 @@ Application* getApplication() {
 }
 
 int64_t wallClockMillis() {
-    return static_cast<int64_t>(std::time(nullptr)) * 1000;
+    // Whole seconds, cut from the same clock as the host's: the C library's second count
+    // runs off a coarse clock that can lag a few milliseconds behind it.
+    const int64_t millis = host::wallClockMillis();
+    return millis - (millis % 1000 + 1000) % 1000;
 }
 
 Application::Application(ProgramServices services) : m_services(std::move(services)) {}
