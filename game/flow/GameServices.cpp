@@ -6,6 +6,7 @@
 #include "game/entities/core/EntityConstants.h"
 #include "game/entities/hero/HeroStatics.h"
 #include "game/flow/FlowState.h"
+#include "game/flow/QvgaScreens.h"
 #include "game/flow/SceneMidlet.h"
 #include "game/flow/boot/Boot.h"
 #include "game/flow/canvas/Velkaroth.h"
@@ -91,6 +92,13 @@ void GameScreensRegister() {
     UpgradeScreenRegister();
     PlayStateRegister();
     Mode1PlayStateRegister();
+}
+
+void GameScreensRegisterQvga() {
+    GameScreensRegister();
+    LoadingScreenRegisterQvga();
+    MenuScreensRegisterQvga();
+    GameStatesRegisterQvga();
 }
 
 } // namespace kelvra

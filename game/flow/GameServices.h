@@ -12,5 +12,7 @@ ProgramServices gameMidletServices();
 // The game's screens (boot, start-up loading, title, loading) take their states. Test builds that put
 // a probe in a state leave this out or register the probe afterwards.
 void GameScreensRegister();
+// kelvra_qvga's screens: kelvra_vga's, with the states it forks replaced by its own handlers.
+void GameScreensRegisterQvga();
 
 } // namespace kelvra
