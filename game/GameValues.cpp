@@ -102,7 +102,8 @@ const GameValues& vgaGameValues() {
                       .hitSound = -1,
                       .deathSound = -1,
                       .ropeThrowSound = -1},
-        .movers = {.craftBandLeft = 182, .craftBandRight = 475, .plainPaints = false, .extraSounds = false}};
+        .movers = {.craftBandLeft = 182, .craftBandRight = 475, .plainPaints = false, .extraSounds = false},
+        .interfaceLayouts = {.qvgaPainters = false, .tickerSpeed = 24}};
     return v;
 }
 
@@ -204,7 +205,8 @@ const GameValues& qvgaGameValues() {
                       .hitSound = 4,
                       .deathSound = 20,
                       .ropeThrowSound = 13},
-        .movers = {.craftBandLeft = 0, .craftBandRight = 320, .plainPaints = true, .extraSounds = true}};
+        .movers = {.craftBandLeft = 0, .craftBandRight = 320, .plainPaints = true, .extraSounds = true},
+        .interfaceLayouts = {.qvgaPainters = true, .tickerSpeed = 40}};
     return v;
 }
 

@@ -192,6 +192,13 @@ struct GameValues {
         bool plainPaints;
         bool extraSounds;
     } movers;
+    // The interface: qvgaPainters picks the 320 x 240 program's layout loader, menu-screen and list
+    // painters, interface sprites and softkey bar (text only, no touch buttons); the layout tickers' base
+    // speed, pixels a second.
+    struct InterfaceValues {
+        bool qvgaPainters;
+        int32_t tickerSpeed;
+    } interfaceLayouts;
 };
 
 const GameValues& vgaGameValues();

@@ -42,6 +42,10 @@ void InterfaceLayoutLoad();
 void LayoutStateReset();
 // The interface sprites (background, elements, buttons) when any is missing, and the page strip reset.
 void MenuSpritesLoad();
+// Both programs' sprite loads: a missing interface sprite stops the program, naming pack and entry; the
+// page strip starts again on screen 1 with nothing pending.
+void InterfaceSpriteMissing(int32_t entry);
+void MenuPageStripReset();
 
 // ---- Type tests ----
 bool LayoutKindHasId(int32_t type);

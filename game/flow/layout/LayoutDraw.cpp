@@ -5,6 +5,8 @@
 #include "game/flow/canvas/GameCanvas.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/flow/layout/Layout.h"
+#include "game/flow/layout/LayoutElements.h"
+#include "game/flow/layout/LayoutQvga.h"
 #include "game/flow/text/BitmapText.h"
 #include "game/levels/LevelsState.h"
 #include "gamelib/core/ZRLib.h"
@@ -22,27 +24,30 @@ namespace kelvra {
 
 namespace {
 
-constexpr int32_t kScrollSpeed = 24;
 constexpr int32_t kFormattedText = 157, kContinuePrompt = 22, kPromptFont = 2;
 constexpr int32_t kDisabledPalette = 6, kTwoLayerPalette = 5;
 constexpr int32_t kBannerFrame = 61, kBackFrame = 62, kBackFrameAlt = 63, kBackSoftkeyText = 2;
 constexpr int32_t kListMain = 1, kListSubtitles = 3, kListLevelTimes = 4, kListLevelNames = 7;
-constexpr int32_t kWindowRows = 4;
+constexpr int32_t kWindowRows = 4, kWindowWords = 7 * kWindowRows;
 
 Graphics* graphics() {
     return zrlib().currentGraphics;
 }
 
-int32_t pageScreen() {
+void selectPalette(ASprite* font, int32_t p) {
+    if (p >= 0 && font->m_paletteCount > p) font->setPalette(p);
+}
+
+} // namespace
+
+int32_t LayoutPageScreen() {
     const FlowStatics& f = flow();
     IntArray* screens = f.menus.menuPageScreens;
     const int32_t page = f.menus.menuPage;
     return screens && page >= 0 && page < screens->length() ? (*screens)[page] : -1;
 }
 
-void selectPalette(ASprite* font, int32_t p) {
-    if (p >= 0 && font->m_paletteCount > p) font->setPalette(p);
-}
+namespace {
 
 // The player moved by (dx, dy) for the one paint.
 void drawPlayer(int32_t index, int32_t dx, int32_t dy) {
@@ -56,7 +61,7 @@ void drawPlayer(int32_t index, int32_t dx, int32_t dy) {
 }
 
 bool scrollsAsPage(int32_t t, int32_t list) {
-    const int32_t screen = pageScreen();
+    const int32_t screen = LayoutPageScreen();
     return (list == kListLevelTimes && screen == kScreenTextPages) ||
            (list == kListLevelNames && screen == kScreenLoading) ||
            t == gameValues().texts.scrollingTexts[0] || t == gameValues().texts.scrollingTexts[1];
@@ -96,7 +101,9 @@ String* difficultyText(int32_t slot, int32_t t) {
     return out ? out->concat(text) : nullptr;
 }
 
-void textElementDraw(int32_t r, int32_t dx, int32_t dy) {
+} // namespace
+
+void LayoutTextElementDraw(int32_t r, int32_t dx, int32_t dy) {
     FlowStatics& f = flow();
     LayoutState& l = f.layout;
     Graphics* g = graphics();
@@ -144,7 +151,7 @@ void textElementDraw(int32_t r, int32_t dx, int32_t dy) {
         }
         if (LayoutWord(r, 14) == 0) {
             if (height > h) {
-                LayoutWordSet(r, 14, kScrollSpeed);
+                LayoutWordSet(r, 14, gameValues().interfaceLayouts.tickerSpeed);
                 f.transition.levelTextScrollStart = f.machine.stateTime;
             } else {
                 LayoutScrollSet(r, 0);
@@ -167,7 +174,7 @@ void textElementDraw(int32_t r, int32_t dx, int32_t dy) {
     font->setPalette(palette);
     if ((t == 79 || t == 182) && !levels().progress.progressExists) selectPalette(font, kDisabledPalette);
     const int32_t top =
-        y + LayoutWord(r, 15) + (list == kListLevelNames && pageScreen() == kScreenLoading ? 3 : 0);
+        y + LayoutWord(r, 15) + (list == kListLevelNames && LayoutPageScreen() == kScreenLoading ? 3 : 0);
     auto paint = [&](int32_t px, int32_t py) { TextBoxDraw(font, g, text, table, px, py, 0, n, anchor, -1); };
     const int32_t blink = constantTables().menuConfirmBlink;
     if (palette == kTwoLayerPalette) {
@@ -194,9 +201,11 @@ void textElementDraw(int32_t r, int32_t dx, int32_t dy) {
     if (LayoutWord(r, 15) <= -height) LayoutScrollSet(r, h);
 }
 
+namespace {
+
 void spriteElementDraw(int32_t r, int32_t dx, int32_t dy) {
     if (flow().menus.menuPage == -1) return;
-    const int32_t frame = LayoutWord(r, 1), s = pageScreen();
+    const int32_t frame = LayoutWord(r, 1), s = LayoutPageScreen();
     const bool back = frame == kBackFrame || frame == kBackFrameAlt;
     if ((frame == kBannerFrame || back) && s == kScreenLoading) return;
     const LayoutState& l = flow().layout;
@@ -213,7 +222,9 @@ void spriteElementDraw(int32_t r, int32_t dx, int32_t dy) {
         SpriteFrameDraw(sprite, graphics(), frame, LayoutWord(r, 2) + dx, LayoutWord(r, 3) + dy, 0, 0, 0);
 }
 
-void animElementDraw(int32_t r, int32_t dx, int32_t dy) {
+} // namespace
+
+void LayoutAnimElementDraw(int32_t r, int32_t dx, int32_t dy) {
     const FlowStatics& f = flow();
     if (!f.layout.loadConfirmFirst && !f.transition.loadingPageDone) {
         drawPlayer(LayoutWord(r, 1), dx, dy);
@@ -226,7 +237,7 @@ void animElementDraw(int32_t r, int32_t dx, int32_t dy) {
                          f.canvas.screenHeight - f.canvas.screenHeight / 8, 3, true);
 }
 
-void selectorDraw(int32_t r, int32_t dx, int32_t dy) {
+void LayoutSelectorDraw(int32_t r, int32_t dx, int32_t dy) {
     ASprite* sprite = flow().canvas.layoutElementSprite;
     const int32_t animation = LayoutWord(r, 4), value = LayoutWord(r, 1);
     if (!sprite || animation < 0 || animation >= sprite->m_animCount) return;
@@ -235,7 +246,7 @@ void selectorDraw(int32_t r, int32_t dx, int32_t dy) {
                         0, 0);
 }
 
-void progressDraw(int32_t r, int32_t dx, int32_t dy) {
+void LayoutProgressDraw(int32_t r, int32_t dx, int32_t dy) {
     if (flow().transition.loadingPageDone) return;
     ZRLibPlayer* p = LayoutPlayer(LayoutWord(r, 1));
     IntArray* bounds = spriteStatics().rect ? spriteStatics().rect : newIntArray(4);
@@ -248,9 +259,11 @@ void progressDraw(int32_t r, int32_t dx, int32_t dy) {
     drawPlayer(LayoutWord(r, 1), dx, dy);
 }
 
-void itemDraw(int32_t r, int32_t dx, int32_t dy) {
+void LayoutItemDraw(int32_t r, int32_t dx, int32_t dy) {
     if (LayoutItemTextId(LayoutWord(r, 6)) != -1) drawPlayer(LayoutWord(r, 5), dx, dy);
 }
+
+namespace {
 
 int32_t decimalDigits(int32_t v) {
     int32_t k = 0;
@@ -259,7 +272,9 @@ int32_t decimalDigits(int32_t v) {
     return k;
 }
 
-void numberDraw(int32_t r, int32_t dx, int32_t dy) {
+} // namespace
+
+void LayoutNumberDraw(int32_t r, int32_t dx, int32_t dy) {
     Graphics* g = graphics();
     int32_t x = LayoutWord(r, 3) + dx, y = LayoutWord(r, 4) + dy;
     const int32_t w = LayoutWord(r, 5), h = LayoutWord(r, 6), digits = LayoutWord(r, 10);
@@ -279,10 +294,9 @@ void numberDraw(int32_t r, int32_t dx, int32_t dy) {
     StringDrawSimple(font, g, text, x, y, paletteAndAnchor, false);
 }
 
-// Whether r is the first (or, for the subtitles, second) text of an item in the main-menu list window.
-bool inListWindow(int32_t r, bool subtitle) {
+bool LayoutInListWindow(int32_t r, bool subtitle, int32_t rows) {
     const int32_t first = flow().layout.menuListFirstItem;
-    for (int32_t k = 0; k < kWindowRows; ++k) {
+    for (int32_t k = 0; k < rows; ++k) {
         const int32_t item = first + 7 * k;
         if (LayoutRecordType(item) != kLayoutItem) continue;
         const int32_t text = LayoutWord(item, 6);
@@ -292,9 +306,11 @@ bool inListWindow(int32_t r, bool subtitle) {
     return false;
 }
 
-} // namespace
-
 void LayoutDraw(int32_t screen, int32_t dx, int32_t dy) {
+    if (gameValues().interfaceLayouts.qvgaPainters) {
+        LayoutDrawQvga(screen, dx, dy);
+        return;
+    }
     Graphics* g = graphics();
     int32_t first = 0, end = 0;
     if (!g || !LayoutScreenRecords(screen, first, end)) return;
@@ -306,9 +322,10 @@ void LayoutDraw(int32_t screen, int32_t dx, int32_t dy) {
         case kLayoutText: {
             const int32_t list = LayoutWord(r, 10);
             if (list == kListMain || list == kListSubtitles) {
-                if (inListWindow(r, list == kListSubtitles)) textElementDraw(r, dx, dy + l.menuListShift);
+                if (LayoutInListWindow(r, list == kListSubtitles, kWindowRows))
+                    LayoutTextElementDraw(r, dx, dy + l.menuListShift);
             } else {
-                textElementDraw(r, dx, dy);
+                LayoutTextElementDraw(r, dx, dy);
             }
             break;
         }
@@ -319,25 +336,25 @@ void LayoutDraw(int32_t screen, int32_t dx, int32_t dy) {
             if (f.machine.currentState != kStateMainMenu) break;
             if (LayoutRecordSelectionKind(l.menuLoadingSelection) == kSelectionLevel && LayoutWord(r, 1) == 0)
                 break;
-            animElementDraw(r, dx, dy);
+            LayoutAnimElementDraw(r, dx, dy);
             break;
         case kLayoutSelector:
-            selectorDraw(r, dx, dy);
+            LayoutSelectorDraw(r, dx, dy);
             break;
         case kLayoutProgress:
-            progressDraw(r, dx, dy);
+            LayoutProgressDraw(r, dx, dy);
             break;
         case kLayoutItem: {
             const int32_t text = LayoutWord(r, 6);
             const bool listed = LayoutRecordType(text) == kLayoutText && LayoutWord(text, 10) == kListMain;
             if (!listed)
-                itemDraw(r, dx, dy);
-            else if (r >= l.menuListFirstItem && r < l.menuListFirstItem + 28)
-                itemDraw(r, dx, dy + l.menuListShift);
+                LayoutItemDraw(r, dx, dy);
+            else if (r >= l.menuListFirstItem && r < l.menuListFirstItem + kWindowWords)
+                LayoutItemDraw(r, dx, dy + l.menuListShift);
             break;
         }
         case kLayoutNumber:
-            numberDraw(r, dx, dy);
+            LayoutNumberDraw(r, dx, dy);
             break;
         default:
             break;

@@ -2,9 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/Velkaroth.h"
 #include "game/flow/layout/Layout.h"
+#include "game/flow/layout/LayoutPackLoad.h"
+#include "game/flow/layout/LayoutQvga.h"
 #include "game/flow/loading/Transition.h"
 #include "game/levels/LevelsState.h"
 #include "gamelib/data/Pack.h"
@@ -95,6 +98,8 @@ bool screenHasTouchTable(int32_t screen) {
 
 // What the first pass learns; the first link byte above M is only known to be bad once M is.
 struct Survey {
+    const LayoutPackRules* rules = nullptr;
+    bool unknownKind = false;
     int32_t screens = 0;
     int32_t maxId = -1;
     int32_t players = 0;
@@ -112,7 +117,8 @@ bool surveyScreen(ByteArray* entry, int32_t screen, Survey& s, std::string& why)
     for (int32_t at = 0; at < length;) {
         const Bytes b{entry, at};
         const int32_t type = b.s8(0);
-        if (type < 0 || type >= kLayoutTypeCount) {
+        if (type < 0 || type >= s.rules->kinds) {
+            s.unknownKind = true;
             why = where(screen, at) + ": record type " + std::to_string(type) + " is unknown";
             return false;
         }
@@ -141,7 +147,7 @@ bool surveyScreen(ByteArray* entry, int32_t screen, Survey& s, std::string& why)
                 s.maxLinkOffset = at + link;
             }
         }
-        if (type == kLayoutTouchButton && screenHasTouchTable(screen)) {
+        if (type == kLayoutTouchButton && s.rules->touchTables && screenHasTouchTable(screen)) {
             int32_t first = 0;
             if (!touchTable(screen, b.u8(10), first)) {
                 why = where(screen, at + 10) + ": touch slot " + std::to_string(b.u8(10)) +
@@ -247,6 +253,7 @@ bool fill(const Survey& s, ShortArray* table, ObjectArray* players, std::vector<
         (*table)[n] = int16_t(q);
         ByteArray* entry = readScreen(n);
         Survey again;
+        again.rules = s.rules;
         if (!entry || !surveyScreen(entry, n, again, why)) {
             if (why.empty()) why = "screen " + std::to_string(n) + " cannot be read again";
             return false;
@@ -333,7 +340,7 @@ bool fill(const Survey& s, ShortArray* table, ObjectArray* players, std::vector<
                 w(10, b.s8(15));
                 break;
             case kLayoutTouchButton:
-                touchButton(n, b);
+                if (s.rules->touchTables) touchButton(n, b);
                 break;
             default:
                 break;
@@ -381,11 +388,12 @@ std::string packName() {
 
 } // namespace
 
-bool InterfaceLayoutLoad(std::string* why) {
+bool LayoutPackLoad(const LayoutPackRules& rules, std::string* why) {
     LayoutState& l = flow().layout;
     std::string reason;
     PackOpen(StringLiteralPool(pool::kPackLayouts));
     Survey s;
+    s.rules = &rules;
     bool ok = survey(s, reason);
     ShortArray* table = nullptr;
     ObjectArray* players = nullptr;
@@ -403,10 +411,10 @@ bool InterfaceLayoutLoad(std::string* why) {
     if (ok) {
         const int32_t rects = s.screens + 1 + s.words;
         for (int32_t n = 0; n < s.screens; ++n) {
-            (*table)[rects + 4 * n + 2] = int16_t(flow().canvas.screenWidth);
-            (*table)[rects + 4 * n + 3] = int16_t(flow().canvas.screenHeight);
+            (*table)[rects + 4 * n + 2] = int16_t(rules.defaultWidth);
+            (*table)[rects + 4 * n + 3] = int16_t(rules.defaultHeight);
         }
-        clearTouchTables();
+        if (rules.touchTables) clearTouchTables();
         std::vector<int16_t> ids(size_t(s.screens) * size_t(s.maxId + 1), -1);
         ok = fill(s, table, players, ids, reason);
         if (ok) resolveLinks(s, table, ids);
@@ -415,10 +423,10 @@ bool InterfaceLayoutLoad(std::string* why) {
     dropPendingException();
     if (!ok) {
         dropLayout();
-        clearTouchTables();
+        if (rules.touchTables) clearTouchTables();
         const std::string what = "pack \"" + packName() + "\" " + reason;
         DebugPrintf("The interface layouts cannot be used: %s\n", what.c_str());
-        stopProgram(EssentialDataMessage(what));
+        if (!s.unknownKind || rules.unknownKindStops) stopProgram(EssentialDataMessage(what));
         if (why) *why = what;
         return false;
     }
@@ -434,9 +442,21 @@ bool InterfaceLayoutLoad(std::string* why) {
     if (javax_microedition_midlet_MIDlet* midlet = MidletInstanceGet())
         version = midlet->getAppProperty(StringLiteralPool(pool::kVersionProperty));
     String* text = zrtext::getString(kFormattedText);
+    // A program without the property (null) shows text 157 alone.
     l.layoutFormattedText = text && version ? formatTextWithNumber(text, version) : text;
     dropPendingException();
     return true;
+}
+
+bool InterfaceLayoutLoad(std::string* why) {
+    if (gameValues().interfaceLayouts.qvgaPainters) return InterfaceLayoutLoadQvga(why);
+    const CanvasState& c = flow().canvas;
+    return LayoutPackLoad({.kinds = kLayoutTypeCount,
+                           .touchTables = true,
+                           .defaultWidth = c.screenWidth,
+                           .defaultHeight = c.screenHeight,
+                           .unknownKindStops = true},
+                          why);
 }
 
 void InterfaceLayoutLoad() {

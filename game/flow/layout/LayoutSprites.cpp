@@ -1,6 +1,8 @@
 // The interface sprites that the layouts paint with, and the page strip they start from.
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/layout/Layout.h"
+#include "game/flow/layout/LayoutQvga.h"
 #include "game/flow/loading/Transition.h"
 #include "gamelib/data/Pack.h"
 #include "gamelib/sprite/ASprite.h"
@@ -22,7 +24,33 @@ constexpr int32_t kScanBandColour = 0x08F8F8, kScanBandTop = 23;
 
 } // namespace
 
+void InterfaceSpriteMissing(int32_t entry) {
+    String* name = StringLiteralPool(pool::kPackInterface);
+    const std::string what =
+        "pack \"" + (name ? toCText(name) : std::string("?")) + "\" entry " + std::to_string(entry);
+    DebugPrintf("The interface sprites cannot be used: %s\n", what.c_str());
+    stopProgram(EssentialDataMessage(what));
+}
+
+void MenuPageStripReset() {
+    FlowStatics& f = flow();
+    LayoutState& l = f.layout;
+    f.menus.menuPage = 0;
+    if (!f.menus.menuPageScreens) f.menus.menuPageScreens = newIntArray(kMenuPageCount);
+    if (!l.menuPageOffsets) l.menuPageOffsets = newShortArray(kMenuPageCount);
+    if (f.menus.menuPageScreens) (*f.menus.menuPageScreens)[0] = kScreenMainList;
+    if (l.menuPageOffsets) (*l.menuPageOffsets)[0] = 0;
+    l.menuScrollX = 0;
+    l.menuScrollLeft = 0;
+    l.menuPendingSelection = -1;
+    l.menuLoadingSelection = -1;
+}
+
 void MenuSpritesLoad() {
+    if (gameValues().interfaceLayouts.qvgaPainters) {
+        MenuSpritesLoadQvga();
+        return;
+    }
     FlowStatics& f = flow();
     CanvasState& c = f.canvas;
     if (!c.layoutBackgroundSprite || !c.layoutElementSprite || !c.buttonSprite) {
@@ -43,24 +71,12 @@ void MenuSpritesLoad() {
                                 : !c.buttonSprite         ? kButtonEntry
                                                           : -1;
         if (missing != -1) {
-            String* name = StringLiteralPool(pool::kPackInterface);
-            const std::string what =
-                "pack \"" + (name ? toCText(name) : std::string("?")) + "\" entry " + std::to_string(missing);
-            DebugPrintf("The interface sprites cannot be used: %s\n", what.c_str());
-            stopProgram(EssentialDataMessage(what));
+            InterfaceSpriteMissing(missing);
             return;
         }
     }
+    MenuPageStripReset();
     LayoutState& l = f.layout;
-    f.menus.menuPage = 0;
-    if (!f.menus.menuPageScreens) f.menus.menuPageScreens = newIntArray(kMenuPageCount);
-    if (!l.menuPageOffsets) l.menuPageOffsets = newShortArray(kMenuPageCount);
-    if (f.menus.menuPageScreens) (*f.menus.menuPageScreens)[0] = kScreenMainList;
-    if (l.menuPageOffsets) (*l.menuPageOffsets)[0] = 0;
-    l.menuScrollX = 0;
-    l.menuScrollLeft = 0;
-    l.menuPendingSelection = -1;
-    l.menuLoadingSelection = -1;
 
     // The scan band fades in from transparent at its top row.
     const int32_t bandWidth = c.screenWidth / 4, bandHeight = c.screenHeight / 4;

@@ -1,4 +1,5 @@
 // The per-frame steps of the layout records: scrolling texts, players and the load progress.
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/layout/Layout.h"
 #include "gamelib/core/ZRLib.h"
@@ -9,9 +10,9 @@ namespace kelvra {
 
 namespace {
 
-constexpr int32_t kFormattedText = 157, kUserScrollSpeed = 24;
-// Text 157 held down moves three times its speed more, held up six times back.
-constexpr int32_t kDownExtra = 3 * kUserScrollSpeed, kUpExtra = -6 * kUserScrollSpeed;
+constexpr int32_t kFormattedText = 157;
+// Text 157 held down moves three times the program's ticker speed more, held up six times back.
+constexpr int32_t kDownExtra = 3, kUpExtra = -6;
 constexpr int32_t kScrollHoldMs = 2000;
 
 bool held(int32_t a, int32_t b) {
@@ -43,11 +44,12 @@ void LayoutTextScrollUpdate(int32_t r) {
     const int32_t t = LayoutItemTextId(r);
     int32_t speed = LayoutWord(r, 14);
     if (t == kFormattedText) {
-        speed = kUserScrollSpeed;
+        const int32_t base = gameValues().interfaceLayouts.tickerSpeed;
+        speed = base;
         if (held(2, 14) || l.touchLowerHalf)
-            speed += kDownExtra;
+            speed += kDownExtra * base;
         else if (held(1, 8) || l.touchUpperHalf)
-            speed += kUpExtra;
+            speed += kUpExtra * base;
     } else if (speed != 0 && f.machine.stateTime - f.transition.levelTextScrollStart < kScrollHoldMs) {
         speed = 0;
     }

@@ -5,9 +5,11 @@
 
 #include "classlib/vm/StaticClass.h"
 #include "game/ConstantTables.h"
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/flow/loading/Transition.h"
+#include "game/flow/menus/MenuPaintQvga.h"
 #include "game/flow/menus/SoftkeyBar.h"
 #include "game/flow/text/BitmapText.h"
 #include "game/flow/touch/Pointer.h"
@@ -43,11 +45,6 @@ int32_t& countdown() {
     return constantTables().tapConfirmCountdown;
 }
 
-int32_t entryAt(int32_t i) {
-    IntArray* list = items();
-    return list && i >= 0 && i < list->length() ? (*list)[i] : 0;
-}
-
 bool disabled(int32_t entry) {
     return entry < 0;
 }
@@ -60,20 +57,6 @@ ASprite* menuFont() {
 
 int32_t canvasWidth() {
     return zrlib().screenWidth.load();
-}
-
-int32_t visibleCount() {
-    const MenuState& m = flow().menus;
-    return std::max(0, std::min(m.menuItemCount, m.menuVisibleRows));
-}
-
-// The entry's label in capitals, measured with font 2 (its height in textHeight); null without a text.
-String* measuredLabel(ASprite* font, int32_t entry) {
-    String* text = zrtext::getString(entry & kEntryTextMask);
-    if (!text) return nullptr;
-    String* label = text->toUpperCase();
-    if (font && label) StringSize(font, label, nullptr);
-    return label;
 }
 
 void scrollToShow(MenuState& m) {
@@ -89,6 +72,24 @@ void confirmByTap(bool sound) {
 }
 
 } // namespace
+
+int32_t menuEntryAt(int32_t i) {
+    IntArray* list = items();
+    return list && i >= 0 && i < list->length() ? (*list)[i] : 0;
+}
+
+int32_t menuVisibleCount() {
+    const MenuState& m = flow().menus;
+    return std::max(0, std::min(m.menuItemCount, m.menuVisibleRows));
+}
+
+String* menuEntryLabel(ASprite* font, int32_t entry) {
+    String* text = zrtext::getString(entry & kEntryTextMask);
+    if (!text) return nullptr;
+    String* label = text->toUpperCase();
+    if (font && label) StringSize(font, label, nullptr);
+    return label;
+}
 
 void menuItemsSet(int32_t listId, IntArray* entries, int32_t visibleRows) {
     MenuState& m = flow().menus;
@@ -152,23 +153,27 @@ void MenuListNavigate() {
                 m.menuScrollTop = 0;
             }
         }
-        if (!disabled(entryAt(m.menuSelection))) break;
+        if (!disabled(menuEntryAt(m.menuSelection))) break;
     }
     flow().machine.repaintFlag = 1;
 }
 
 void MenuListDraw(Graphics* g, int32_t centreY) {
+    if (gameValues().interfaceLayouts.qvgaPainters) {
+        MenuListDrawQvga(g, centreY);
+        return;
+    }
     const MenuState& m = flow().menus;
     ASprite* font = menuFont();
     if (!g || !font || m.menuItemCount < 1) return;
     ASprite* button = flow().canvas.buttonSprite;
     const int32_t boxX = getStaticClass().screen.menuBoxX;
-    const int32_t n = visibleCount();
+    const int32_t n = menuVisibleCount();
     const int32_t y0 = centreY - (n - 1) * kMenuHalfStep;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t y = y0 + kMenuRowStep * i;
-        const int32_t entry = entryAt((m.menuScrollTop + i) % m.menuItemCount);
-        String* label = measuredLabel(font, entry);
+        const int32_t entry = menuEntryAt((m.menuScrollTop + i) % m.menuItemCount);
+        String* label = menuEntryLabel(font, entry);
         const int32_t h = flow().text.textHeight;
         if (disabled(entry)) {
             font->setPalette(kPaletteDisabled);
@@ -193,7 +198,7 @@ void MenuPointerInput() {
     const ScreenStatics& screen = getStaticClass().screen;
     const bool options = state == kStatePauseOptions;
     const int32_t sw = f.canvas.screenWidth;
-    const int32_t n = visibleCount();
+    const int32_t n = menuVisibleCount();
     const int32_t c = screen.menuBoxY + screen.menuBoxHeight / 2 - (options ? kMenuRowStep : 0);
     const int32_t y0 = c - (n - 1) * kMenuHalfStep;
     const int32_t step = options ? kOptionsRowStep : kMenuRowStep;
@@ -217,12 +222,12 @@ void MenuPointerInput() {
                 PointerReleaseConsume();
                 // A tap on a disabled row is taken and does nothing: it would otherwise confirm the entry
                 // selected before.
-                if (disabled(entryAt(options ? r : m.menuScrollTop + r))) return;
+                if (disabled(menuEntryAt(options ? r : m.menuScrollTop + r))) return;
                 countdown() = kTapCountdown;
             }
         }
         const int32_t index = options ? row : m.menuScrollTop + row;
-        if (row >= 0 && !disabled(entryAt(index))) {
+        if (row >= 0 && !disabled(menuEntryAt(index))) {
             m.menuSelection = index;
             f.machine.repaintFlag = 1;
             f.pointer.touchInputUsed = 1;
@@ -245,7 +250,7 @@ void MenuPointerInput() {
     // 3. A release on the list confirms the selected entry.
     const int32_t listTop = options ? y0 : y0 - 40;
     if (PointerReleasedIn(kRowLeft, listTop, sw - kRowLeft, listTop + step * n) &&
-        !disabled(entryAt(m.menuSelection))) {
+        !disabled(menuEntryAt(m.menuSelection))) {
         PointerReleaseConsume();
         countdown() = kTapCountdown;
     } else if (countdown() < 1) {
@@ -256,7 +261,7 @@ void MenuPointerInput() {
     MenuListPointerDraw(c);
     countdown() -= 1;
     if (countdown() == 0)
-        confirmByTap(!options || (entryAt(m.menuSelection) & kEntryTextMask) != kSoundEntry);
+        confirmByTap(!options || (menuEntryAt(m.menuSelection) & kEntryTextMask) != kSoundEntry);
 }
 
 void MenuListPointerDraw(int32_t centreY) {
@@ -267,11 +272,11 @@ void MenuListPointerDraw(int32_t centreY) {
     if (!font || !g || m.menuItemCount < 1) return;
     const bool options = f.machine.currentState == kStatePauseOptions;
     const int32_t sw = f.canvas.screenWidth;
-    const int32_t y0 = centreY - (visibleCount() - 1) * kMenuHalfStep;
+    const int32_t y0 = centreY - (menuVisibleCount() - 1) * kMenuHalfStep;
     const int32_t v = m.menuSelection - m.menuScrollTop;
     const int32_t y = options ? y0 + kOptionsRowStep * v + 10 : y0 + kMenuRowStep * v;
-    const int32_t entry = entryAt(m.menuSelection % m.menuItemCount);
-    String* label = measuredLabel(font, entry);
+    const int32_t entry = menuEntryAt(m.menuSelection % m.menuItemCount);
+    String* label = menuEntryLabel(font, entry);
     const int32_t h = f.text.textHeight;
     font->setPalette(kPaletteSelected);
     if (ASprite* button = f.canvas.buttonSprite) {

@@ -12,6 +12,8 @@
 
 namespace kelvra {
 
+class ASprite;
+class String;
 class javax_microedition_lcdui_Graphics;
 
 inline constexpr int32_t kStatePauseOptions = 11;
@@ -35,6 +37,11 @@ void menuSelectionRestore(int32_t listId, int32_t visibleRows);
 // Disables the entries equal to textId; with remove, the first of them also leaves the list.
 void menuItemDisable(int32_t textId, bool remove);
 void MenuListNavigate();
+// Entry i of the current list (0 outside it), the number of rows shown, and an entry's label in capitals
+// measured with the font (its height in textHeight; null without a text): the list painters share them.
+int32_t menuEntryAt(int32_t i);
+int32_t menuVisibleCount();
+String* menuEntryLabel(ASprite* font, int32_t entry);
 void MenuListDraw(javax_microedition_lcdui_Graphics* g, int32_t centreY);
 // Touch input of the pause lists (states 10 and 11); nothing in other states.
 void MenuPointerInput();

@@ -7,6 +7,7 @@
 namespace kelvra {
 
 class cGame;
+class javax_microedition_lcdui_Graphics;
 
 // Confirm keys, back and the arrows as the menus read them.
 inline constexpr int32_t kKeyUpArrow = 1, kKeyDownArrow = 2, kKeyFire = 5, kKeyUp8 = 8, kKeyCentre = 11,
@@ -20,6 +21,11 @@ void State3Title(cGame* game, int32_t message);
 void State6MainMenu(cGame* game, int32_t message);
 void MenuScreenLogic();
 void MenuScreenDraw();
+// The parts of the menu-screen paint both programs share: black and the background sprite's frame 0 over
+// (0, 0, w, h) unless the in-game page 9 or 10 is on top, and the layout screens (screen 0, then each
+// page's screen of the strip side by side from the first, as far as two past the current page).
+void MenuBackgroundDraw(javax_microedition_lcdui_Graphics* g, int32_t w, int32_t h);
+void MenuPagesDraw();
 
 // Per-frame records of a screen, the pending choice once the strip rests, and a popup's answer.
 void MenuActionDispatch(int32_t screen);

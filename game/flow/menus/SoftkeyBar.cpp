@@ -1,6 +1,8 @@
 #include "game/flow/menus/SoftkeyBar.h"
 
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
+#include "game/flow/menus/MenuPaintQvga.h"
 #include "game/flow/text/BitmapText.h"
 #include "game/flow/touch/Pointer.h"
 #include "gamelib/core/JavaInt.h"
@@ -29,6 +31,10 @@ bool draggedOver(int32_t which) {
 } // namespace
 
 void SoftkeyBarDraw(javax_microedition_lcdui_Graphics* g) {
+    if (gameValues().interfaceLayouts.qvgaPainters) {
+        SoftkeyBarDrawQvga(g);
+        return;
+    }
     ASprite* font = FontInSlot(kMenuFontSlot);
     if (!font) return;
     if (font->m_paletteCount > 0) font->setPalette(0);

@@ -1,12 +1,14 @@
 // The title (state 3) and the main menu (state 6): both run the layout menu's page strip, one frame of
 // logic and one paint a frame.
 #include "game/ConstantTables.h"
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/GameCanvas.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/flow/layout/Layout.h"
 #include "game/flow/loading/Transition.h"
 #include "game/flow/menus/MenuList.h"
+#include "game/flow/menus/MenuPaintQvga.h"
 #include "game/flow/menus/MenuScreens.h"
 #include "game/flow/menus/SoftkeyBar.h"
 #include "game/flow/popup/Popup.h"
@@ -34,6 +36,7 @@ constexpr int32_t kTitleText = 218, kPromptText = 22, kQuitItemText = 48;
 constexpr int32_t kAnchorCentre = 3;
 constexpr int32_t kPromptBit = 0x200; // the prompt shows while this bit of the clock is set
 constexpr int32_t kListRows = 4, kItemWords = 7, kPageGap = 11;
+constexpr int32_t kScreenPauseOptions = 10;
 constexpr int32_t kScanBandSpeed = 8192; // 1/256 pixel a second
 constexpr int32_t kScanBandTop = 23;
 
@@ -350,22 +353,19 @@ void MenuScreenLogic() {
     scanBandStep();
 }
 
-void MenuScreenDraw() {
-    FlowStatics& f = flow();
-    const LayoutState& l = f.layout;
-    Graphics* g = zrlib().currentGraphics;
-    if (!g) return;
-    SoftkeysSet(-1, -1, 0);
-    const int32_t w = f.canvas.screenWidth, h = f.canvas.screenHeight;
+void MenuBackgroundDraw(Graphics* g, int32_t w, int32_t h) {
     const int32_t current = MenuCurrentScreen();
-    if (current != kScreenInGame && current != 10) {
-        g->setClip(0, 0, w, h);
-        g->setColor(0x000000);
-        g->fillRect(0, 0, w, h);
-        if (f.canvas.layoutBackgroundSprite)
-            SpriteFrameDraw(f.canvas.layoutBackgroundSprite, g, 0, 0, 0, 0, 0, 0);
-        g->setClip(0, 0, w, h);
-    }
+    if (current == kScreenInGame || current == kScreenPauseOptions) return;
+    g->setClip(0, 0, w, h);
+    g->setColor(0x000000);
+    g->fillRect(0, 0, w, h);
+    if (ASprite* background = flow().canvas.layoutBackgroundSprite)
+        SpriteFrameDraw(background, g, 0, 0, 0, 0, 0, 0);
+    g->setClip(0, 0, w, h);
+}
+
+void MenuPagesDraw() {
+    FlowStatics& f = flow();
     if (f.menus.menuPage == -1) f.menus.menuPage = 0;
     LayoutDraw(kScreenBackdrop, 0, 0);
     IntArray* screens = f.menus.menuPageScreens;
@@ -374,9 +374,24 @@ void MenuScreenDraw() {
          ++p) {
         const int32_t s = (*screens)[p];
         if (s < 1) break;
-        LayoutDraw(s, x - l.menuScrollX, 0);
+        LayoutDraw(s, x - f.layout.menuScrollX, 0);
         x += LayoutItemOffset(s) + LayoutScreenWidth(s) + kPageGap;
     }
+}
+
+void MenuScreenDraw() {
+    if (gameValues().interfaceLayouts.qvgaPainters) {
+        MenuScreenDrawQvga();
+        return;
+    }
+    FlowStatics& f = flow();
+    Graphics* g = zrlib().currentGraphics;
+    if (!g) return;
+    SoftkeysSet(-1, -1, 0);
+    const int32_t w = f.canvas.screenWidth, h = f.canvas.screenHeight;
+    const int32_t current = MenuCurrentScreen();
+    MenuBackgroundDraw(g, w, h);
+    MenuPagesDraw();
     g->setClip(0, 0, w, h);
     if (f.menus.menuPage >= 0 && current == kScreenTextPages && (zrlibNow() & kPromptBit)) {
         String* prompt = zrtext::getString(kPromptText);
