@@ -69,7 +69,6 @@ class QvgaLayoutTest : public LayoutFixture {
         clearTextStatics();
         LayoutFixture::TearDown();
         selectVariant(*previous);
-        installSampleStringPool();
     }
     // The program, with its string pool and the canvas of its picture.
     static void run(const Variant& v) {
