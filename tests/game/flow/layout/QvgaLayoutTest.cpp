@@ -231,13 +231,13 @@ TEST_F(QvgaLayoutTest, SpriteElementsHideByThePageOnTop) {
     }
 }
 
-// Screen 1's list: five items 42 pixels apart with their texts beside them, and the list's up and down
-// arrows on the backdrop.
+// Screen 1's list: five items a row (42 pixels) apart, each 20 pixels right of the one before, with their
+// texts beside them; the list's up and down arrows on the backdrop.
 json listScreens(int32_t lastIndex) {
     json items = json::array(), texts = json::array();
     for (int i = 0; i < 5; ++i) {
         json item = {{"name", "i" + std::to_string(i)},
-                     {"x", 0},
+                     {"x", 20 * i},
                      {"y", 42 * i},
                      {"animation", 2},
                      {"text", "t" + std::to_string(i)}};
@@ -245,9 +245,9 @@ json listScreens(int32_t lastIndex) {
         items.push_back({{"item", item}});
         texts.push_back({{"text",
                           {{"name", "t" + std::to_string(i)},
-                           {"x", 100},
+                           {"x", 120 + 20 * i},
                            {"y", 42 * i},
-                           {"width", 50},
+                           {"width", 15},
                            {"height", 20},
                            {"text", i == 4 ? lastIndex : i},
                            {"font", 1},
@@ -292,19 +292,33 @@ class QvgaListLayoutTest : public QvgaLayoutTest {
 };
 
 TEST_F(QvgaListLayoutTest, TheListWindowIsThreeRowsDeep) {
+    struct Case {
+        const char* name;
+        int32_t firstShown; // the item the window starts at; the list moves up by as many rows
+        std::vector<int32_t> vga, qvga;
+    } cases[] = {
+        {"at the top of the list", 0, {0, 1, 2, 3}, {0, 1, 2}},
+        {"scrolled by a row", 1, {1, 2, 3, 4}, {1, 2, 3}},
+    };
     for (bool qvga : {false, true}) {
-        SCOPED_TRACE(qvga ? "kelvra_qvga" : "kelvra_vga");
         show(qvga);
-        LayoutDraw(kScreenMainList, 0, 0);
-        std::vector<int32_t> items, texts;
-        for (int32_t i = 0; i < 5; ++i) {
-            if (painted(5, 42 * i + 5)) items.push_back(i);
-            if (pixel(image, 101, 42 * i + 5) != 0) texts.push_back(i);
+        const int32_t top = flow().layout.menuListFirstItem;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (qvga ? " in kelvra_qvga" : " in kelvra_vga"));
+            flow().layout.menuListFirstItem = top + 7 * c.firstShown;
+            flow().layout.menuListShift = -42 * c.firstShown;
+            blank(640, 480);
+            LayoutDraw(kScreenMainList, 0, 0);
+            std::vector<int32_t> items, texts;
+            for (int32_t i = 0; i < 5; ++i) {
+                const int32_t y = 42 * (i - c.firstShown) + 5;
+                if (y < 0) continue;
+                if (painted(20 * i + 5, y)) items.push_back(i);
+                if (pixel(image, 120 + 20 * i + 1, y) != 0) texts.push_back(i);
+            }
+            EXPECT_EQ(items, qvga ? c.qvga : c.vga);
+            EXPECT_EQ(texts, qvga ? c.qvga : c.vga);
         }
-        const std::vector<int32_t> window =
-            qvga ? std::vector<int32_t>{0, 1, 2} : std::vector<int32_t>{0, 1, 2, 3};
-        EXPECT_EQ(items, window);
-        EXPECT_EQ(texts, window);
     }
 }
 
