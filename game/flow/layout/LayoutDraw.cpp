@@ -28,7 +28,7 @@ constexpr int32_t kFormattedText = 157, kContinuePrompt = 22, kPromptFont = 2;
 constexpr int32_t kDisabledPalette = 6, kTwoLayerPalette = 5;
 constexpr int32_t kBannerFrame = 61, kBackFrame = 62, kBackFrameAlt = 63, kBackSoftkeyText = 2;
 constexpr int32_t kListMain = 1, kListSubtitles = 3, kListLevelTimes = 4, kListLevelNames = 7;
-constexpr int32_t kWindowRows = 4, kWindowWords = 7 * kWindowRows;
+constexpr int32_t kWindowRows = 4, kItemWords = 7;
 
 Graphics* graphics() {
     return zrlib().currentGraphics;
@@ -306,23 +306,20 @@ bool LayoutInListWindow(int32_t r, bool subtitle, int32_t rows) {
     return false;
 }
 
-void LayoutDraw(int32_t screen, int32_t dx, int32_t dy) {
-    if (gameValues().interfaceLayouts.qvgaPainters) {
-        LayoutDrawQvga(screen, dx, dy);
-        return;
-    }
+void LayoutRecordsDraw(int32_t screen, int32_t dx, int32_t dy, const LayoutScreenPainters& painters) {
     Graphics* g = graphics();
     int32_t first = 0, end = 0;
     if (!g || !LayoutScreenRecords(screen, first, end)) return;
     const FlowStatics& f = flow();
     const LayoutState& l = f.layout;
+    const int32_t windowWords = kItemWords * painters.windowRows;
     const int32_t cx = g->getClipX(), cy = g->getClipY(), cw = g->getClipWidth(), ch = g->getClipHeight();
     for (int32_t r = first; r < end; r += LayoutRecordWords(LayoutWord(r, 0))) {
         switch (LayoutWord(r, 0)) {
         case kLayoutText: {
             const int32_t list = LayoutWord(r, 10);
             if (list == kListMain || list == kListSubtitles) {
-                if (LayoutInListWindow(r, list == kListSubtitles, kWindowRows))
+                if (LayoutInListWindow(r, list == kListSubtitles, painters.windowRows))
                     LayoutTextElementDraw(r, dx, dy + l.menuListShift);
             } else {
                 LayoutTextElementDraw(r, dx, dy);
@@ -330,13 +327,13 @@ void LayoutDraw(int32_t screen, int32_t dx, int32_t dy) {
             break;
         }
         case kLayoutSpriteFrame:
-            spriteElementDraw(r, dx, dy);
+            painters.spriteElement(r, dx, dy);
             break;
         case kLayoutAnim:
             if (f.machine.currentState != kStateMainMenu) break;
             if (LayoutRecordSelectionKind(l.menuLoadingSelection) == kSelectionLevel && LayoutWord(r, 1) == 0)
                 break;
-            LayoutAnimElementDraw(r, dx, dy);
+            painters.animElement(r, dx, dy);
             break;
         case kLayoutSelector:
             LayoutSelectorDraw(r, dx, dy);
@@ -349,7 +346,7 @@ void LayoutDraw(int32_t screen, int32_t dx, int32_t dy) {
             const bool listed = LayoutRecordType(text) == kLayoutText && LayoutWord(text, 10) == kListMain;
             if (!listed)
                 LayoutItemDraw(r, dx, dy);
-            else if (r >= l.menuListFirstItem && r < l.menuListFirstItem + kWindowWords)
+            else if (r >= l.menuListFirstItem && r < l.menuListFirstItem + windowWords)
                 LayoutItemDraw(r, dx, dy + l.menuListShift);
             break;
         }
@@ -362,6 +359,17 @@ void LayoutDraw(int32_t screen, int32_t dx, int32_t dy) {
         g->setClip(cx, cy, cw, ch);
         dropPendingException();
     }
+}
+
+void LayoutDraw(int32_t screen, int32_t dx, int32_t dy) {
+    if (gameValues().interfaceLayouts.qvgaPainters) {
+        LayoutDrawQvga(screen, dx, dy);
+        return;
+    }
+    LayoutRecordsDraw(screen, dx, dy,
+                      {.windowRows = kWindowRows,
+                       .spriteElement = spriteElementDraw,
+                       .animElement = LayoutAnimElementDraw});
 }
 
 } // namespace kelvra

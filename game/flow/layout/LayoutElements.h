@@ -19,4 +19,14 @@ void LayoutNumberDraw(int32_t r, int32_t dx, int32_t dy);
 // main-menu list window.
 bool LayoutInListWindow(int32_t r, bool subtitle, int32_t rows);
 
+// What the programs' screen painters differ in: the rows of the main-menu list window and the painters
+// of sprite (kind 1) and animation (kind 2) records.
+struct LayoutScreenPainters {
+    int32_t windowRows;
+    void (*spriteElement)(int32_t r, int32_t dx, int32_t dy);
+    void (*animElement)(int32_t r, int32_t dx, int32_t dy);
+};
+// The records of one screen in table order, each by the painter of its kind, the clip restored after each.
+void LayoutRecordsDraw(int32_t screen, int32_t dx, int32_t dy, const LayoutScreenPainters& painters);
+
 } // namespace kelvra

@@ -14,6 +14,8 @@
 #include "runtime/lang/StringCText.h"
 #include "runtime/vm/StringLiteralPool.h"
 #include "tests/game/flow/layout/LayoutFixture.h"
+#include "tests/game/flow/layout/QvgaElements.h"
+#include "tests/game/flow/loading/StartupFixture.h"
 #include "tools/lib/PackWriter.h"
 
 namespace kelvra::test {
@@ -22,32 +24,6 @@ namespace {
 using nlohmann::json;
 
 constexpr uint16_t kWhite = 0xFFFF;
-constexpr int kFrames = 90, kAnims = 24;
-constexpr int kPauseIconFrame = 89;
-
-// Every frame a 10 x 10 white box at its origin, frame 89 above and left of it; every animation shows
-// frame 0 twice.
-ASprite* interfaceElements() {
-    tools::SpriteSource sprite;
-    tools::SpriteModule box;
-    box.kind = 2;
-    box.width = box.height = 10;
-    box.colour = 0xFFFFFFFFu;
-    sprite.modules.push_back(box);
-    for (int f = 0; f < kFrames; ++f) {
-        const int at = f == kPauseIconFrame ? -10 : 0;
-        sprite.fmodules.push_back({0, at, at, 0});
-        sprite.frames.push_back({1, f, 0, {at, at, 10, 10}});
-    }
-    for (int a = 0; a < kAnims; ++a) {
-        sprite.anims.push_back({2, int(sprite.aframes.size())});
-        sprite.aframes.push_back({0, 1, 0, 0, 0});
-        sprite.aframes.push_back({0, 1, 0, 0, 0});
-    }
-    sprite.flags = tools::fitSpriteFlags(sprite);
-    ASprite* s = newObject<ASprite>();
-    return s->loadDefault(toByteArray(tools::encodeSprite(sprite)), 0) ? s : nullptr;
-}
 
 class QvgaLayoutTest : public LayoutFixture {
   protected:
@@ -138,18 +114,8 @@ TEST_F(QvgaLayoutTest, AKindPastTheProgramsKindsStopsTheLoadNamingScreenAndKind)
     EXPECT_EQ(flow().layout.layoutTable, nullptr);
 
     // A background of one colour; the menu paints it and nothing else.
-    tools::SpriteSource back;
-    tools::SpriteModule fill;
-    fill.kind = 2;
-    fill.width = 320;
-    fill.height = 240;
-    fill.colour = 0xFF0000FFu;
-    back.modules.push_back(fill);
-    back.fmodules.push_back({0, 0, 0, 0});
-    back.frames.push_back({1, 0, 0, {0, 0, 320, 240}});
-    back.flags = tools::fitSpriteFlags(back);
-    flow().canvas.layoutBackgroundSprite = newObject<ASprite>();
-    ASSERT_TRUE(flow().canvas.layoutBackgroundSprite->loadDefault(toByteArray(tools::encodeSprite(back)), 0));
+    flow().canvas.layoutBackgroundSprite = loadedSprite(boxSprite(1, 320, 240, 0xFF0000FFu));
+    ASSERT_NE(flow().canvas.layoutBackgroundSprite, nullptr);
     blank();
     MenuScreenDraw();
     EXPECT_EQ(paintedBox(image, 0x001F), Box{}) << "blue everywhere";

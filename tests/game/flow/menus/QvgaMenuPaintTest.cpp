@@ -11,6 +11,8 @@
 #include "gamelib/data/TextPack.h"
 #include "runtime/lang/String.h"
 #include "tests/game/flow/FlowFixture.h"
+#include "tests/game/flow/layout/QvgaElements.h"
+#include "tests/game/flow/loading/StartupFixture.h"
 #include "tools/lib/PackWriter.h"
 
 namespace kelvra::test {
@@ -43,24 +45,6 @@ ASprite* sixPaletteFont() {
     return font;
 }
 
-// One frame: a filled box of the colour, w x h, at (dx, dy) from the frame's origin.
-ASprite* boxSprite(int32_t frames, int32_t w, int32_t h, int32_t dx, int32_t dy, uint32_t colour) {
-    tools::SpriteSource s;
-    tools::SpriteModule box;
-    box.kind = 2;
-    box.width = w;
-    box.height = h;
-    box.colour = colour;
-    s.modules.push_back(box);
-    for (int f = 0; f < frames; ++f) {
-        s.fmodules.push_back({0, dx, dy, 0});
-        s.frames.push_back({1, f, 0, {dx, dy, w, h}});
-    }
-    s.flags = tools::fitSpriteFlags(s);
-    ASprite* sprite = newObject<ASprite>();
-    return sprite->loadDefault(toByteArray(tools::encodeSprite(s)), 0) ? sprite : nullptr;
-}
-
 class QvgaMenuPaintTest : public FlowFixture {
   protected:
     void SetUp() override {
@@ -73,8 +57,7 @@ class QvgaMenuPaintTest : public FlowFixture {
         flow().canvas.fontSlots = newObjectArray(nullptr, 3);
         (*flow().canvas.fontSlots)[kMenuFontSlot] = sixPaletteFont();
         ASSERT_NE(FontInSlot(kMenuFontSlot), nullptr);
-        // The pause icon: frame 89, a 10 x 10 box ending at its anchor.
-        flow().canvas.layoutElementSprite = boxSprite(90, 10, 10, -10, -10, 0xFFFFFFFFu);
+        flow().canvas.layoutElementSprite = interfaceElements(); // the pause icon ends at its anchor
         // Text ids 0..5 are "A", "B", "C", "D", "", "E"; the list's 10..14; the prompt 22.
         std::vector<std::u16string> texts(30, u"");
         const char16_t* letters[] = {u"A", u"B", u"C", u"D", u"", u"E"};
@@ -236,7 +219,7 @@ TEST_F(QvgaMenuPaintTest, TheMenuScreenKeepsTheSoftkeysAndDrawsNoPrompt) {
         const Variant& v = qvga ? qvgaVariant() : turnedVga();
         run(v);
         const int32_t w = v.pictureWidth, h = v.pictureHeight;
-        flow().canvas.layoutBackgroundSprite = boxSprite(1, w, h, 0, 0, kBackground);
+        flow().canvas.layoutBackgroundSprite = loadedSprite(boxSprite(1, w, h, kBackground));
         flow().menus.menuPageScreens = newIntArray(kMenuPageCount);
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message()
