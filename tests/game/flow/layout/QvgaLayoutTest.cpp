@@ -314,6 +314,28 @@ TEST_F(QvgaListLayoutTest, TheListArrowsHideAtTheEndsOfTheList) {
     }
 }
 
+// While a chosen level waits for its confirm, an animation record blinks the continue prompt (text 22,
+// font 2) centred at half the width, an eighth of the height above the bottom.
+TEST_F(QvgaListLayoutTest, TheContinuePromptBlinksLowOnTheProgramsPicture) {
+    struct Case {
+        int32_t frame;
+        Box vga, qvga; // "A" is 4 x 10
+    } cases[] = {{0, {318, 415, 322, 425}, {158, 205, 162, 215}}, {5, {}, {}}};
+    for (bool qvga : {false, true}) {
+        show(qvga);
+        (*flow().canvas.fontSlots)[2] = knownFont();
+        select(2);
+        flow().layout.loadConfirmFirst = 1;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (qvga ? "kelvra_qvga" : "kelvra_vga") << " frame " << c.frame);
+            zrlib().frameCount = c.frame;
+            blank(qvga ? 320 : 640, qvga ? 240 : 480);
+            LayoutDraw(kScreenBackdrop, 0, 0);
+            EXPECT_EQ(paintedBox(image), qvga ? c.qvga : c.vga);
+        }
+    }
+}
+
 // Tickers: a text taller than its box starts at the program's base speed; text 157 scrolls by keys at
 // multiples of it.
 TEST_F(QvgaLayoutTest, TickersRunAtTheProgramsBaseSpeed) {
