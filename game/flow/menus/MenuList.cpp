@@ -5,6 +5,7 @@
 
 #include "classlib/vm/StaticClass.h"
 #include "game/ConstantTables.h"
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/flow/loading/Transition.h"
@@ -129,7 +130,7 @@ void menuItemDisable(int32_t textId, bool remove) {
 }
 
 void MenuListNavigate() {
-    MenuPointerInput();
+    if (gameValues().menuLayout.touchInput) MenuPointerInput();
     MenuState& m = flow().menus;
     if (m.menuItemCount < 1) return;
     const int32_t key = ZRLib::getFirstKeyPressed();
