@@ -202,93 +202,67 @@ void blackPaint() {
     flow().machine.repaintFlag = 0;
 }
 
-} // namespace
+void textPageEnter() {
+    screenAlone(kScreenTextPage);
+    LayoutTextRestart();
+    flow().machine.repaintFlag = 1;
+}
 
-void State10PauseQvga(cGame* game, int32_t message) {
-    switch (message) {
-    case kMsgEnter:
-        pauseEnter();
-        break;
-    case kMsgUpdate:
-        pauseUpdate();
-        break;
-    case kMsgPaint:
-        pausePaint();
-        break;
-    case kMsgLeave:
-        // The leave is kelvra_vga's: the selection kept, the game sound back on the way to play.
-        State10Pause(game, kMsgLeave);
+// The page has no focus to move: the arrows do nothing here.
+void textPageUpdate() {
+    switch (ZRLib::getFirstKeyPressed()) {
+    case kKeyUpArrow:
+    case kKeyDownArrow:
+    case kKeyUp8:
+    case kKeyDown14:
         break;
     default:
+        MenuScreenLogic();
         break;
     }
+}
+
+// The leaves of the pause and the retry question are kelvra_vga's (the pause's keeps its selection and
+// starts the game sound again on the way to play); neither reads the game.
+void pauseLeave() {
+    State10Pause(nullptr, kMsgLeave);
+}
+void retryLeave() {
+    PopupResult(nullptr, kMsgLeave);
+}
+
+struct Page {
+    void (*enter)();
+    void (*update)();
+    void (*paint)();
+    void (*leave)();
+};
+
+void run(int32_t message, const Page& page) {
+    void (*step)() = message == kMsgEnter    ? page.enter
+                     : message == kMsgUpdate ? page.update
+                     : message == kMsgPaint  ? page.paint
+                     : message == kMsgLeave  ? page.leave
+                                             : nullptr;
+    if (step) step();
+}
+
+} // namespace
+
+void State10PauseQvga(cGame*, int32_t message) {
+    run(message, {pauseEnter, pauseUpdate, pausePaint, pauseLeave});
 }
 
 void State11PauseOptionsQvga(cGame*, int32_t message) {
-    switch (message) {
-    case kMsgEnter:
-        pauseOptionsEnter();
-        break;
-    case kMsgUpdate:
-        MenuScreenLogic();
-        break;
-    case kMsgPaint:
-        dimmedPagePaint();
-        break;
-    case kMsgLeave:
-        rememberSelection();
-        break;
-    default:
-        break;
-    }
+    run(message, {pauseOptionsEnter, MenuScreenLogic, dimmedPagePaint, rememberSelection});
 }
 
 void State25TextPageQvga(cGame*, int32_t message) {
-    switch (message) {
-    case kMsgEnter:
-        screenAlone(kScreenTextPage);
-        LayoutTextRestart();
-        flow().machine.repaintFlag = 1;
-        break;
-    case kMsgUpdate:
-        // The page has no focus to move: the arrows do nothing here.
-        switch (ZRLib::getFirstKeyPressed()) {
-        case kKeyUpArrow:
-        case kKeyDownArrow:
-        case kKeyUp8:
-        case kKeyDown14:
-            break;
-        default:
-            MenuScreenLogic();
-            break;
-        }
-        break;
-    case kMsgPaint:
-        dimmedPagePaint();
-        break;
-    case kMsgLeave:
-        rememberSelection();
-        break;
-    default:
-        break;
-    }
+    run(message, {textPageEnter, textPageUpdate, dimmedPagePaint, rememberSelection});
 }
 
-void PopupResultQvga(cGame* game, int32_t message) {
-    switch (message) {
-    case kMsgEnter:
-        retryEnter();
-        break;
-    case kMsgUpdate:
-        retryUpdate();
-        break;
-    case kMsgPaint:
-        blackPaint();
-        break;
-    default:
-        PopupResult(game, message);
-        break;
-    }
+void PopupResultQvga(cGame*, int32_t message) {
+    run(message, {retryEnter, retryUpdate, blackPaint, retryLeave});
 }
 
 void MenuScreensRegisterQvga() {
