@@ -179,14 +179,7 @@ void retryUpdate() {
         PopupShowSimpleQvga(kRetryQuestionText, 1, true);
         f.transition.transitionStyle = kStyleRaisePopup;
     } else if (answer == 1 || answer == 2) {
-        play.livesLeft -= 1;
-        f.transition.transitionStyle = kStyleAfterLoading;
-        if (play.mode1Active) {
-            f.transition.stateAfterLoad = kStatePlay2;
-            play.levelRetries += 1;
-        } else {
-            f.transition.stateAfterLoad = kStatePlay;
-        }
+        PopupResultContinue();
     } else if (answer == 0) {
         leaveToMainMenu(play.mode1Active);
     }

@@ -374,7 +374,9 @@ TEST_F(QvgaMenuPagesTest, ThePausesQuestionsLeaveForTheMenuOrEndTheGameOnYes) {
         State10PauseQvga(nullptr, kMsgUpdate);
         EXPECT_EQ(flow().machine.pendingState, c.state);
         EXPECT_EQ(flow().transition.nextLoadKind, c.loadKind);
-        if (c.state == 4) EXPECT_EQ(flow().transition.stateAfterLoad, kStateMainMenu);
+        if (c.state == 4) {
+            EXPECT_EQ(flow().transition.stateAfterLoad, kStateMainMenu);
+        }
         EXPECT_EQ(zrlib().loopState.load(), c.loop);
         EXPECT_EQ(flow().popup.popupClosed, 0);
         EXPECT_EQ(flow().layout.menuPendingSelection, -1);
@@ -430,7 +432,9 @@ TEST_F(QvgaMenuPagesTest, TheRetryQuestionAsksByTheRetriesLeft) {
         flow().transition.stateAfterLoad = -1;
         levels().play.livesLeft = c.retries;
         enter(PopupResultQvga, kRetry, kPlay);
-        if (c.retries > 0) EXPECT_EQ(flow().popup.popupUp, 1);
+        if (c.retries > 0) {
+            EXPECT_EQ(flow().popup.popupUp, 1);
+        }
         for (auto [shown, choice] : c.answers) {
             EXPECT_EQ(flow().popup.popupTextId, shown);
             answer(shown, choice);
