@@ -114,6 +114,18 @@ struct GameValues {
     // The anchor swing kick is the swing push times this.
     int32_t anchorSwingKickFactor;
     TextIds texts;
+    // The layout menus: whether the stylus drives them (the layout touch rectangles, the list hit-tests and
+    // the pointer clean-up after a choice); the main list's row in pixels and how many item words past its
+    // start the focus and its end go before the list scrolls down; the text whose confirm plays no sound
+    // (-1: every confirm plays it); and whether the pause pages are layout screens, where back on screens
+    // 10 and 12 returns to the pause and the sound and control items change only by their toggle.
+    struct MenuLayoutValues {
+        bool touchInput;
+        int32_t mainListRowPitch;
+        int32_t mainListScrollWords;
+        int32_t silentConfirmText;
+        bool layoutPausePages;
+    } menuLayout;
     WorldPaintValues worldPaint;
     WorldViewValues worldView;
     // The popup passes its two choice labels through PopupSoftkeyText.

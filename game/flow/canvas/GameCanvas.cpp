@@ -1,6 +1,7 @@
 #include "game/flow/canvas/GameCanvas.h"
 
 #include "classlib/lcdui/Display.h"
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/flow/touch/Pointer.h"
@@ -136,8 +137,10 @@ void GameResume(cGame* game) {
     // 3. No touch or key carries over the interruption.
     PointerResetAll();
 
-    // 4. The pause menu reopens on its first entry.
-    if (f.machine.currentState == kStatePause) {
+    // 4. The pause menu reopens on its first entry; kelvra_qvga's layout pause menu is painted again.
+    if (f.machine.currentState == kStatePause && gameValues().menuLayout.layoutPausePages) {
+        f.machine.repaintFlag = 1;
+    } else if (f.machine.currentState == kStatePause) {
         IntArray* selections = f.menus.menuListSelections;
         if (selections && selections->length() > kPauseMenuList) (*selections)[kPauseMenuList] = 0;
         f.menus.menuSelection = 0;

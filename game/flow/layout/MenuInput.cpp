@@ -201,7 +201,8 @@ void MenuItemSelect(int32_t r) {
     flow().layout.menuPendingSelection = r;
     if ((trigger != 0 && trigger != 1) || blink() != -1) return;
     const int32_t text = focusedText();
-    if (text != kQuietText && gameSound().gameSoundEnabled) GameSoundPlay(kConfirmSound);
+    if (text != gameValues().menuLayout.silentConfirmText && gameSound().gameSoundEnabled)
+        GameSoundPlay(kConfirmSound);
     const int32_t screen = currentScreen();
     if (screen == kScreenTextPages || screen == kScreenOptions || screen == 10 || text == kQuietText) return;
     blink() = kBlinkFrames;

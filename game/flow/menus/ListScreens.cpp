@@ -133,13 +133,6 @@ void boxAndTitle(Graphics* g, int32_t title, int32_t fontSlot) {
                              kAnchorCentre, false);
 }
 
-void dimLayer(Graphics* g) {
-    const CanvasState& c = flow().canvas;
-    g->setClip(0, 0, c.screenWidth, c.screenHeight);
-    ZRLib::setFillColorAlpha(kDimLayer);
-    ZRLib::fillRectAlpha(g, 0, 0, c.screenWidth, c.screenHeight);
-}
-
 // The paint of the plain list screens; front-end lists on black, in-game ones over the play scene.
 void listPaint(int32_t title, bool inGame, Image* picture = nullptr) {
     FlowStatics& f = flow();
@@ -260,11 +253,7 @@ void state10Enter() {
     FlowStatics& f = flow();
     const int32_t previous = f.machine.previousState;
     const bool fromPlay = previous == kStatePlay || previous == kStatePlay2;
-    if (fromPlay && GameSoundIsAnyPlaying()) {
-        pauseSound().resume = true;
-        pauseSound().id = gameSound().gameSoundEnabled ? GameSoundCurrentId() : -1;
-    }
-    if (gameSound().gameSoundEnabled) GameSoundStopAll();
+    PauseSoundHold();
     if (fromPlay && f.menus.menuListSelections && f.menus.menuListSelections->length() > kListPause)
         (*f.menus.menuListSelections)[kListPause] = 0;
     commonEnter(kListPause);
@@ -279,7 +268,7 @@ void state10Update() {
             f.transition.nextLoadKind = mode1 ? 6 : 4;
             f.transition.stateAfterLoad = kStateMainMenu;
             StateRequest(4);
-            pauseSound().resume = false;
+            PauseSoundForget();
         } else if (f.popup.popupTextId == kLeaveQuestionText && yes) {
             zrlib().loopState = -1;
         }
@@ -329,15 +318,7 @@ void state10Paint() {
     if (!g || !f.machine.repaintFlag) return;
     const int32_t w = f.canvas.screenWidth, h = f.canvas.screenHeight;
     SceneBehindMenuDraw();
-    const PlayState& play = levels().play;
-    if (play.darkPhaseLength < 1 &&
-        !(play.sceneFadeState == 1 && heroView() && heroView()->hasFlag(kHeroFlagHidden))) {
-        dimLayer(g);
-    } else {
-        g->setClip(0, 0, w, h);
-        g->setColor(0x000000);
-        g->fillRect(0, 0, w, h);
-    }
+    PauseBackgroundDraw(g);
     if (!f.popup.popupUp) {
         if (ASprite* b = f.canvas.buttonSprite; b && b->getFrameCount() > kPauseBackgroundFrame)
             SpriteFrameDraw(b, g, kPauseBackgroundFrame, 0, 0, 0, 0, 0);
@@ -377,7 +358,7 @@ void state11Paint() {
     const MenuState& m = f.menus;
     const int32_t w = f.canvas.screenWidth, h = f.canvas.screenHeight;
     SceneBehindMenuDraw();
-    dimLayer(g);
+    MenuDimLayerDraw(g);
     ASprite* font2 = FontInSlot(kMenuFontSlot);
     if (font2 && font2->m_paletteCount > 1) font2->setPalette(1);
     boxAndTitle(g, gameValues().texts.pauseOptionsItem, kMenuFontSlot);
@@ -422,7 +403,7 @@ void state25Paint() {
     Graphics* g = zrlib().currentGraphics;
     if (!g || (!f.machine.repaintFlag && !zrlib().resumed.load())) return;
     SceneBehindMenuDraw();
-    dimLayer(g);
+    MenuDimLayerDraw(g);
     boxAndTitle(g, 217, 1);
     ASprite* font1 = FontInSlot(1);
     String* body = zrtext::getString(218);
@@ -497,6 +478,39 @@ void run(int32_t message, int32_t list, Enter enter, Update update, Paint paint)
 } // namespace
 
 void (*SceneBehindMenuDraw)() = noScene;
+
+void PauseSoundHold() {
+    const int32_t previous = flow().machine.previousState;
+    if ((previous == kStatePlay || previous == kStatePlay2) && GameSoundIsAnyPlaying()) {
+        pauseSound().resume = true;
+        pauseSound().id = gameSound().gameSoundEnabled ? GameSoundCurrentId() : -1;
+    }
+    if (gameSound().gameSoundEnabled) GameSoundStopAll();
+}
+
+void PauseSoundForget() {
+    pauseSound().resume = false;
+}
+
+void MenuDimLayerDraw(Graphics* g) {
+    const CanvasState& c = flow().canvas;
+    g->setClip(0, 0, c.screenWidth, c.screenHeight);
+    ZRLib::setFillColorAlpha(kDimLayer);
+    ZRLib::fillRectAlpha(g, 0, 0, c.screenWidth, c.screenHeight);
+}
+
+void PauseBackgroundDraw(Graphics* g) {
+    const PlayState& play = levels().play;
+    if (play.darkPhaseLength < 1 &&
+        !(play.sceneFadeState == 1 && heroView() && heroView()->hasFlag(kHeroFlagHidden))) {
+        MenuDimLayerDraw(g);
+        return;
+    }
+    const CanvasState& c = flow().canvas;
+    g->setClip(0, 0, c.screenWidth, c.screenHeight);
+    g->setColor(0x000000);
+    g->fillRect(0, 0, c.screenWidth, c.screenHeight);
+}
 
 void State7LevelSelect(cGame*, int32_t message) {
     run(

@@ -83,25 +83,7 @@ void refocus(int32_t screen, int32_t text) {
 
 // The next page's items: the one whose raw text is `text` lit with its highlight animation, the rest idle.
 void pageItemsSet(int32_t text, int32_t litAnimation, int32_t idleAnimation) {
-    FlowStatics& f = flow();
-    IntArray* screens = f.menus.menuPageScreens;
-    const int32_t page = f.menus.menuPage;
-    if (!screens || page < 0 || page >= screens->length()) return;
-    int32_t first = 0, end = 0;
-    LayoutScreenRecords((*screens)[page], first, end);
-    for (int32_t r = first; r < end; r += LayoutRecordWords(LayoutWord(r, 0))) {
-        if (LayoutWord(r, 0) != kLayoutItem) continue;
-        const int32_t e = LayoutWord(r, 6);
-        const bool lit = LayoutRecordType(e) == kLayoutText && LayoutWord(e, 1) == text;
-        LayoutWordSet(r, 1, lit ? 1 : 0);
-        if (ZRLibPlayer* p = LayoutPlayer(LayoutWord(r, 5)))
-            if (p->m_sprite && (lit ? litAnimation : idleAnimation) < p->m_sprite->m_animCount)
-                AnimPlayerSetAnim(p, lit ? litAnimation : idleAnimation, 0);
-        if (lit)
-            LayoutWordSet(e, 11, LayoutWord(e, 13));
-        else
-            LayoutFirstSet(e, 12);
-    }
+    LayoutItemsLight(MenuCurrentScreen(), text, litAnimation, idleAnimation);
 }
 
 void popupAnswer() {
@@ -271,7 +253,7 @@ void chooseFocused(int32_t record) {
         }
     }
     if (blink() == 0) {
-        PointerReleaseConsume();
+        if (gameValues().menuLayout.touchInput) PointerReleaseConsume();
         blink() = -1;
     }
     LayoutFocusUpdate();
@@ -325,6 +307,24 @@ void back(int32_t record) {
 
 } // namespace
 
+void LayoutItemsLight(int32_t screen, int32_t text, int32_t litAnimation, int32_t idleAnimation) {
+    int32_t first = 0, end = 0;
+    LayoutScreenRecords(screen, first, end);
+    for (int32_t r = first; r < end; r += LayoutRecordWords(LayoutWord(r, 0))) {
+        if (LayoutWord(r, 0) != kLayoutItem) continue;
+        const int32_t e = LayoutWord(r, 6);
+        const bool lit = LayoutRecordType(e) == kLayoutText && LayoutWord(e, 1) == text;
+        LayoutWordSet(r, 1, lit ? 1 : 0);
+        if (ZRLibPlayer* p = LayoutPlayer(LayoutWord(r, 5)))
+            if (p->m_sprite && (lit ? litAnimation : idleAnimation) < p->m_sprite->m_animCount)
+                AnimPlayerSetAnim(p, lit ? litAnimation : idleAnimation, 0);
+        if (lit)
+            LayoutWordSet(e, 11, LayoutWord(e, 13));
+        else
+            LayoutFirstSet(e, 12);
+    }
+}
+
 int32_t LevelPlayMode(int32_t level) {
     return level >= 0 && level < kLevelCount ? kPlayModes[level] : 0;
 }
@@ -352,6 +352,14 @@ void LevelSelect(int32_t level) {
 }
 
 void MenuAction(int32_t record) {
+    if (gameValues().menuLayout.layoutPausePages) {
+        MenuActionQvga(record);
+        return;
+    }
+    MenuActionCommon(record);
+}
+
+void MenuActionCommon(int32_t record) {
     switch (LayoutRecordSelectionKind(record)) {
     case kSelectionBack:
         back(record);

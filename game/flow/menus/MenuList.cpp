@@ -130,7 +130,7 @@ void menuItemDisable(int32_t textId, bool remove) {
 }
 
 void MenuListNavigate() {
-    MenuPointerInput();
+    if (gameValues().menuLayout.touchInput) MenuPointerInput();
     MenuState& m = flow().menus;
     if (m.menuItemCount < 1) return;
     const int32_t key = ZRLib::getFirstKeyPressed();

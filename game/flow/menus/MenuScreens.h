@@ -29,7 +29,14 @@ void MenuPagesDraw();
 
 // Per-frame records of a screen, the pending choice once the strip rests, and a popup's answer.
 void MenuActionDispatch(int32_t screen);
+// Runs the action of a confirmed record: the actions both programs share, or kelvra_qvga's fork of them
+// (its pause pages are layout screens) where the running program's row says so.
 void MenuAction(int32_t record);
+void MenuActionCommon(int32_t record);
+void MenuActionQvga(int32_t record);
+// Every item of the screen: the one whose text element shows `text` lit with `litAnimation` and its
+// highlight palette, the others idle with `idleAnimation`.
+void LayoutItemsLight(int32_t screen, int32_t text, int32_t litAnimation, int32_t idleAnimation);
 // Starts the load of a level (clamped to 0..7) while the menu stays; the strip moves to the loading page.
 void LevelSelect(int32_t level);
 // The play mode of a level (0 outside 0..7).
@@ -52,6 +59,15 @@ void State25TextPage(cGame* game, int32_t message);
 void State14Dialog(cGame* game, int32_t message);
 // The still picture of the play scene under the in-game screens (the play states' painter installs it).
 extern void (*SceneBehindMenuDraw)();
+// The pause opening from play remembers the game sound that was playing, and the game falls silent; the
+// leave to play starts it again unless it was forgotten (the way out to the main menu).
+void PauseSoundHold();
+void PauseSoundForget();
+// Black of alpha 0xC8 over the whole screen, under the in-game pages.
+void MenuDimLayerDraw(javax_microedition_lcdui_Graphics* g);
+// The pause menu's background over the scene: the dim layer, or black while the scene is dark or the hero
+// hidden in a fade.
+void PauseBackgroundDraw(javax_microedition_lcdui_Graphics* g);
 
 // Registers states 3, 6, 7-12, 14 and 25.
 void MenuScreensRegister();

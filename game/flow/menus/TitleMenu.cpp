@@ -35,7 +35,7 @@ namespace {
 constexpr int32_t kTitleText = 218, kPromptText = 22, kQuitItemText = 48;
 constexpr int32_t kAnchorCentre = 3;
 constexpr int32_t kPromptBit = 0x200; // the prompt shows while this bit of the clock is set
-constexpr int32_t kListRows = 4, kItemWords = 7, kPageGap = 11;
+constexpr int32_t kItemWords = 7, kPageGap = 11;
 constexpr int32_t kScreenPauseOptions = 10;
 constexpr int32_t kScanBandSpeed = 8192; // 1/256 pixel a second
 constexpr int32_t kScanBandTop = 23;
@@ -151,21 +151,23 @@ void focusMove(int32_t key, int32_t screen) {
     MenuItemHighlight(next, 1);
 }
 
+// The main list scrolls by whole rows: the program's row pitch in pixels and kItemWords in records.
 void mainListScroll(int32_t key) {
     LayoutState& l = flow().layout;
+    const GameValues::MenuLayoutValues& v = gameValues().menuLayout;
     const int32_t top = LayoutFirstSelectable(kScreenMainList);
     l.menuListTopItem = top;
     const int32_t focused = LayoutFindKind1(top);
     if (upKey(key)) {
         if (focused >= 0 && focused < l.menuListFirstItem && l.menuListFirstItem > top) {
-            l.menuListShift += kMenuRowPitch;
+            l.menuListShift += v.mainListRowPitch;
             l.menuListFirstItem -= kItemWords;
             if (l.menuListFirstItem == top) l.menuListShift = 0;
         }
     } else if (downKey(key)) {
         const int32_t last = LayoutChainFindKind(l.menuListFirstItem, kQuitItemText);
-        if (focused > top + (kListRows - 1) * kItemWords && l.menuListFirstItem + 3 * kItemWords < last) {
-            l.menuListShift -= kMenuRowPitch;
+        if (focused > top + v.mainListScrollWords && l.menuListFirstItem + v.mainListScrollWords < last) {
+            l.menuListShift -= v.mainListRowPitch;
             l.menuListFirstItem += kItemWords;
         }
     }
@@ -340,7 +342,7 @@ void MenuScreenLogic() {
     // 8. The page's records, the pending choice and a popup's answer.
     MenuActionDispatch(startScreen);
     // 9. The stylus.
-    TouchMenuInput();
+    if (gameValues().menuLayout.touchInput) TouchMenuInput();
     // 10. A new page selects its range.
     const int32_t screen = MenuCurrentScreen();
     if (screen != startScreen) LayoutSelectRange(screen);

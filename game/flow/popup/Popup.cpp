@@ -344,6 +344,19 @@ void PopupAnswerPressedDraw() {
     drawAnswers(g, kRowPlateLit - ((constantTables().tapConfirmCountdown / 2) % 2), true);
 }
 
+void PopupResultContinue() {
+    FlowStatics& f = flow();
+    PlayState& play = levels().play;
+    play.livesLeft -= 1;
+    f.transition.transitionStyle = kStyleAfterLoading;
+    if (play.mode1Active) {
+        f.transition.stateAfterLoad = kStatePlay2;
+        play.levelRetries += 1;
+    } else {
+        f.transition.stateAfterLoad = kStatePlay;
+    }
+}
+
 void PopupResult(cGame*, int32_t message) {
     FlowStatics& f = flow();
     PlayState& play = levels().play;
@@ -372,14 +385,7 @@ void PopupResult(cGame*, int32_t message) {
             f.menus.menuTransitionTime = 0;
             f.menus.menuTransitionPhase = 1;
             if (f.popup.popupSelection == 1) {
-                play.livesLeft -= 1;
-                f.transition.transitionStyle = kStyleAfterLoading;
-                if (play.mode1Active) {
-                    f.transition.stateAfterLoad = kStatePlay2;
-                    play.levelRetries += 1;
-                } else {
-                    f.transition.stateAfterLoad = kStatePlay;
-                }
+                PopupResultContinue();
             } else if (f.popup.popupSelection == 0) {
                 backToMainMenu();
             }

@@ -44,6 +44,9 @@ void PopupDraw(javax_microedition_lcdui_Graphics* g);
 void PopupAnswerPressedDraw();
 // The continue question after the hero is lost (game state 26).
 void PopupResult(cGame* game, int32_t message);
+// The retry question's yes: one retry fewer, and the level goes on once the popup has closed (play mode 1
+// counting the retry).
+void PopupResultContinue();
 void PopupRegister();
 
 } // namespace kelvra
