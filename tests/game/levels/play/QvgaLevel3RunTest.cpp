@@ -9,26 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "classlib/vm/StaticClass.h"
-#include "game/entities/core/EntityConstants.h"
-#include "game/entities/creatures/CreatureTypes.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/levels/play/Mode1Play.h"
-#include "game/levels/play/PlayState.h"
 #include "game/levels/script/TriggerDetect.h"
-#include "game/world/WorldState.h"
-#include "game/world/camera/Parallax.h"
 #include "game/world/map/PlayMap.h"
-#include "runtime/lcdui/Graphics.h"
-#include "runtime/lcdui/Image.h"
-#include "runtime/platform/Variant.h"
-#include "tests/game/levels/loading/SampleLevelFixture.h"
+#include "tests/game/levels/loading/QvgaSampleFixture.h"
 #include "tools/lib/PictureRender.h"
 
 namespace kelvra::test {
 namespace {
 
-constexpr int32_t kWidth = 320, kHeight = 240, kTile = 16;
+constexpr int32_t kWidth = kQvgaWidth, kHeight = kQvgaHeight, kTile = kQvgaTile;
 constexpr int32_t kPlayLayer = 3;
 constexpr int32_t kKeyLeft = 3, kKeyRight = 4;
 constexpr int32_t kFrameMs = 40;
@@ -84,47 +75,13 @@ class RebuiltShaft {
     tools::SheetImage sheet_;
 };
 
-bool near(uint32_t a, uint32_t b) {
-    for (int shift : {0, 8, 16}) {
-        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-        if (d > 8 || d < -8) return false;
-    }
-    return true;
-}
-
-class QvgaLevel3RunTest : public SampleLevelFixture {
+class QvgaLevel3RunTest : public QvgaSampleLevelFixture {
   protected:
     void SetUp() override {
-        SampleLevelFixture::SetUp();
-        // kelvra_qvga's picture, tiles, tables, string pool, texts and packs, as its start-up makes them.
-        selectVariant(qvgaVariant());
-        zrlib().screenWidth = kWidth;
-        zrlib().screenHeight = kHeight;
-        ScreenStatics& screen = getStaticClass().screen;
-        screen.tileSize = kTile;
-        screen.viewWidth = screen.gameScreenWidth = kWidth;
-        screen.viewHeight = screen.gameScreenHeight = kHeight;
-        ASSERT_TRUE(GameTablesInit());
-        ASSERT_TRUE(EntityConstantsInit());
-        installSampleStringPool();
-        g_packFiles().clear();
-        for (const auto& [name, data] : sampleFiles("kelvra_qvga"))
-            g_packFiles()[name] = data;
-        clearTextStatics();
-        TextStaticInit();
-        levels().play.currentLevel = 3;
-        world().map.playMode = 1;
-        TouchTables& t = flow().touch;
-        t.actionRect = newIntArray(4);
-        t.actionRectMode0 = newIntArray(4);
-        t.actionRectMode1 = newIntArray(4);
-        flow().canvas.imageSlots = newObjectArray(nullptr, 2);
-        flow().canvas.screenWidth = kWidth;
-        flow().canvas.screenHeight = kHeight;
-        zrlib().frameKeys = newByteArray(kGameKeyCount);
-        zrlib().liveKeys = newByteArray(kGameKeyCount);
-        canvas = Image::createImage(kWidth, kHeight);
-        zrlib().currentGraphics = zrlib().drawGraphics = canvas->getGraphics();
+        QvgaSampleLevelFixture::SetUp();
+        mode1LevelState(3);
+        flow().canvas.screenWidth = kQvgaWidth;
+        flow().canvas.screenHeight = kQvgaHeight;
         PlayStaticsReset();
         TriggerRunReset();
         Mode1PlayStateRegister();
@@ -132,25 +89,10 @@ class QvgaLevel3RunTest : public SampleLevelFixture {
     void TearDown() override {
         PlayStaticsReset();
         TriggerRunReset();
-        PlayCallsReset();
-        EntityTypesReset();
-        zrlib().frameKeys = zrlib().liveKeys = nullptr;
-        zrlib().trigTable = nullptr;
-        zrlib().currentGraphics = zrlib().drawGraphics = nullptr;
-        zrlib().fillImage = nullptr;
-        zrlib().fillBuffer = nullptr;
         zrlib().fillColour = 0;
-        SampleLevelFixture::TearDown();
+        QvgaSampleLevelFixture::TearDown();
     }
 
-    int loadMode1() {
-        TransitionStart(kLoadKindMode1);
-        TransitionState& t = flow().transition;
-        int steps = 0;
-        for (; steps < 200 && !t.loadDone && !t.loadFailed; ++steps)
-            LoadStepDriver(nullptr);
-        return steps;
-    }
     void playFrame(int32_t key) {
         (*zrlib().liveKeys)[kKeyLeft] = key == kKeyLeft ? 5 : 0;
         (*zrlib().liveKeys)[kKeyRight] = key == kKeyRight ? 5 : 0;
@@ -160,36 +102,9 @@ class QvgaLevel3RunTest : public SampleLevelFixture {
         State21Play(nullptr, kMsgUpdate);
         State21Play(nullptr, kMsgPaint);
     }
-
-    // How many of the frame's wall pixels, away from every entity, show the rebuilt shaft.
     std::pair<int, int> wallPixelsMatching(const RebuiltShaft& shaft) {
-        const int32_t viewX = TileLayerViewX(kPlayLayer), viewY = TileLayerOrigin(kPlayLayer);
-        IntArray* argb = newIntArray(kWidth * kHeight);
-        canvas->getRGB(argb, 0, kWidth, 0, 0, kWidth, kHeight);
-        int compared = 0, matching = 0;
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x) {
-                const int32_t mx = viewX + x, my = viewY + y;
-                const uint32_t want = shaft.at(mx, my);
-                if (!want || nearAnEntity(mx, my)) continue;
-                ++compared;
-                if (near(uint32_t((*argb)[y * kWidth + x]), want)) ++matching;
-            }
-        return {compared, matching};
+        return mapPixelsMatching([&](int32_t x, int32_t y) { return shaft.at(x, y); }, 16);
     }
-    static bool nearAnEntity(int32_t x, int32_t y) {
-        constexpr int32_t kMargin = 16;
-        for (int32_t i = 0; i < entityTable().entityCount; ++i) {
-            const cEntity* e = entityAt(i);
-            if (!e || e->type == -1) continue;
-            if (x >= e->boxLeft - kMargin && x <= e->boxRight + kMargin && y >= e->boxTop - kMargin &&
-                y <= e->boxBottom + kMargin)
-                return true;
-        }
-        return false;
-    }
-
-    Image* canvas = nullptr;
 };
 
 TEST_F(QvgaLevel3RunTest, LoadsItsOwnMapsAndFliesTheCraftUpTheShaftOverTheRebuiltWalls) {
