@@ -327,8 +327,8 @@ class LevelWriter {
                        std::to_string(tileCounts_.size()) + " tile sprites");
             if (fullSizeSlots_.count(slot))
                 f.fail("tile sprite slot " + std::to_string(slot) +
-                       " is a play-mode-1 level's too: kelvra_qvga's set draws it at full size there and "
-                       "would need it at half size here");
+                       " is a play-mode-1 level's too: kelvra_qvga's set draws it from its own 16-pixel "
+                       "tiles there and would need this level's at half size here");
             row_[size_t(1 + n)] = uint8_t(slot);
             if (const Json* wrap = f.raw("wrap")) {
                 if (!wrap->is_array() || wrap->size() != 2) f.fail("\"wrap\" is two codes");
@@ -495,7 +495,7 @@ class LevelWriter {
     std::string file_;
     std::vector<int> tileCounts_; // per tile sprite slot, the tiles a cell may name
     int decorationSpriteCount_;
-    std::set<int> fullSizeSlots_; // tile sprite slots written at full size in a half-size set
+    std::set<int> fullSizeSlots_; // tile sprite slots a half-size set writes as each program's own
     int level_ = 0;
     std::array<uint8_t, kLevelInfoRowBytes> row_{};
     int playColumns_ = 0, playRows_ = 0;
