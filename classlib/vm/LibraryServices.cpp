@@ -14,9 +14,10 @@ ProgramServices libraryServices() {
     services.initialiseStatics = [](std::string& why) {
         // The library's classes that the object factory builds once they are registered.
         registerRecordStoreCreators();
-        // The screen constants derive from the running program's picture.
+        // The screen constants derive from the running program's picture and tile.
         staticInitHooks().pictureWidth = currentVariant().pictureWidth;
         staticInitHooks().pictureHeight = currentVariant().pictureHeight;
+        staticInitHooks().tileSize = currentVariant().tileSize;
         StaticInitResult result = StaticInitialiser();
         if (!result) why = result.message;
         return result.ok;

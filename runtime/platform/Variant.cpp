@@ -23,6 +23,7 @@ const Variant& vgaVariant() {
                            .runtimeArgumentChecks = false,
                            .pictureWidth = 640,
                            .pictureHeight = 480,
+                           .tileSize = 32,
                            // The game's landscape picture is turned onto the portrait screen.
                            .pictureTurned = true,
                            .mapVirtualKey = &MapVirtualKeyToGameKey,
@@ -46,6 +47,7 @@ const Variant& qvgaVariant() {
                            .runtimeArgumentChecks = true,
                            .pictureWidth = 320,
                            .pictureHeight = 240,
+                           .tileSize = 16,
                            .pictureTurned = false,
                            .mapVirtualKey = &MapVirtualKeyToGameKeyQvga,
                            .mapsImeKey = false,

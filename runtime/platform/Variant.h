@@ -28,6 +28,9 @@ struct Variant {
     // kelvra_qvga.
     int32_t pictureWidth;
     int32_t pictureHeight;
+    // The map tile of the game's picture, which start-up gives the tile static: 32 in kelvra_vga (its
+    // play mode 1 sets 20 while it runs); 16 in kelvra_qvga, in both play modes.
+    int32_t tileSize;
     // The game's picture reaches the screen turned a quarter turn clockwise, and the desktop window shows
     // the screen turned back, so the game reads upright. On for kelvra_vga once it runs the game's MIDlet;
     // kelvra_qvga never turns.

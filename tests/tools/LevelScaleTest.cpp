@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <map>
+#include <string>
 
 #include "tests/tools/support/LevelSetPacks.h"
 #include "tests/tools/support/TempFolder.h"
@@ -95,6 +96,27 @@ class HalfScaleLevelTest : public ::testing::Test {
     Packs build(const char* program) {
         return readPacks(buildLevelSet(temp_.path() / "levelset.json", program, samplePool()));
     }
+    // A set with a shaft level of play mode 1 on tile sprite `tiles` (a path, or one per program) beside
+    // `levels`: its chunk of two rows holds a trigger; `own` gives its kelvra_qvga maps (empty: none).
+    void shaft(const std::string& tiles, const std::string& own,
+               const std::string& levels = R"("level.json", "shaft.json")") {
+        write("levelset.json", R"({ "tileSprites": [ )" + tiles + R"( ],
+            "mode1Background": ")" KELVRA_SOURCE_DIR R"(/data/levels/level3/light_band.json",
+            "mode1AimTables": [ { "bytes": [1] }, { "bytes": [2] }, { "bytes": [3] }, { "bytes": [4] },
+                                { "bytes": [5] }, { "bytes": [6] } ],
+            "levels": [ )" + levels +
+                                   " ] }");
+        write("shaft.txt", "..\n");
+        write("chunk.txt", "##\n##\n");
+        write("objects.json",
+              R"([ { "type": "trigger", "kind": 3, "x": 61, "y": 3, "width": 37, "height": 20 } ])");
+        write("shaft.json", R"({ "level": 3, "playMode": 1, "spriteSlots": 1,
+            "background": { "slot": 0, "map": "shaft.txt", "legend": { ".": 0 } },
+            "chunks": { "slot": 0, "legend": { "#": { "tile": 0, "collision": 25 }, ".": { "tile": -1, "collision": 255 } },
+                        "list": [ { "map": "chunk.txt", "objects": "objects.json" } ] },
+            "sections": [ 0 ])" +
+                                own + " }");
+    }
 
     testing::TempFolder temp_;
 };
@@ -154,22 +176,51 @@ TEST_F(HalfScaleLevelTest, LengthsAreHalvedAndEverythingElseKept) {
     }
 }
 
-TEST_F(HalfScaleLevelTest, ATileSpriteOfBothPlayModesIsRefusedForTheHalfSizeSet) {
-    write("levelset.json", R"({ "tileSprites": [ ")" KELVRA_SOURCE_DIR R"(/data/sprites/tiles.json" ],
-        "mode1Background": ")" KELVRA_SOURCE_DIR R"(/data/levels/level3/light_band.json",
-        "mode1AimTables": [ { "bytes": [1] }, { "bytes": [2] }, { "bytes": [3] }, { "bytes": [4] },
-                            { "bytes": [5] }, { "bytes": [6] } ],
-        "levels": [ "level.json", "shaft.json" ] })");
-    write("shaft.txt", "..\n");
-    write("chunk.txt", "##\n##\n");
-    write("shaft.json", R"({ "level": 3, "playMode": 1, "spriteSlots": 1,
-        "background": { "slot": 0, "map": "shaft.txt", "legend": { ".": 0 } },
-        "chunks": { "slot": 0, "legend": { "#": { "tile": 0, "collision": 25 } },
-                    "list": [ { "map": "chunk.txt" } ] },
-        "sections": [ 0 ] })");
+TEST_F(HalfScaleLevelTest, APlayModeOneTileSpriteIsEachProgramsOwnAndServesNoPlayModeZeroLevel) {
+    const std::string tiles = R"(")" KELVRA_SOURCE_DIR R"(/data/sprites/tiles.json")";
+    const std::string own = R"(, "kelvra_qvga": { "background": "shaft.txt", "chunks": [ "chunk.txt" ] })";
+    // One description for both programs: kelvra_qvga's play mode 1 would get 10-pixel tiles.
+    shaft(tiles, own);
+    EXPECT_NO_THROW(build("kelvra_vga"));
+    EXPECT_THAT([&] { build("kelvra_qvga"); },
+                ::testing::ThrowsMessage<LevelSetError>(AllOf(HasSubstr("levelset.json"), HasSubstr("slot 0"),
+                                                              HasSubstr("one description per program"))));
+    // Each program's own, but play mode 0's level 1 draws the slot at half size too.
+    shaft(R"({ "kelvra_vga": )" + tiles + R"(, "kelvra_qvga": )" + tiles + " }", own);
     EXPECT_NO_THROW(build("kelvra_vga"));
     EXPECT_THAT([&] { build("kelvra_qvga"); },
                 ::testing::ThrowsMessage<LevelSetError>(AllOf(HasSubstr("level.json"), HasSubstr("slot 0"))));
+}
+
+TEST_F(HalfScaleLevelTest, APlayModeOneLevelPlaysItsOwnMapsThereWithItsRecordsHalved) {
+    const std::string tiles = R"({ "kelvra_vga": ")" KELVRA_SOURCE_DIR R"(/data/sprites/tiles.json", )"
+                              R"("kelvra_qvga": ")" KELVRA_SOURCE_DIR R"(/data/sprites/tiles.json" })";
+    write("own_chunk.txt", "#..#\n#..#\n#..#\n");
+    shaft(tiles, "", R"("shaft.json")");
+    EXPECT_NO_THROW(build("kelvra_vga"));
+    EXPECT_THAT([&] { build("kelvra_qvga"); }, ::testing::ThrowsMessage<LevelSetError>(
+                                                   AllOf(HasSubstr("shaft.json"), HasSubstr("kelvra_qvga"))));
+    shaft(tiles, R"(, "kelvra_qvga": { "background": "shaft.txt", "chunks": [ "own_chunk.txt", "x" ] })",
+          R"("shaft.json")");
+    EXPECT_THAT([&] { build("kelvra_qvga"); },
+                ::testing::ThrowsMessage<LevelSetError>(HasSubstr("2 chunk maps for the 1 chunks")));
+
+    shaft(tiles, R"(, "kelvra_qvga": { "background": "shaft.txt", "chunks": [ "own_chunk.txt" ] })",
+          R"("shaft.json")");
+    const Packs vga = build("kelvra_vga"), qvga = build("kelvra_qvga");
+    // Chunk 0's layer header (entry 5: columns, rows) and its collision codes (entry 1); its trigger
+    // (the first record of object entry 1: x, y, width, height after its code and id).
+    const Bytes& vgaHeader = vga.at("/m1chunks1").at(5).data;
+    const Bytes& qvgaHeader = qvga.at("/m1chunks1").at(5).data;
+    EXPECT_EQ((std::array<int, 2>{le16(vgaHeader, 0), le16(vgaHeader, 2)}), (std::array<int, 2>{2, 2}));
+    EXPECT_EQ((std::array<int, 2>{le16(qvgaHeader, 0), le16(qvgaHeader, 2)}), (std::array<int, 2>{4, 3}));
+    EXPECT_EQ(qvga.at("/m1chunks1").at(1).data,
+              (Bytes{25, 255, 255, 25, 25, 255, 255, 25, 25, 255, 255, 25}));
+    const Bytes& vgaTrigger = vga.at("/m1objects1").at(1).data;
+    const Bytes& qvgaTrigger = qvga.at("/m1objects1").at(1).data;
+    ASSERT_EQ(le16(vgaTrigger, 4), 61);
+    for (size_t w = 4; w < 12; w += 2)
+        EXPECT_EQ(le16(qvgaTrigger, w), le16(vgaTrigger, w) / 2) << "trigger word at byte " << w;
 }
 
 TEST_F(HalfScaleLevelTest, EveryFieldOfEveryRecordKindHasARuleAndEveryRuleIsAField) {
@@ -326,16 +377,26 @@ TEST_F(SampleHalfScaleTest, EveryLevelOneTriggerAndEntityPositionIsHalved) {
     EXPECT_EQ(le16(heroHalf, 5), le16(heroFull, 5) / 2);
 }
 
-TEST_F(SampleHalfScaleTest, ArtIsHalvedButThePlayModeOneTilesAndTheSlotLoadsEntriesStay) {
-    // Tile sprite 0 (32-pixel tiles) at half size; 2 and 3, the play-mode-1 shaft's, as they are.
+TEST_F(SampleHalfScaleTest, ArtIsHalvedThePlayModeOneTilesAreItsOwnAndTheSlotLoadsEntriesStay) {
+    // Tile sprite 0 (32-pixel tiles) at half size.
     EXPECT_EQ(qvga_->at("/levels").at(1).data,
               encodeSprite(loadSpriteDescription(KELVRA_SOURCE_DIR "/data/sprites/tiles.json", true)));
     const SpriteSource tiles = loadSpriteDescription(KELVRA_SOURCE_DIR "/data/sprites/tiles.json", true);
     ASSERT_FALSE(tiles.modules.empty());
     EXPECT_EQ(tiles.modules[0].width, 16);
     EXPECT_EQ(tiles.modules[0].height, 16);
-    for (size_t e : {3, 4})
-        EXPECT_EQ(qvga_->at("/levels").at(e).data, vga_->at("/levels").at(e).data) << "tile sprite " << e - 1;
+    // The play-mode-1 shaft's (slots 2 and 3) are kelvra_qvga's own, 16-pixel tiles, as they stand.
+    const struct {
+        size_t entry;
+        const char* file;
+    } own[] = {{3, "shaft_tiles.json"}, {4, "shaft_walls.json"}};
+    for (const auto& o : own) {
+        const SpriteSource shaft =
+            loadSpriteDescription(std::string(KELVRA_SOURCE_DIR "/data/levels/level3/qvga/") + o.file);
+        ASSERT_FALSE(shaft.modules.empty());
+        EXPECT_EQ(shaft.modules[0].width, 16);
+        EXPECT_EQ(qvga_->at("/levels").at(o.entry).data, encodeSprite(shaft)) << o.file;
+    }
     // The hero (slot 0, entry 1) and a placeholder (slot 2, entry 3) are smaller.
     for (size_t e : {1, 3}) {
         EXPECT_FALSE(qvga_->at("/sprites").at(e).data.empty());

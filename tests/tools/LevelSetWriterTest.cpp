@@ -137,12 +137,13 @@ TEST_F(SampleLevelOneTest, EachProgramGetsThePresetOfItsPicture) {
     small[1] = {80, 60, 160, 120};
     EXPECT_EQ(entry("/sprites", kCameraPresetEntry), encodeSprite(presetRectSprite(vga)));
     EXPECT_EQ(qvga.at("/sprites")[kCameraPresetEntry].data, encodeSprite(presetRectSprite(small)));
-    // The same entries in every pack; those without lengths or art (the maps, the collision codes, the
-    // play-mode-1 levels, written as they are) hold the same bytes.
+    // The same entries in every pack but the play-mode-1 sprites (kelvra_qvga's slot n reads entry n, up to
+    // 11); those without lengths or art (the play-mode-0 maps, the collision codes, the aim tables) hold
+    // the same bytes.
     for (const auto& [name, entries] : qvga)
-        ASSERT_EQ(entries.size(), packs_->at(name).size()) << name;
-    for (const char* name :
-         {"/tilelayers", "/collision", "/m1chunks1", "/m1objects1", "/m1sprites", "/m1aim", "/m1background"})
+        if (name != "/m1sprites") ASSERT_EQ(entries.size(), packs_->at(name).size()) << name;
+    EXPECT_EQ(qvga.at("/m1sprites").size(), 12u);
+    for (const char* name : {"/tilelayers", "/collision", "/m1aim"})
         for (size_t e = 0; e < qvga.at(name).size(); ++e)
             EXPECT_EQ(qvga.at(name)[e].data, packs_->at(name)[e].data) << name << " entry " << e;
 }

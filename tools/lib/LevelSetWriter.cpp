@@ -327,8 +327,8 @@ class LevelWriter {
                        std::to_string(tileCounts_.size()) + " tile sprites");
             if (fullSizeSlots_.count(slot))
                 f.fail("tile sprite slot " + std::to_string(slot) +
-                       " is a play-mode-1 level's too: kelvra_qvga's set draws it at full size there and "
-                       "would need it at half size here");
+                       " is a play-mode-1 level's too: kelvra_qvga's set draws it from its own 16-pixel "
+                       "tiles there and would need this level's at half size here");
             row_[size_t(1 + n)] = uint8_t(slot);
             if (const Json* wrap = f.raw("wrap")) {
                 if (!wrap->is_array() || wrap->size() != 2) f.fail("\"wrap\" is two codes");
@@ -495,7 +495,7 @@ class LevelWriter {
     std::string file_;
     std::vector<int> tileCounts_; // per tile sprite slot, the tiles a cell may name
     int decorationSpriteCount_;
-    std::set<int> fullSizeSlots_; // tile sprite slots written at full size in a half-size set
+    std::set<int> fullSizeSlots_; // tile sprite slots a half-size set writes as each program's own
     int level_ = 0;
     std::array<uint8_t, kLevelInfoRowBytes> row_{};
     int playColumns_ = 0, playRows_ = 0;
@@ -512,6 +512,34 @@ std::vector<std::filesystem::path> pathList(RecordFields& f, const char* key,
     for (const Json& p : *list) {
         if (!p.is_string()) f.fail(std::string("\"") + key + "\" must be an array of paths");
         paths.push_back(folder / p.get<std::string>());
+    }
+    return paths;
+}
+
+// The tile sprites: a path (kelvra_qvga's drawn from it at half size), or one path per program, each
+// taken as it stands (`own`).
+struct TileSpritePath {
+    std::filesystem::path path;
+    bool own = false;
+};
+std::vector<TileSpritePath> tileSpriteList(RecordFields& f, const std::filesystem::path& folder,
+                                           const std::string& program) {
+    std::vector<TileSpritePath> paths;
+    const Json* list = f.raw("tileSprites");
+    if (!list) return paths;
+    const char* shape =
+        "\"tileSprites\" is an array of paths, or of { \"kelvra_vga\": PATH, \"kelvra_qvga\": PATH }";
+    if (!list->is_array()) f.fail(shape);
+    for (const Json& p : *list) {
+        if (p.is_string()) {
+            paths.push_back({folder / p.get<std::string>(), false});
+            continue;
+        }
+        const auto it = p.is_object() && p.size() == 2 ? p.find(program) : p.end();
+        if (it == p.end() || !it->is_string() || !p.contains(programName(PoolNumbering::vga)) ||
+            !p.contains(programName(PoolNumbering::qvga)))
+            f.fail(shape);
+        paths.push_back({folder / it->get<std::string>(), true});
     }
     return paths;
 }
@@ -539,12 +567,18 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
     const ScopedLevelScale scale(half);
     const std::set<int> mode1Slots = half ? mode1TileSlots(pathList(set, "levels", folder)) : std::set<int>{};
 
-    const auto tileSprites = pathList(set, "tileSprites", folder);
+    const auto tileSprites = tileSpriteList(set, folder, program);
     std::vector<int> tileCounts;
     for (size_t s = 0; s < tileSprites.size(); ++s) {
-        const SpriteSource sprite = loadSpriteDescription(tileSprites[s], half && !mode1Slots.count(int(s)));
+        const TileSpritePath& tiles = tileSprites[s];
+        // Play mode 1's tiles are 16 pixels in kelvra_qvga, not half of kelvra_vga's 20.
+        if (half && mode1Slots.count(int(s)) && !tiles.own)
+            set.fail("tile sprite slot " + std::to_string(s) +
+                     " draws a play-mode-1 level: give it one description per program ({ \"kelvra_vga\": "
+                     "PATH, \"kelvra_qvga\": PATH }), kelvra_qvga's at 16 pixels");
+        const SpriteSource sprite = loadSpriteDescription(tiles.path, half && !tiles.own);
         tileCounts.push_back(int(sprite.frames.empty() ? sprite.modules.size() : sprite.frames.size()));
-        packs.put(kPoolLevelInfo, int(s) + 1, encodeSprite(sprite), tileSprites[s].string());
+        packs.put(kPoolLevelInfo, int(s) + 1, encodeSprite(sprite), tiles.path.string());
     }
 
     std::map<int, std::filesystem::path> drawn;
@@ -619,8 +653,8 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
             throw LevelSetError(file.string() + ": level " + std::to_string(source["level"].get<int>()) +
                                 " is given twice");
         if (isMode1LevelSource(source)) {
-            const ScopedLevelScale unscaled(false);
-            std::vector<Mode1PackEntry> entries = mode1LevelEntries(source, file, tileCounts);
+            // kelvra_qvga's play-mode-1 level: its own maps, and its records at half size.
+            std::vector<Mode1PackEntry> entries = mode1LevelEntries(source, file, tileCounts, half);
             mode1Levels.insert(source["level"].get<int>());
             if (mode1Levels.count(0) && mode1Levels.count(3))
                 throw LevelSetError(file.string() +
@@ -640,9 +674,9 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
         for (int slot : level.decorationSlots())
             decorationMasks.values[size_t(bit)] |= int64_t{1} << slot;
     }
-    const auto fullPlaceholder = [](int slot) { return placeholderSprite(slot, false); };
-    for (Mode1PackEntry& e :
-         mode1SharedEntries(set, folder, !mode1Levels.empty(), mode1Levels.count(6) > 0, fullPlaceholder))
+    const auto placeholder = [half](int slot) { return placeholderSprite(slot, half); };
+    for (Mode1PackEntry& e : mode1SharedEntries(set, folder, !mode1Levels.empty(), mode1Levels.count(6) > 0,
+                                                program, placeholder))
         packs.put(e.pool, e.entry, std::move(e.bytes), e.where);
     set.done();
     packs.put(kPoolLevelInfo, 0, encodeTypedArray(info), set.where());

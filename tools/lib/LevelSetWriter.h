@@ -31,8 +31,10 @@
 //
 // For kelvra_qvga the set is written at half size: every length of the level records by the rules of
 // tools/lib/LevelScale.h, and the tile, feature and decoration sprites (placeholders too) by
-// tools/lib/SpriteHalfScale.h. The play-mode-1 levels, their tile sprites and their shared packs are
-// written as they stand.
+// tools/lib/SpriteHalfScale.h. A play-mode-1 level plays on 16-pixel tiles there: its maps and the tile
+// sprites it draws are kelvra_qvga's own (a "tileSprites" element { "kelvra_vga": PATH, "kelvra_qvga":
+// PATH } gives each program its own, taken as it stands; a plain path for such a slot is refused), its
+// records and the shared play-mode-1 sprites are halved.
 //
 // Each level's data goes to the entry its level's per-level table names; a pack holds every entry up to
 // its highest used one, the entries no level fills empty (0 bytes). A level that gives data its tables

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "tools/lib/DataSet.h"
 #include "tools/lib/JsonText.h"
 #include "tools/lib/PackWriter.h"
 #include "tools/lib/SpriteWriter.h"
@@ -29,6 +30,8 @@ bool playsMode1(int level) {
     return level == 0 || level == 3 || level == 6;
 }
 
+inline constexpr const char* kOwnMapsKey = "kelvra_qvga";
+
 // The world header's bytes are read signed: counts and slots stay below 128.
 constexpr int kHeaderByteMax = 127;
 // The assembled map's rows are a 16-bit count.
@@ -40,6 +43,12 @@ const std::map<int, int>& spriteEntriesBySlot() {
     return entries;
 }
 constexpr int kLevel6Slot = 6, kLevel6Entry = 9;
+// kelvra_qvga's slots of the first sprite pack (slot 6 in level 6 only): 8 its ambient effects, 9 the
+// craft's offset copy.
+const std::vector<int>& qvgaFirstPackSlots() {
+    static const std::vector<int> slots{0, 1, 3, 4, 7, 8, 9, 11};
+    return slots;
+}
 constexpr int kFirstHudSlot = 10, kLastHudSlot = 17;
 
 // The record size the game's object walk steps by, 0 for a type it stops at.
@@ -145,9 +154,10 @@ Layer readLayer(const std::filesystem::path& mapFile, const std::map<char, Cell>
 
 class Mode1Level {
   public:
-    Mode1Level(const Json& source, const std::filesystem::path& file, const std::vector<int>& tileCounts)
+    Mode1Level(const Json& source, const std::filesystem::path& file, const std::vector<int>& tileCounts,
+               bool ownMaps)
         : fields_(source, file.string()), folder_(file.parent_path()), file_(file.string()),
-          tileCounts_(tileCounts) {}
+          tileCounts_(tileCounts), ownMaps_(ownMaps) {}
 
     std::vector<Mode1PackEntry> write() {
         fields_.value("playMode", 1, 1, std::nullopt);
@@ -155,6 +165,7 @@ class Mode1Level {
         if (!playsMode1(level_))
             fields_.fail("level " + std::to_string(level_) + " plays in mode 0, not in mode 1");
         spriteSlots_ = fields_.value("spriteSlots", 1, kHeaderByteMax, std::nullopt);
+        readOwnMaps();
         readSections();
         const Layer background = readBackground();
         readChunks(background);
@@ -177,6 +188,34 @@ class Mode1Level {
         return slot;
     }
 
+    // kelvra_qvga's maps of the same level: its 16-pixel cells over its 320 x 240 picture cannot be had
+    // from the 20-pixel cells across 640 by halving (10-pixel cells), so the level gives them itself.
+    void readOwnMaps() {
+        const Json* own = fields_.raw(kOwnMapsKey);
+        if (!ownMaps_) return;
+        const std::string where = file_ + ": \"" + kOwnMapsKey + "\"";
+        if (!own)
+            fields_.fail(
+                std::string("kelvra_qvga plays this level on 16-pixel cells over 320 x 240: give its maps "
+                            "in \"") +
+                kOwnMapsKey + "\" ({ \"background\": MAP, \"chunks\": [MAP, ...] })");
+        RecordFields f(*own, where);
+        ownBackground_ = *f.text("background", true);
+        const Json* chunks = f.raw("chunks");
+        if (!chunks || !chunks->is_array()) f.fail("\"chunks\" must be an array of chunk maps");
+        for (size_t k = 0; k < chunks->size(); ++k) {
+            if (!(*chunks)[k].is_string()) f.fail("chunk map " + std::to_string(k) + " must be a file name");
+            ownChunks_.push_back((*chunks)[k].get<std::string>());
+        }
+        f.done();
+    }
+
+    // The map a layer is read from: the level's own, or kelvra_qvga's in its place.
+    std::filesystem::path mapOf(RecordFields& f, const std::optional<std::string>& own) {
+        const std::string given = *f.text("map", true);
+        return folder_ / (ownMaps_ ? *own : given);
+    }
+
     void readSections() {
         const Json* list = fields_.raw("sections");
         if (!list || !list->is_array() || list->empty())
@@ -193,8 +232,7 @@ class Mode1Level {
         RecordFields f(*source, file_ + ": \"background\"");
         backSlot_ = tileSlot(f);
         const auto legend = readLegend(f.raw("legend"), f.where());
-        Layer layer =
-            readLayer(folder_ / *f.text("map", true), legend, tileCounts_[size_t(backSlot_)], false);
+        Layer layer = readLayer(mapOf(f, ownBackground_), legend, tileCounts_[size_t(backSlot_)], false);
         f.done();
         return layer;
     }
@@ -209,10 +247,14 @@ class Mode1Level {
         if (!list || !list->is_array() || list->empty())
             f.fail("\"list\" must be a non-empty array of chunks");
         if (list->size() > size_t(kHeaderByteMax)) f.fail("more than 127 chunks");
+        if (ownMaps_ && ownChunks_.size() != list->size())
+            f.fail(std::string("\"") + kOwnMapsKey + "\" gives " + std::to_string(ownChunks_.size()) +
+                   " chunk maps for the " + std::to_string(list->size()) + " chunks");
         f.done();
         for (size_t k = 0; k < list->size(); ++k) {
             RecordFields c((*list)[k], file_ + ": chunk " + std::to_string(k));
-            const std::filesystem::path map = folder_ / *c.text("map", true);
+            const std::filesystem::path map =
+                mapOf(c, ownMaps_ ? std::optional(ownChunks_[k]) : std::nullopt);
             chunks_.push_back(readLayer(map, legend, tileCounts_[size_t(mapSlot_)], true));
             objectFiles_.push_back(c.text("objects") ? std::optional(folder_ / *c.text("objects"))
                                                      : std::nullopt);
@@ -360,6 +402,9 @@ class Mode1Level {
     std::filesystem::path folder_;
     std::string file_;
     const std::vector<int>& tileCounts_;
+    bool ownMaps_ = false;
+    std::optional<std::string> ownBackground_;
+    std::vector<std::string> ownChunks_;
     int level_ = 0, spriteSlots_ = 0, backSlot_ = 0, mapSlot_ = 0;
     std::vector<int> sections_;
     std::vector<Layer> chunks_;
@@ -405,13 +450,14 @@ bool isMode1LevelSource(const Json& source) {
 }
 
 std::vector<Mode1PackEntry> mode1LevelEntries(const Json& source, const std::filesystem::path& file,
-                                              const std::vector<int>& tileCounts) {
-    return Mode1Level(source, file, tileCounts).write();
+                                              const std::vector<int>& tileCounts, bool ownMaps) {
+    return Mode1Level(source, file, tileCounts, ownMaps).write();
 }
 
 std::vector<Mode1PackEntry>
 mode1SharedEntries(RecordFields& set, const std::filesystem::path& folder, bool anyMode1Level,
-                   bool withLevel6, const std::function<std::vector<uint8_t>(int slot)>& placeholder) {
+                   bool withLevel6, const std::string& program,
+                   const std::function<std::vector<uint8_t>(int slot)>& placeholder) {
     std::vector<Mode1PackEntry> out;
     const Json* sprites = set.raw("mode1Sprites");
     const auto background = set.text("mode1Background");
@@ -421,19 +467,42 @@ mode1SharedEntries(RecordFields& set, const std::filesystem::path& folder, bool 
     if (!aim || !aim->is_array() || aim->size() != size_t(kMode1AimTables))
         set.fail("a play-mode-1 level needs \"mode1AimTables\", an array of 6 aim tables");
 
+    // kelvra_qvga's load reads its slots from the entries of their own numbers, and its sprites are
+    // half size.
+    const bool qvga = program == programName(PoolNumbering::qvga);
     std::map<int, int> slotOfEntry;
     for (const auto& [slot, entry] : spriteEntriesBySlot())
         slotOfEntry[entry] = slot;
     if (withLevel6) slotOfEntry[kLevel6Entry] = kLevel6Slot;
+    if (qvga) {
+        slotOfEntry.clear();
+        for (int slot : qvgaFirstPackSlots())
+            slotOfEntry[slot] = slot;
+        if (withLevel6) slotOfEntry[kLevel6Slot] = kLevel6Slot;
+    }
+    // One list of entries for kelvra_vga, or one per program in its own numbering.
+    std::string where = set.where() + ": \"mode1Sprites\"";
+    if (sprites && sprites->is_object() &&
+        (sprites->contains(programName(PoolNumbering::vga)) ||
+         sprites->contains(programName(PoolNumbering::qvga)))) {
+        const auto it = sprites->find(program);
+        if (it == sprites->end()) set.fail("\"mode1Sprites\" gives no entries of " + program);
+        sprites = &*it;
+        where += " of " + program;
+    } else if (sprites && qvga) {
+        set.fail(
+            "\"mode1Sprites\" numbers kelvra_vga's entries: give { \"kelvra_vga\": {...}, \"kelvra_qvga\": "
+            "{...} }, each in its program's entries");
+    }
     std::map<int, std::filesystem::path> drawn;
     if (sprites) {
         if (!sprites->is_object()) set.fail("\"mode1Sprites\" maps pack entries to sprite descriptions");
         for (const auto& [key, value] : sprites->items()) {
-            const std::string where = set.where() + ": \"mode1Sprites\" entry " + key;
+            const std::string at = where + " entry " + key;
             if (key.empty() || key.find_first_not_of("0123456789") != std::string::npos || key.size() > 3 ||
                 !slotOfEntry.count(std::stoi(key)))
-                throw LevelSetError(where + ": the play-mode-1 load reads no such entry");
-            if (!value.is_string()) throw LevelSetError(where + ": must be a sprite description's path");
+                throw LevelSetError(at + ": the play-mode-1 load reads no such entry");
+            if (!value.is_string()) throw LevelSetError(at + ": must be a sprite description's path");
             drawn[std::stoi(key)] = folder / value.get<std::string>();
         }
     }
@@ -441,14 +510,14 @@ mode1SharedEntries(RecordFields& set, const std::filesystem::path& folder, bool 
         const auto it = drawn.find(entry);
         out.push_back(
             {kPoolMode1Sprites, entry,
-             it == drawn.end() ? placeholder(slot) : encodeSprite(loadSpriteDescription(it->second)),
+             it == drawn.end() ? placeholder(slot) : encodeSprite(loadSpriteDescription(it->second, qvga)),
              set.where() + ": play-mode-1 sprite entry " + std::to_string(entry)});
     }
-    out.push_back({kPoolMode1Background, 0, encodeSprite(loadSpriteDescription(folder / *background)),
+    out.push_back({kPoolMode1Background, 0, encodeSprite(loadSpriteDescription(folder / *background, qvga)),
                    (folder / *background).string()});
     for (size_t i = 0; i < aim->size(); ++i) {
-        const std::string where = set.where() + ": aim table " + std::to_string(i);
-        out.push_back({kPoolMode1AimTables, int(i), encodeTypedArray(aimTable((*aim)[i], where)), where});
+        const std::string at = set.where() + ": aim table " + std::to_string(i);
+        out.push_back({kPoolMode1AimTables, int(i), encodeTypedArray(aimTable((*aim)[i], at)), at});
     }
     return out;
 }

@@ -26,6 +26,7 @@
 #include "game/levels/script/TriggerDetect.h"
 #include "game/world/ScreenClear.h"
 #include "game/world/WorldState.h"
+#include "game/world/camera/BackgroundLayer.h"
 #include "game/world/camera/Camera.h"
 #include "game/world/features/AttachZones.h"
 #include "game/world/features/LevelZones.h"

@@ -36,8 +36,4 @@ void DecorationPlayersReset() {
 
 void PlayMode1AreaUpdate() {}
 
-void BackgroundLayerUpdate() {
-    playStatics().backgroundLayersOn = 0;
-}
-
 } // namespace kelvra

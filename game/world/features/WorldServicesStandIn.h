@@ -10,10 +10,8 @@ namespace kelvra {
 void DecorationSpritesRelease();
 void DecorationPlayersReset();
 
-// The play scene's world services until they land. Those below do nothing: their features have no data
-// in the sample levels yet.
+// The play scene's world service until it lands. It does nothing: its feature has no data in the sample
+// levels yet.
 void PlayMode1AreaUpdate();
-// Background layers 0 and 1 stay off (backgroundLayersOn clear).
-void BackgroundLayerUpdate();
 
 } // namespace kelvra

@@ -9,8 +9,10 @@
 #include "classlib/lcdui/FontCache.h"
 #include "classlib/midlet/MIDlet.h"
 #include "classlib/util/Hashtable.h"
+#include "classlib/vm/LibraryServices.h"
 #include "runtime/StringPool.h"
 #include "runtime/lang/Runtime.h"
+#include "runtime/platform/Variant.h"
 #include "tests/classlib/io/FilesFixture.h"
 #include "tools/lib/DataSet.h"
 #include "tools/lib/StringPoolTable.h"
@@ -130,6 +132,29 @@ TEST_F(StaticInitialiserTest, ScreenConstantsFollowThePictureSize) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.value, c.expected) << c.name;
+}
+
+// Each program's start-up gives the tile static its own tile: kelvra_qvga's world is 16-pixel tiles from
+// the first frame, not only once a level sets it.
+TEST_F(StaticInitialiserTest, EachProgramsStartUpGivesTheTileStaticItsTile) {
+    const Variant& before = currentVariant();
+    const StaticInitHooks savedHooks = staticInitHooks();
+    const struct {
+        const Variant& program;
+        int32_t tile, width;
+        tools::PoolNumbering data;
+    } programs[] = {{vgaVariant(), 32, 640, tools::PoolNumbering::vga},
+                    {qvgaVariant(), 16, 320, tools::PoolNumbering::qvga}};
+    for (const auto& p : programs) {
+        tools::buildSampleDataSet(KELVRA_SOURCE_DIR, p.data).writeTo(dataFolder());
+        selectVariant(p.program);
+        std::string why;
+        EXPECT_TRUE(libraryServices().initialiseStatics(why)) << p.program.program << ": " << why;
+        EXPECT_EQ(getStaticClass().screen.tileSize, p.tile) << p.program.program;
+        EXPECT_EQ(getStaticClass().screen.gameScreenWidth, p.width) << p.program.program;
+    }
+    staticInitHooks() = savedHooks;
+    selectVariant(before);
 }
 
 // What the hooks saw, in the order they ran.

@@ -178,15 +178,6 @@ class Mode1LevelFixture : public SampleLevelFixture {
         servePack("/levels", {{1, sprite()}, {2, sprite()}});
     }
 
-    // Kind 5 through the loading driver; the number of steps it ran.
-    int loadMode1() {
-        TransitionStart(kLoadKindMode1);
-        TransitionState& t = flow().transition;
-        int steps = 0;
-        for (; steps < 200 && !t.loadDone && !t.loadFailed; ++steps)
-            LoadStepDriver(nullptr);
-        return steps - t.loadFailed;
-    }
     static void releaseMode1() {
         for (int step = 0; step < 10; ++step) {
             flow().transition.loadStep = step;

@@ -10,24 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "classlib/vm/StaticClass.h"
-#include "game/entities/core/EntityConstants.h"
 #include "game/entities/creatures/CreatureTypes.h"
 #include "game/entities/hero/HeroFrame.h"
 #include "game/levels/play/PlayState.h"
-#include "game/world/WorldState.h"
-#include "game/world/camera/Parallax.h"
-#include "runtime/lcdui/Graphics.h"
-#include "runtime/lcdui/Image.h"
-#include "runtime/platform/Variant.h"
-#include "tests/game/levels/loading/SampleLevelFixture.h"
+#include "tests/game/levels/loading/QvgaSampleFixture.h"
 #include "tools/lib/PngSheet.h"
 #include "tools/lib/SpriteHalfScale.h"
 
 namespace kelvra::test {
 namespace {
 
-constexpr int32_t kWidth = 320, kHeight = 240, kTile = 16;
+constexpr int32_t kTile = kQvgaTile;
 constexpr int32_t kPlayLayer = 3;
 constexpr int32_t kKeyRight = 4;
 constexpr int32_t kHeroWalkState = 5;
@@ -73,87 +66,19 @@ class RebuiltPlayMap {
     tools::SheetImage sheet_;
 };
 
-bool near(uint32_t a, uint32_t b) {
-    for (int shift : {0, 8, 16}) {
-        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-        if (d > 8 || d < -8) return false;
-    }
-    return true;
-}
-
-class QvgaLevel1RunTest : public SampleLevelFixture {
+class QvgaLevel1RunTest : public QvgaSampleLevelFixture {
   protected:
-    void SetUp() override {
-        SampleLevelFixture::SetUp();
-        // kelvra_qvga's picture, tiles, tables, string pool, texts and packs, as its start-up makes them.
-        selectVariant(qvgaVariant());
-        zrlib().screenWidth = kWidth;
-        zrlib().screenHeight = kHeight;
-        ScreenStatics& screen = getStaticClass().screen;
-        screen.tileSize = kTile;
-        screen.viewWidth = screen.gameScreenWidth = kWidth;
-        screen.viewHeight = screen.gameScreenHeight = kHeight;
-        ASSERT_TRUE(GameTablesInit());
-        ASSERT_TRUE(EntityConstantsInit());
-        installSampleStringPool();
-        g_packFiles().clear();
-        for (const auto& [name, data] : sampleFiles("kelvra_qvga"))
-            g_packFiles()[name] = data;
-        clearTextStatics();
-        TextStaticInit();
-        zrlib().frameKeys = newByteArray(kGameKeyCount);
-        zrlib().liveKeys = newByteArray(kGameKeyCount);
-        canvas = Image::createImage(kWidth, kHeight);
-        zrlib().currentGraphics = zrlib().drawGraphics = canvas->getGraphics();
-    }
-    void TearDown() override {
-        PlayCallsReset();
-        EntityTypesReset();
-        zrlib().frameKeys = zrlib().liveKeys = nullptr;
-        zrlib().trigTable = nullptr;
-        zrlib().currentGraphics = zrlib().drawGraphics = nullptr;
-        zrlib().fillImage = nullptr;
-        zrlib().fillBuffer = nullptr;
-        SampleLevelFixture::TearDown();
-    }
-
     void playFrame(bool walkRight) {
         (*zrlib().liveKeys)[kKeyRight] = walkRight ? 5 : 0;
         stepFrame(kFrameMs);
         ZRLib::updateKeys();
         PlayStateUpdate();
     }
-
-    // The share of the frame's play-map pixels, away from every entity, that show the rebuilt map.
     std::pair<int, int> mapPixelsMatching(const RebuiltPlayMap& map) {
         PlayStateDraw();
-        const int32_t viewX = TileLayerViewX(kPlayLayer), viewY = TileLayerOrigin(kPlayLayer);
-        IntArray* argb = newIntArray(kWidth * kHeight);
-        canvas->getRGB(argb, 0, kWidth, 0, 0, kWidth, kHeight);
-        int compared = 0, matching = 0;
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x) {
-                const int32_t mx = viewX + x, my = viewY + y;
-                const uint32_t want = map.at(mx, my);
-                if (!want || nearAnEntity(mx, my)) continue;
-                ++compared;
-                if (near(uint32_t((*argb)[y * kWidth + x]), want)) ++matching;
-            }
-        return {compared, matching};
+        return QvgaSampleLevelFixture::mapPixelsMatching([&](int32_t x, int32_t y) { return map.at(x, y); },
+                                                         24);
     }
-    static bool nearAnEntity(int32_t x, int32_t y) {
-        constexpr int32_t kMargin = 24;
-        for (int32_t i = 0; i < entityTable().entityCount; ++i) {
-            const cEntity* e = entityAt(i);
-            if (!e || e->type == -1) continue;
-            if (x >= e->boxLeft - kMargin && x <= e->boxRight + kMargin && y >= e->boxTop - kMargin &&
-                y <= e->boxBottom + kMargin)
-                return true;
-        }
-        return false;
-    }
-
-    Image* canvas = nullptr;
 };
 
 TEST_F(QvgaLevel1RunTest, LoadsAndPlays300FramesWalkingAtHalfSpeedOverTheRebuiltMap) {

@@ -41,7 +41,8 @@ class QvgaMode1LoadTest : public Mode1LevelFixture {
         selectVariant(program);
         installSampleStringPool();
         resetPacks();
-        getStaticClass().screen.tileSize = kStartTile;
+        // The tile static as the program's start-up leaves it.
+        getStaticClass().screen.tileSize = program.tileSize;
     }
     // The fixture level, with the sprites both programs read from the two feature packs.
     void serve(const std::vector<ChunkShape>& chunks, const std::vector<int>& sections, int index = 0) {
@@ -68,6 +69,7 @@ class QvgaMode1LoadTest : public Mode1LevelFixture {
 TEST_F(QvgaMode1LoadTest, ValuesOfEachProgram) {
     struct Values {
         int steps10Chunks, chunkHeight, secondSectionTriggerY, slots, viewWidth, viewHeight, tile;
+        int tileStaticLoaded, tileStaticReleased;
     };
     auto load = [&](const Variant& program) {
         use(program);
@@ -87,7 +89,9 @@ TEST_F(QvgaMode1LoadTest, ValuesOfEachProgram) {
         v.viewWidth = (*view)[kTileViewWidth];
         v.viewHeight = (*view)[kTileViewHeight];
         v.tile = (*view)[kTileTileWidth];
+        v.tileStaticLoaded = getStaticClass().screen.tileSize;
         releaseMode1();
+        v.tileStaticReleased = getStaticClass().screen.tileSize;
         return v;
     };
     const Values vga = load(vgaVariant());
@@ -105,6 +109,8 @@ TEST_F(QvgaMode1LoadTest, ValuesOfEachProgram) {
         {"tile layers' view width (the test's screen / the picture)", &Values::viewWidth, 64, 320},
         {"tile layers' view height", &Values::viewHeight, 48, 240},
         {"tile size", &Values::tile, kMode1Tile, 16},
+        {"tile static while the level is loaded", &Values::tileStaticLoaded, kMode1Tile, 16},
+        {"tile static after the release", &Values::tileStaticReleased, kStartTile, 16},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(vga.*r.field, r.vga) << "kelvra_vga: " << r.what;
@@ -158,7 +164,7 @@ TEST_F(QvgaMode1LoadTest, TheFeatureSlotsTheirEntriesAndCaches) {
             }
         // No background sprite, and none of kelvra_vga's play-mode-1 settings.
         EXPECT_EQ(mode1Load().mode1Sprite, nullptr);
-        EXPECT_EQ(getStaticClass().screen.tileSize, kStartTile);
+        EXPECT_EQ(getStaticClass().screen.tileSize, 16);
         EXPECT_EQ(ints(flow().touch.actionRect), (std::vector<int32_t>{1, 2, 3, 4}));
         EXPECT_EQ(levels().play.mode1Active, 1) << "the popup picks the release by it";
         EXPECT_NE(world().level.hudIndicatorPlayer, nullptr);

@@ -45,26 +45,12 @@ class SampleLevel3Test : public SampleLevelFixture {
   protected:
     void SetUp() override {
         SampleLevelFixture::SetUp();
-        levels().play.currentLevel = 3;
-        world().map.playMode = 1;
-        TouchTables& t = flow().touch;
-        t.actionRect = newIntArray(4);
-        t.actionRectMode0 = newIntArray(4);
-        t.actionRectMode1 = newIntArray(4);
-        flow().canvas.imageSlots = newObjectArray(nullptr, 2);
+        mode1LevelState(3);
         // The screen buffers are as large as the view: a small view keeps them inside the test pools.
         zrlib().screenWidth = 64;
         zrlib().screenHeight = 48;
     }
 
-    int loadMode1() {
-        TransitionStart(kLoadKindMode1);
-        TransitionState& t = flow().transition;
-        int steps = 0;
-        for (; steps < 200 && !t.loadDone && !t.loadFailed; ++steps)
-            LoadStepDriver(nullptr);
-        return steps;
-    }
     static Bytes layerMap(int layer, int which) {
         auto* maps = static_cast<ObjectArray*>((*tileLayers().layerMaps)[layer]);
         return bytesOf((*maps)[which]);

@@ -11,6 +11,7 @@
 #include "game/entities/core/Entity.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/loading/Transition.h"
+#include "game/levels/LevelsState.h"
 #include "game/levels/loading/LevelLoad.h"
 #include "game/levels/loading/LevelLoaders.h"
 #include "game/world/camera/CameraState.h"
@@ -88,6 +89,26 @@ class SampleLevelFixture : public LevelLoadFixture {
         for (int step = 0; step < kLoadSteps; ++step)
             ASSERT_TRUE(LoadStepDispatcher(nullptr, step)) << "step " << step;
         ASSERT_EQ(pendingException(), nullptr);
+    }
+    // Kind 5 through the loading driver; the number of steps it ran.
+    int loadMode1() {
+        TransitionStart(kLoadKindMode1);
+        TransitionState& t = flow().transition;
+        int steps = 0;
+        for (; steps < 200 && !t.loadDone && !t.loadFailed; ++steps)
+            LoadStepDriver(nullptr);
+        return steps - t.loadFailed;
+    }
+    // What kind 5 reads of the canvas and the levels for a play-mode-1 level: its number, the play mode,
+    // the touch sets it switches between and the image slot it drops.
+    static void mode1LevelState(int level) {
+        levels().play.currentLevel = level;
+        world().map.playMode = 1;
+        TouchTables& t = flow().touch;
+        t.actionRect = newIntArray(4);
+        t.actionRectMode0 = newIntArray(4);
+        t.actionRectMode1 = newIntArray(4);
+        flow().canvas.imageSlots = newObjectArray(nullptr, 2);
     }
     void releaseLevel() {
         for (int step = 0; step < kReleaseSteps; ++step) {
