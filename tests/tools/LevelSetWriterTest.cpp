@@ -140,8 +140,11 @@ TEST_F(SampleLevelOneTest, EachProgramGetsThePresetOfItsPicture) {
     // The same entries in every pack but the play-mode-1 sprites (kelvra_qvga's slot n reads entry n, up to
     // 11); those without lengths or art (the play-mode-0 maps, the collision codes, the aim tables) hold
     // the same bytes.
-    for (const auto& [name, entries] : qvga)
-        if (name != "/m1sprites") ASSERT_EQ(entries.size(), packs_->at(name).size()) << name;
+    for (const auto& [name, entries] : qvga) {
+        if (name != "/m1sprites") {
+            ASSERT_EQ(entries.size(), packs_->at(name).size()) << name;
+        }
+    }
     EXPECT_EQ(qvga.at("/m1sprites").size(), 12u);
     for (const char* name : {"/tilelayers", "/collision", "/m1aim"})
         for (size_t e = 0; e < qvga.at(name).size(); ++e)
