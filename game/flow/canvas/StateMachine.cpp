@@ -3,7 +3,9 @@
 #include <array>
 #include <bitset>
 
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
+#include "game/flow/canvas/StateMachineQvga.h"
 #include "game/flow/menus/SoftkeyBar.h"
 #include "game/flow/popup/Popup.h"
 #include "game/levels/progress/HiddenSequences.h"
@@ -44,6 +46,14 @@ void StateHandlersClear() {
 }
 
 void StateRequest(int32_t state) {
+    if (gameValues().flowForks.qvgaFlow) {
+        StateRequestQvga(state);
+        return;
+    }
+    StateRequestStore(state);
+}
+
+void StateRequestStore(int32_t state) {
     StateMachineState& m = flow().machine;
     m.pendingState = state;
     m.stateSwitchRequested = 1;
@@ -83,7 +93,40 @@ bool FrameUpdate(cGame* game) {
     return pendingException() != nullptr;
 }
 
+bool StateEnterStep(cGame* game) {
+    StateMachineState& m = flow().machine;
+    if (!m.stateJustEntered) return true;
+    m.stateJustEntered = 0;
+    m.stateFrames = 0;
+    m.stateTime = 0;
+    StateDispatch(game, kMsgEnter);
+    return pendingException() == nullptr;
+}
+
+bool StateSwitchStep(cGame* game) {
+    FlowStatics& f = flow();
+    StateMachineState& m = f.machine;
+    // The target is read after the leave, so a request made there replaces it.
+    if (m.stateSwitchRequested) {
+        StateDispatch(game, kMsgLeave);
+        if (pendingException()) return false;
+        m.stateSwitchRequested = 0;
+        m.previousState =
+            m.currentState == kStatePause && f.menus.resultsDone ? kStateLevelEnd : m.currentState;
+        m.stateJustEntered = 1;
+        m.currentState = m.pendingState;
+        m.pendingState = -1;
+    }
+    m.stateFrames = jint::add(m.stateFrames, 1);
+    m.stateTime = jint::add(m.stateTime, zrlib().frameDelta);
+    return true;
+}
+
 void StateMachineStep(cGame* game) {
+    if (gameValues().flowForks.qvgaFlow) {
+        StateMachineStepQvga(game);
+        return;
+    }
     FlowStatics& f = flow();
     StateMachineState& m = f.machine;
     PopupState& popup = f.popup;
@@ -94,12 +137,7 @@ void StateMachineStep(cGame* game) {
     };
 
     // 1. Enter.
-    if (m.stateJustEntered) {
-        m.stateJustEntered = 0;
-        m.stateFrames = 0;
-        m.stateTime = 0;
-        if (!dispatch(kMsgEnter)) return;
-    }
+    if (!StateEnterStep(game)) return;
 
     // 2. Update and paint.
     if (popup.popupUp) {
@@ -126,22 +164,10 @@ void StateMachineStep(cGame* game) {
         }
     }
 
-    // 3. Switch. The target is read after the leave, so a request made there replaces it.
-    if (m.stateSwitchRequested) {
-        if (!dispatch(kMsgLeave)) return;
-        m.stateSwitchRequested = 0;
-        m.previousState =
-            m.currentState == kStatePause && f.menus.resultsDone ? kStateLevelEnd : m.currentState;
-        m.stateJustEntered = 1;
-        m.currentState = m.pendingState;
-        m.pendingState = -1;
-    }
+    // 3. Switch and counters.
+    if (!StateSwitchStep(game)) return;
 
-    // 4. Counters.
-    m.stateFrames = jint::add(m.stateFrames, 1);
-    m.stateTime = jint::add(m.stateTime, zrlib().frameDelta);
-
-    // 5. After the state.
+    // 4. After the state.
     CheatCodeKeys();
     CheatTouchCorners();
     SoundQueueFrameStep();

@@ -30,6 +30,8 @@ void StateHandlerRegister(int32_t state, StateHandler handler);
 void StateHandlersClear();
 
 void StateRequest(int32_t state);
+// The pending state stored and the switch flag raised, with no program's additions.
+void StateRequestStore(int32_t state);
 // Previous and pending state -1, no switch requested, just entered, counters 0 (the current state is
 // left to the caller).
 void StateMachineReset();
@@ -38,5 +40,10 @@ void StateMachineReset();
 bool FrameUpdate(cGame* game);
 void StateDispatch(cGame* game, int32_t message);
 void StateMachineStep(cGame* game);
+// The parts of the step both programs share: the enter message after a switch (counters cleared first),
+// and the pending switch (leave message, then the states moved on) with the counters of the frame. Each
+// answers false when an exception is pending, and the step then ends.
+bool StateEnterStep(cGame* game);
+bool StateSwitchStep(cGame* game);
 
 } // namespace kelvra
