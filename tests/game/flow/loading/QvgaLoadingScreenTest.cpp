@@ -3,7 +3,9 @@
 // nothing while it is narrower than a pixel; the tip's box and speed; keys only to continue; and a load
 // end that leaves the keys as they were.
 #include "game/flow/QvgaScreens.h"
+#include "game/flow/layout/Layout.h"
 #include "game/flow/loading/LoadingScreenQvga.h"
+#include "game/flow/popup/Popup.h"
 #include "game/flow/touch/Pointer.h"
 #include "tests/game/flow/QvgaFlowFixture.h"
 #include "tests/game/flow/loading/StartupFixture.h"
@@ -238,6 +240,53 @@ TEST_F(QvgaLoadingScreenTest, TheEndOfALoadLeavesTheKeysAlone) {
         EXPECT_EQ(flow().transition.loadDone, 1);
         EXPECT_EQ((*zrlib().liveKeys)[kHeld] != 0, v->id == ProgramId::qvga);
         ZRLib::resetKeys();
+    }
+}
+
+TEST_F(QvgaLoadingScreenTest, TheContinuePromptTakesKeysOnlyAndStateTwentySixComesUnderTheRetriesMessage) {
+    struct Case {
+        const char* name;
+        const Variant* variant;
+        int32_t key; // -1: a tap
+        int32_t lives;
+        bool requested;
+        bool retriesMessage;
+    };
+    const Case cases[] = {
+        {"kelvra_vga: a tap", &turnedVga(), -1, 2, true, false},
+        {"kelvra_qvga: a tap", &qvgaVariant(), -1, 2, false, false},
+        {"kelvra_qvga: key 11 with retries", &qvgaVariant(), 11, 2, true, true},
+        {"kelvra_qvga: key 5 without", &qvgaVariant(), 5, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectVariant(*c.variant);
+        // One screen of one level-choice record (words 2 to 6); the menu's loading page has run its load.
+        ShortArray* table = flow().layout.layoutTable = newShortArray(12);
+        (*table)[0] = 2;
+        (*table)[1] = 7;
+        (*table)[2] = kLayoutSelection;
+        (*table)[3] = kSelectionLevel;
+        TransitionStart(kLoadKindNone);
+        TransitionState& t = flow().transition;
+        t.loadDone = 1;
+        t.loadingPageDone = 1;
+        t.stateAfterLoad = kStatePopupResult;
+        flow().machine.pendingState = -1;
+        flow().popup = PopupState{};
+        levels().play.livesLeft = c.lives;
+        ZRLib::resetKeys();
+        if (c.key >= 0)
+            VirtualKeyPress(c.key, kVirtualPress);
+        else
+            PointerReleased(100, 100);
+        LoadingScreenContinue(2);
+        EXPECT_EQ(flow().machine.pendingState, c.requested ? kStatePopupResult : -1);
+        EXPECT_EQ(flow().popup.popupUp, c.retriesMessage ? 1 : 0);
+        if (c.retriesMessage) {
+            EXPECT_EQ(flow().popup.popupTextId, 231);
+        }
+        PointerResetAll();
     }
 }
 
