@@ -122,11 +122,7 @@ bool StateSwitchStep(cGame* game) {
     return true;
 }
 
-void StateMachineStep(cGame* game) {
-    if (gameValues().flowForks.qvgaFlow) {
-        StateMachineStepQvga(game);
-        return;
-    }
+bool StateUpdatePaintStep(cGame* game, const PopupPaintRule& rule) {
     FlowStatics& f = flow();
     StateMachineState& m = f.machine;
     PopupState& popup = f.popup;
@@ -135,39 +131,46 @@ void StateMachineStep(cGame* game) {
         StateDispatch(game, message);
         return pendingException() == nullptr;
     };
-
-    // 1. Enter.
-    if (!StateEnterStep(game)) return;
-
-    // 2. Update and paint.
     if (popup.popupUp) {
         PopupKeys();
-        if (pendingException()) return;
-        if (m.repaintFlag || !popup.popupQuestion) {
-            if (!dispatch(kMsgPaint)) return;
+        if (pendingException()) return false;
+        if (m.repaintFlag || (rule.messageRepaints && !popup.popupQuestion)) {
+            if (!dispatch(kMsgPaint)) return false;
             m.repaintFlag = 0;
             if (popup.popupUp) {
                 PopupDraw(g);
-                if (popup.popupTextId == kPopupSoftkeyQuestion) SoftkeyBarDrawChecked(g);
+                rule.softkeys(g);
             }
         }
         if (!popup.popupUp) {
             // The state reads the answer without the key that closed the popup.
             ZRLib::resetKeys();
-            if (!dispatch(kMsgUpdate)) return;
+            if (!dispatch(kMsgUpdate)) return false;
         }
     } else {
-        if (!dispatch(kMsgUpdate)) return;
+        if (!dispatch(kMsgUpdate)) return false;
         if (!popup.popupUp) {
-            if (!dispatch(kMsgPaint)) return;
+            if (!dispatch(kMsgPaint)) return false;
             SoftkeyBarDraw(g);
         }
     }
+    return true;
+}
 
-    // 3. Switch and counters.
+void StateMachineStep(cGame* game) {
+    if (gameValues().flowForks.qvgaFlow) {
+        StateMachineStepQvga(game);
+        return;
+    }
+    // Over a popup, a message repaints the state below every frame, and only the softkey question
+    // shows the bar.
+    static constexpr PopupPaintRule kRule{.messageRepaints = true, .softkeys = [](Graphics* g) {
+                                              if (flow().popup.popupTextId == kPopupSoftkeyQuestion)
+                                                  SoftkeyBarDrawChecked(g);
+                                          }};
+    if (!StateEnterStep(game)) return;
+    if (!StateUpdatePaintStep(game, kRule)) return;
     if (!StateSwitchStep(game)) return;
-
-    // 4. After the state.
     CheatCodeKeys();
     CheatTouchCorners();
     SoundQueueFrameStep();

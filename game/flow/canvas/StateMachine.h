@@ -12,6 +12,7 @@
 namespace kelvra {
 
 class cGame;
+class javax_microedition_lcdui_Graphics;
 
 inline constexpr int32_t kMsgEnter = 0, kMsgUpdate = 1, kMsgPaint = 2, kMsgLeave = 3;
 // No frame advances the game by more than this.
@@ -45,5 +46,14 @@ void StateMachineStep(cGame* game);
 // answers false when an exception is pending, and the step then ends.
 bool StateEnterStep(cGame* game);
 bool StateSwitchStep(cGame* game);
+// The update and paint of a frame: while a popup is up, its keys in place of the update, and the state
+// painted with the popup over it when repaintFlag asks (and every frame under a message when
+// `messageRepaints`), then `softkeys` over the popup; the update once it closes, without the key that
+// closed it. Without a popup, the update, then the paint and the softkey bar unless one came up.
+struct PopupPaintRule {
+    bool messageRepaints;
+    void (*softkeys)(javax_microedition_lcdui_Graphics* g);
+};
+bool StateUpdatePaintStep(cGame* game, const PopupPaintRule& rule);
 
 } // namespace kelvra

@@ -207,16 +207,16 @@ void LoadingPlainBarDraw(Graphics* g, int32_t x, int32_t y, int32_t width, int32
     g->fillRect(x + 2, y + 2, fillWidth, fillHeight);
 }
 
-void State4Loading(cGame* game, int32_t message) {
+void LoadingScreenMessage(cGame* game, int32_t message, const LoadingScreenForm& form) {
     switch (message) {
     case kMsgEnter:
-        LoadingScreenEnter(true);
+        LoadingScreenEnter(form.restartReloadsTexts);
         break;
     case kMsgUpdate:
-        LoadingScreenUpdate(game, kTipPixelsPerSecond, true);
+        LoadingScreenUpdate(game, form.tipPixelsPerSecond, form.tapContinues);
         break;
     case kMsgPaint:
-        paint();
+        form.paint();
         break;
     case kMsgLeave:
         flow().transition.nextLoadKind = kLoadKindNone;
@@ -224,6 +224,14 @@ void State4Loading(cGame* game, int32_t message) {
     default:
         break;
     }
+}
+
+void State4Loading(cGame* game, int32_t message) {
+    static constexpr LoadingScreenForm kForm{.restartReloadsTexts = true,
+                                             .tipPixelsPerSecond = kTipPixelsPerSecond,
+                                             .tapContinues = true,
+                                             .paint = paint};
+    LoadingScreenMessage(game, message, kForm);
 }
 
 void LoadingScreenContinue(int32_t record) {

@@ -38,6 +38,15 @@ void LoadingPromptDraw(javax_microedition_lcdui_Graphics* g, int32_t x, int32_t 
 // draws nothing until that width reaches 1.
 void LoadingPlainBarDraw(javax_microedition_lcdui_Graphics* g, int32_t x, int32_t y, int32_t width,
                          int32_t height, int32_t fillHeight);
+// The state-4 handler for a program's form of the screen: enter, update, its paint, and a leave that
+// leaves no kind to run.
+struct LoadingScreenForm {
+    bool restartReloadsTexts;
+    int32_t tipPixelsPerSecond;
+    bool tapContinues;
+    void (*paint)();
+};
+void LoadingScreenMessage(cGame* game, int32_t message, const LoadingScreenForm& form);
 // LoadingScreenContinue's body; a tap continues only when `tapContinues`.
 void LoadingScreenContinueWith(int32_t record, bool tapContinues);
 

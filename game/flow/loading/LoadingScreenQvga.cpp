@@ -50,22 +50,11 @@ void paint() {
 } // namespace
 
 void State4LoadingQvga(cGame* game, int32_t message) {
-    switch (message) {
-    case kMsgEnter:
-        LoadingScreenEnter(false);
-        break;
-    case kMsgUpdate:
-        LoadingScreenUpdate(game, kTipPixelsPerSecond, false);
-        break;
-    case kMsgPaint:
-        paint();
-        break;
-    case kMsgLeave:
-        flow().transition.nextLoadKind = kLoadKindNone;
-        break;
-    default:
-        break;
-    }
+    static constexpr LoadingScreenForm kForm{.restartReloadsTexts = false,
+                                             .tipPixelsPerSecond = kTipPixelsPerSecond,
+                                             .tapContinues = false,
+                                             .paint = paint};
+    LoadingScreenMessage(game, message, kForm);
 }
 
 void LoadingScreenContinueQvga(int32_t record) {

@@ -1,12 +1,14 @@
 #pragma once
 // kelvra_qvga's front end in process: the 320 x 240 program selected over the flow fixture (its string
 // pool numbering included), a picture of that size to paint on, the known font in slots 1 and 2, texts by
-// id, and interface sprites whose frames are single flat boxes placed from the frame's origin.
+// id, the game's constant tables, and interface sprites whose frames are single flat boxes placed from the
+// frame's origin.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "classlib/vm/StaticClass.h"
+#include "game/ConstantTables.h"
 #include "game/levels/LevelsState.h"
 #include "gamelib/data/TextPack.h"
 #include "runtime/lang/String.h"
@@ -63,6 +65,8 @@ class QvgaFlowFixture : public FlowFixture {
         selectVariant(qvgaVariant());
         installSampleStringPool();
         LevelsStaticsReset();
+        ConstantTablesReset();
+        ASSERT_TRUE(cGameConstantTablesInit());
         clearTextStatics();
         TextStaticInit();
         CanvasState& c = flow().canvas;
@@ -79,6 +83,7 @@ class QvgaFlowFixture : public FlowFixture {
         game = newObject<cGame>();
     }
     void TearDown() override {
+        ConstantTablesReset();
         clearTextStatics();
         LevelsStaticsReset();
         getStaticClass().screen = ScreenStatics{};

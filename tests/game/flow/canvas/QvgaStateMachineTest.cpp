@@ -1,6 +1,5 @@
 // kelvra_qvga's state machine step and state request beside kelvra_vga's: what the state below a popup
 // receives, the softkey icons over a popup, and the retries-left message that comes before state 26.
-#include "game/ConstantTables.h"
 #include "game/flow/canvas/StateMachineQvga.h"
 #include "game/flow/popup/Popup.h"
 #include "game/flow/popup/PopupQvga.h"
@@ -15,16 +14,10 @@ class QvgaStateMachineTest : public QvgaFlowFixture {
   protected:
     void SetUp() override {
         QvgaFlowFixture::SetUp();
-        ConstantTablesReset();
-        ASSERT_TRUE(cGameConstantTablesInit());
         setTexts({{23, u"A"}, {231, u"AB %s0"}});
         // The icons place themselves: frame 61 up and right of its origin, frame 62 up and left.
         flow().canvas.layoutElementSprite =
             boxFramesSprite(63, {{61, 0, -10, 20, 10, kLeftIcon}, {62, -20, -10, 20, 10, kRightIcon}});
-    }
-    void TearDown() override {
-        ConstantTablesReset();
-        QvgaFlowFixture::TearDown();
     }
     // The program's numbering: its string pool and texts are built before each case.
     void use(const Variant& v) {

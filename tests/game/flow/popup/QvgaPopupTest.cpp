@@ -1,7 +1,6 @@
 // kelvra_qvga's popup beside kelvra_vga's: bodies wrapped at 270 pixels, text 212 without the lives
 // line, and the key rules (217 and the confirm keys, the last-try question's toggle, the completion
 // notice, cancelling a yes/no question, no stylus).
-#include "game/ConstantTables.h"
 #include "game/GameValues.h"
 #include "game/flow/popup/Popup.h"
 #include "game/flow/popup/PopupQvga.h"
@@ -15,15 +14,9 @@ class QvgaPopupTest : public QvgaFlowFixture {
   protected:
     void SetUp() override {
         QvgaFlowFixture::SetUp();
-        ConstantTablesReset();
-        ASSERT_TRUE(cGameConstantTablesInit());
         // Wide enough that kelvra_vga's body width (the box less 20) holds what 270 pixels do not.
         getStaticClass().screen.popupBoxWidth = 610;
         getStaticClass().screen.popupCentreY = 120;
-    }
-    void TearDown() override {
-        ConstantTablesReset();
-        QvgaFlowFixture::TearDown();
     }
     void use(const Variant& v) {
         selectVariant(v);
