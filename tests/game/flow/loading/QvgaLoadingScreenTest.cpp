@@ -42,19 +42,7 @@ class QvgaLoadingScreenTest : public StartupFixture {
         picture320 = picture(kQvgaWidth, kQvgaHeight, 0x123456);
         zrlib().currentGraphics = picture320->getGraphics();
     }
-    // Every tip the same text, prompt "C"; the load of `kind` entered towards the main menu.
-    void enter(const std::u16string& tip, int32_t kind = kLoadKindRelease) {
-        std::map<int, std::u16string> texts;
-        for (int id = 287; id <= 296; ++id)
-            texts[id] = tip;
-        texts[24] = u"C";
-        setTexts(texts);
-        PackLoadTextPack(String::initFromCString("/en"), 0);
-        flow().transition.nextLoadKind = kind;
-        flow().transition.stateAfterLoad = kStateMainMenu;
-        flow().machine.currentState = kStateLoading;
-        flow().machine.stateJustEntered = 1;
-    }
+    void enter(const std::u16string& tip) { releaseEnter(tip, 287); }
     // One paint of the screen at a step of the load.
     void paintAt(int32_t kind, int32_t step, int32_t count) {
         TransitionState& t = flow().transition;
