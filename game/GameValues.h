@@ -92,6 +92,14 @@ struct GameValues {
     std::array<int32_t, 7> soundPriorityList;
     // Per level, the text id a timed level event adds its number to (-1: no message).
     std::array<int32_t, 8> levelEventTextBase;
+    // The state machine, the popup and the loading screen: qvgaFlow runs kelvra_qvga's forks of them
+    // (its own step, state request, popup opening, keys and softkey icons, loading screen and continue
+    // prompt, a step driver that leaves the keys alone); retryPopupText is the message that shows the
+    // retries left, raised before state 26 while a retry is left (-1: none).
+    struct FlowForkValues {
+        bool qvgaFlow;
+        int32_t retryPopupText;
+    } flowForks;
     // The triggers and the play updates: how far a barrier pushes the hero out (pixels), how fast the
     // level text rises (pixels a second), the softkeys a skipped sequence leaves, whether trigger kinds 18
     // and 19 play and stop the level's sound cues, the screen the play-mode-1 trigger check covers (0: the

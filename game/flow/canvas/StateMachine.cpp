@@ -3,7 +3,9 @@
 #include <array>
 #include <bitset>
 
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
+#include "game/flow/canvas/StateMachineQvga.h"
 #include "game/flow/menus/SoftkeyBar.h"
 #include "game/flow/popup/Popup.h"
 #include "game/levels/progress/HiddenSequences.h"
@@ -44,6 +46,14 @@ void StateHandlersClear() {
 }
 
 void StateRequest(int32_t state) {
+    if (gameValues().flowForks.qvgaFlow) {
+        StateRequestQvga(state);
+        return;
+    }
+    StateRequestStore(state);
+}
+
+void StateRequestStore(int32_t state) {
     StateMachineState& m = flow().machine;
     m.pendingState = state;
     m.stateSwitchRequested = 1;
@@ -83,7 +93,36 @@ bool FrameUpdate(cGame* game) {
     return pendingException() != nullptr;
 }
 
-void StateMachineStep(cGame* game) {
+bool StateEnterStep(cGame* game) {
+    StateMachineState& m = flow().machine;
+    if (!m.stateJustEntered) return true;
+    m.stateJustEntered = 0;
+    m.stateFrames = 0;
+    m.stateTime = 0;
+    StateDispatch(game, kMsgEnter);
+    return pendingException() == nullptr;
+}
+
+bool StateSwitchStep(cGame* game) {
+    FlowStatics& f = flow();
+    StateMachineState& m = f.machine;
+    // The target is read after the leave, so a request made there replaces it.
+    if (m.stateSwitchRequested) {
+        StateDispatch(game, kMsgLeave);
+        if (pendingException()) return false;
+        m.stateSwitchRequested = 0;
+        m.previousState =
+            m.currentState == kStatePause && f.menus.resultsDone ? kStateLevelEnd : m.currentState;
+        m.stateJustEntered = 1;
+        m.currentState = m.pendingState;
+        m.pendingState = -1;
+    }
+    m.stateFrames = jint::add(m.stateFrames, 1);
+    m.stateTime = jint::add(m.stateTime, zrlib().frameDelta);
+    return true;
+}
+
+bool StateUpdatePaintStep(cGame* game, const PopupPaintRule& rule) {
     FlowStatics& f = flow();
     StateMachineState& m = f.machine;
     PopupState& popup = f.popup;
@@ -92,56 +131,46 @@ void StateMachineStep(cGame* game) {
         StateDispatch(game, message);
         return pendingException() == nullptr;
     };
-
-    // 1. Enter.
-    if (m.stateJustEntered) {
-        m.stateJustEntered = 0;
-        m.stateFrames = 0;
-        m.stateTime = 0;
-        if (!dispatch(kMsgEnter)) return;
-    }
-
-    // 2. Update and paint.
     if (popup.popupUp) {
         PopupKeys();
-        if (pendingException()) return;
-        if (m.repaintFlag || !popup.popupQuestion) {
-            if (!dispatch(kMsgPaint)) return;
+        if (pendingException()) return false;
+        if (m.repaintFlag || (rule.messageRepaints && !popup.popupQuestion)) {
+            if (!dispatch(kMsgPaint)) return false;
             m.repaintFlag = 0;
             if (popup.popupUp) {
                 PopupDraw(g);
-                if (popup.popupTextId == kPopupSoftkeyQuestion) SoftkeyBarDrawChecked(g);
+                rule.softkeys(g);
             }
         }
         if (!popup.popupUp) {
             // The state reads the answer without the key that closed the popup.
             ZRLib::resetKeys();
-            if (!dispatch(kMsgUpdate)) return;
+            if (!dispatch(kMsgUpdate)) return false;
         }
     } else {
-        if (!dispatch(kMsgUpdate)) return;
+        if (!dispatch(kMsgUpdate)) return false;
         if (!popup.popupUp) {
-            if (!dispatch(kMsgPaint)) return;
+            if (!dispatch(kMsgPaint)) return false;
             SoftkeyBarDraw(g);
         }
     }
+    return true;
+}
 
-    // 3. Switch. The target is read after the leave, so a request made there replaces it.
-    if (m.stateSwitchRequested) {
-        if (!dispatch(kMsgLeave)) return;
-        m.stateSwitchRequested = 0;
-        m.previousState =
-            m.currentState == kStatePause && f.menus.resultsDone ? kStateLevelEnd : m.currentState;
-        m.stateJustEntered = 1;
-        m.currentState = m.pendingState;
-        m.pendingState = -1;
+void StateMachineStep(cGame* game) {
+    if (gameValues().flowForks.qvgaFlow) {
+        StateMachineStepQvga(game);
+        return;
     }
-
-    // 4. Counters.
-    m.stateFrames = jint::add(m.stateFrames, 1);
-    m.stateTime = jint::add(m.stateTime, zrlib().frameDelta);
-
-    // 5. After the state.
+    // Over a popup, a message repaints the state below every frame, and only the softkey question
+    // shows the bar.
+    static constexpr PopupPaintRule kRule{.messageRepaints = true, .softkeys = [](Graphics* g) {
+                                              if (flow().popup.popupTextId == kPopupSoftkeyQuestion)
+                                                  SoftkeyBarDrawChecked(g);
+                                          }};
+    if (!StateEnterStep(game)) return;
+    if (!StateUpdatePaintStep(game, kRule)) return;
+    if (!StateSwitchStep(game)) return;
     CheatCodeKeys();
     CheatTouchCorners();
     SoundQueueFrameStep();

@@ -12,6 +12,7 @@
 namespace kelvra {
 
 class cGame;
+class javax_microedition_lcdui_Graphics;
 
 inline constexpr int32_t kMsgEnter = 0, kMsgUpdate = 1, kMsgPaint = 2, kMsgLeave = 3;
 // No frame advances the game by more than this.
@@ -30,6 +31,8 @@ void StateHandlerRegister(int32_t state, StateHandler handler);
 void StateHandlersClear();
 
 void StateRequest(int32_t state);
+// The pending state stored and the switch flag raised, with no program's additions.
+void StateRequestStore(int32_t state);
 // Previous and pending state -1, no switch requested, just entered, counters 0 (the current state is
 // left to the caller).
 void StateMachineReset();
@@ -38,5 +41,19 @@ void StateMachineReset();
 bool FrameUpdate(cGame* game);
 void StateDispatch(cGame* game, int32_t message);
 void StateMachineStep(cGame* game);
+// The parts of the step both programs share: the enter message after a switch (counters cleared first),
+// and the pending switch (leave message, then the states moved on) with the counters of the frame. Each
+// answers false when an exception is pending, and the step then ends.
+bool StateEnterStep(cGame* game);
+bool StateSwitchStep(cGame* game);
+// The update and paint of a frame: while a popup is up, its keys in place of the update, and the state
+// painted with the popup over it when repaintFlag asks (and every frame under a message when
+// `messageRepaints`), then `softkeys` over the popup; the update once it closes, without the key that
+// closed it. Without a popup, the update, then the paint and the softkey bar unless one came up.
+struct PopupPaintRule {
+    bool messageRepaints;
+    void (*softkeys)(javax_microedition_lcdui_Graphics* g);
+};
+bool StateUpdatePaintStep(cGame* game, const PopupPaintRule& rule);
 
 } // namespace kelvra

@@ -7,6 +7,8 @@
 #include "game/flow/canvas/GameCanvas.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/flow/layout/Layout.h"
+#include "game/flow/loading/LoadingScreenParts.h"
+#include "game/flow/loading/LoadingScreenQvga.h"
 #include "game/flow/loading/Transition.h"
 #include "game/flow/text/BitmapText.h"
 #include "game/flow/touch/Pointer.h"
@@ -29,29 +31,19 @@ constexpr int32_t kBarWidth = 351, kBarHeight = 35;
 constexpr int32_t kTipTop = 150, kTipBoxHeight = 130;
 constexpr int32_t kTipCount = 10;
 constexpr int32_t kTipWaitMs = 2000, kTipPixelsPerSecond = 24;
-constexpr int32_t kContinuePrompt = 24;
-constexpr int32_t kBarFrame = 57, kBarFullFrame = 58, kBarFullX = 145, kBarX = 150;
+constexpr int32_t kBarFullX = 145, kBarX = 150;
 constexpr int32_t kKeyConfirm = 5, kKeyCentre = 11;
-constexpr int32_t kAnchorHCentre = 1, kAnchorCentre = 3;
+constexpr int32_t kAnchorHCentre = 1;
 // The layout sprites' pack entries; the element sprite caches palette 0 only.
 constexpr int32_t kLayoutBackgroundEntry = 0, kLayoutElementEntry = 1, kLayoutPaletteMask = 1;
 
-bool releaseKind(int32_t kind) {
-    return kind == kLoadKindRelease || kind == kLoadKindReleaseMode1;
-}
-
 int32_t progressWidth() {
-    const TransitionState& t = flow().transition;
-    if (t.loadStepCount <= 0) return kBarWidth;
-    return std::min(t.loadStep * kBarWidth / t.loadStepCount, kBarWidth);
+    return LoadingBarWidth(kBarWidth);
 }
 
 void drawPlainBar(Graphics* g) {
     const ScreenStatics& s = getStaticClass().screen;
-    g->setColor(0xFFFFFF);
-    g->drawRect(s.loadingBarX, s.loadingBarY, kBarWidth, kBarHeight);
-    g->setColor(0x08F8F8);
-    g->fillRect(s.loadingBarX + 2, s.loadingBarY + 2, progressWidth() - 3, 32);
+    LoadingPlainBarDraw(g, s.loadingBarX, s.loadingBarY, kBarWidth, kBarHeight, kBarHeight - 3);
 }
 
 // The layout sprites, loaded on demand for the release screen.
@@ -72,31 +64,6 @@ void layoutSpritesLoad(int32_t kind) {
     dropPendingException();
 }
 
-void drawTip(Graphics* g) {
-    FlowStatics& f = flow();
-    TransitionState& t = f.transition;
-    ASprite* font1 = FontInSlot(1);
-    String* tip = zrtext::getString(t.loadingTipText);
-    if (!font1 || !tip) return;
-    const int32_t boxWidth = getStaticClass().screen.menuBoxWidth;
-    const int32_t w = f.canvas.screenWidth, h = f.canvas.screenHeight;
-    g->setClip((w - boxWidth) / 2, kTipTop, boxWidth, kTipBoxHeight);
-    ShortArray* table = TextWrap(font1, tip, boxWidth);
-    const int32_t n = table ? (*table)[0] : 0;
-    const int32_t lineHeight = font1->getFontHeight(), spacing = font1->getLineSpacing();
-    if (t.levelTextStill && (n - 1) * spacing + n * lineHeight > kTipBoxHeight) {
-        t.levelTextStill = 0;
-        t.levelTextScrollStart = f.machine.stateTime;
-    }
-    if (table)
-        TextBoxDraw(font1, g, tip, table, w / 2, kTipTop + t.loadingTipScroll, 0, -1, kAnchorHCentre, -1);
-    if (t.loadingTipScroll <= -(n * lineHeight + (n - 1) * spacing)) {
-        t.loadingTipScroll = kTipBoxHeight;
-        t.loadingTipScrollRemainder = 0;
-    }
-    g->setClip(0, 0, w, h);
-}
-
 void drawReleaseScreen(Graphics* g) {
     FlowStatics& f = flow();
     CanvasState& c = f.canvas;
@@ -107,60 +74,19 @@ void drawReleaseScreen(Graphics* g) {
         return;
     }
     SpriteFrameDraw(c.layoutBackgroundSprite, g, 0, 0, 0, 0, 0, 0);
-    drawTip(g);
+    const int32_t boxWidth = getStaticClass().screen.menuBoxWidth;
+    LoadingTipDraw(g, {.x = (c.screenWidth - boxWidth) / 2,
+                       .y = kTipTop,
+                       .width = boxWidth,
+                       .height = kTipBoxHeight,
+                       .centreX = c.screenWidth / 2});
     const int32_t y = getStaticClass().screen.loadingSpriteBarY;
     if (!t.loadDone) {
-        SpriteFrameDraw(c.layoutElementSprite, g, kBarFrame, kBarX, y, 0, 0, 0);
+        SpriteFrameDraw(c.layoutElementSprite, g, kLoadingBarFrame, kBarX, y, 0, 0, 0);
         g->setClip(kBarFullX, y, progressWidth(), kBarHeight);
-        SpriteFrameDraw(c.layoutElementSprite, g, kBarFullFrame, kBarFullX, y, 0, 0, 0);
-    } else if (zrlib().frameCount % 10 < 5) {
-        if (ASprite* font2 = FontInSlot(2))
-            StringDrawSimple(font2, g, zrtext::getString(kContinuePrompt), c.screenWidth / 2,
-                             c.screenHeight - c.screenHeight / 8, kAnchorCentre, false);
-    }
-}
-
-void enter() {
-    FlowStatics& f = flow();
-    TransitionState& t = f.transition;
-    SoftkeysSet(-1, -1, 0);
-    if (gameSound().gameSoundEnabled) GameSoundStopAll();
-    if (t.nextLoadKind == kLoadKindRestart)
-        LanguageTextPackLoad(f.canvas.gameInstance ? f.canvas.gameInstance->languageIndex : 0);
-    TransitionStart(t.nextLoadKind);
-    f.menus.resultsDone = 0;
-    if (f.canvas.imageSlots && f.canvas.imageSlots->length() > 0) (*f.canvas.imageSlots)[0] = nullptr;
-    t.loadingTipText = gameValues().texts.firstLoadingTip + ZRLib::random(0, kTipCount);
-    t.levelTextStill = 1;
-    t.loadingTipScroll = 0;
-    t.loadingTipScrollRemainder = 0;
-}
-
-// The tip rises at 24 pixels a second after its wait; the part of a pixel not yet moved is kept, so
-// the speed does not depend on the frame time.
-void scrollTip() {
-    FlowStatics& f = flow();
-    TransitionState& t = f.transition;
-    if (t.levelTextStill) return;
-    const int32_t rate = f.machine.stateTime - t.levelTextScrollStart < kTipWaitMs ? 0 : kTipPixelsPerSecond;
-    const int32_t moved = t.loadingTipScrollRemainder + zrlib().frameDelta * rate;
-    t.loadingTipScroll -= moved / 1000;
-    t.loadingTipScrollRemainder = moved % 1000;
-}
-
-void update(cGame* game) {
-    TransitionState& t = flow().transition;
-    if (releaseKind(t.loadKind)) scrollTip();
-    LoadStepDriver(game);
-    if (!t.loadDone) return;
-    if (releaseKind(t.loadKind)) {
-        if (!ZRLib::isKeyPressed(kKeyCentre) && !ZRLib::isKeyPressed(kKeyConfirm) && !PointerIsReleased())
-            return;
-        PointerReleaseConsume();
-        TransitionEnd();
-        if (gameSound().gameSoundEnabled) GameSoundPlay(kGameSoundMenuMusic);
+        SpriteFrameDraw(c.layoutElementSprite, g, kLoadingBarFullFrame, kBarFullX, y, 0, 0, 0);
     } else {
-        TransitionEnd();
+        LoadingPromptDraw(g, c.screenWidth / 2, c.screenHeight - c.screenHeight / 8);
     }
 }
 
@@ -176,7 +102,7 @@ void paint() {
         // The restart screen's scan band and layout come with the interface layouts.
         if (f.canvas.layoutBackgroundSprite)
             SpriteFrameDraw(f.canvas.layoutBackgroundSprite, g, 0, 0, 0, 0, 0, 0);
-    } else if (releaseKind(f.transition.loadKind)) {
+    } else if (LoadingReleaseKind(f.transition.loadKind)) {
         drawReleaseScreen(g);
     } else {
         drawPlainBar(g);
@@ -185,16 +111,112 @@ void paint() {
 
 } // namespace
 
-void State4Loading(cGame* game, int32_t message) {
+bool LoadingReleaseKind(int32_t kind) {
+    return kind == kLoadKindRelease || kind == kLoadKindReleaseMode1;
+}
+
+int32_t LoadingBarWidth(int32_t full) {
+    const TransitionState& t = flow().transition;
+    if (t.loadStepCount <= 0) return full;
+    return std::min(t.loadStep * full / t.loadStepCount, full);
+}
+
+void LoadingScreenEnter(bool restartReloadsTexts) {
+    FlowStatics& f = flow();
+    TransitionState& t = f.transition;
+    SoftkeysSet(-1, -1, 0);
+    if (gameSound().gameSoundEnabled) GameSoundStopAll();
+    if (restartReloadsTexts && t.nextLoadKind == kLoadKindRestart)
+        LanguageTextPackLoad(f.canvas.gameInstance ? f.canvas.gameInstance->languageIndex : 0);
+    TransitionStart(t.nextLoadKind);
+    f.menus.resultsDone = 0;
+    if (f.canvas.imageSlots && f.canvas.imageSlots->length() > 0) (*f.canvas.imageSlots)[0] = nullptr;
+    t.loadingTipText = gameValues().texts.firstLoadingTip + ZRLib::random(0, kTipCount);
+    t.levelTextStill = 1;
+    t.loadingTipScroll = 0;
+    t.loadingTipScrollRemainder = 0;
+}
+
+// The part of a pixel not yet moved is kept, so the speed does not depend on the frame time.
+void LoadingTipScroll(int32_t pixelsPerSecond) {
+    FlowStatics& f = flow();
+    TransitionState& t = f.transition;
+    if (t.levelTextStill) return;
+    const int32_t rate = f.machine.stateTime - t.levelTextScrollStart < kTipWaitMs ? 0 : pixelsPerSecond;
+    const int32_t moved = t.loadingTipScrollRemainder + zrlib().frameDelta * rate;
+    t.loadingTipScroll -= moved / 1000;
+    t.loadingTipScrollRemainder = moved % 1000;
+}
+
+void LoadingScreenUpdate(cGame* game, int32_t tipPixelsPerSecond, bool tapContinues) {
+    TransitionState& t = flow().transition;
+    if (LoadingReleaseKind(t.loadKind)) LoadingTipScroll(tipPixelsPerSecond);
+    LoadStepDriver(game);
+    if (!t.loadDone) return;
+    if (LoadingReleaseKind(t.loadKind)) {
+        const bool tapped = tapContinues && PointerIsReleased();
+        if (!ZRLib::isKeyPressed(kKeyCentre) && !ZRLib::isKeyPressed(kKeyConfirm) && !tapped) return;
+        if (tapContinues) PointerReleaseConsume();
+        TransitionEnd();
+        if (gameSound().gameSoundEnabled) GameSoundPlay(kGameSoundMenuMusic);
+    } else {
+        TransitionEnd();
+    }
+}
+
+void LoadingTipDraw(Graphics* g, const LoadingTipBox& box) {
+    FlowStatics& f = flow();
+    TransitionState& t = f.transition;
+    ASprite* font1 = FontInSlot(1);
+    String* tip = zrtext::getString(t.loadingTipText);
+    if (!font1 || !tip) return;
+    const int32_t w = f.canvas.screenWidth, h = f.canvas.screenHeight;
+    g->setClip(box.x, box.y, box.width, box.height);
+    ShortArray* table = TextWrap(font1, tip, box.width);
+    const int32_t n = table ? (*table)[0] : 0;
+    const int32_t lineHeight = font1->getFontHeight(), spacing = font1->getLineSpacing();
+    const int32_t wrappedHeight = n * lineHeight + (n - 1) * spacing;
+    if (t.levelTextStill && wrappedHeight > box.height) {
+        t.levelTextStill = 0;
+        t.levelTextScrollStart = f.machine.stateTime;
+    }
+    if (table)
+        TextBoxDraw(font1, g, tip, table, box.centreX, box.y + t.loadingTipScroll, 0, -1, kAnchorHCentre, -1);
+    if (t.loadingTipScroll <= -wrappedHeight) {
+        t.loadingTipScroll = box.height;
+        t.loadingTipScrollRemainder = 0;
+    }
+    g->setClip(0, 0, w, h);
+}
+
+void LoadingPromptDraw(Graphics* g, int32_t x, int32_t y) {
+    constexpr int32_t kContinuePrompt = 24, kAnchorCentre = 3;
+    if (zrlib().frameCount % 10 >= 5) return;
+    if (ASprite* font2 = FontInSlot(2))
+        StringDrawSimple(font2, g, zrtext::getString(kContinuePrompt), x, y, kAnchorCentre, false);
+}
+
+void LoadingPlainBarDraw(Graphics* g, int32_t x, int32_t y, int32_t width, int32_t height,
+                         int32_t fillHeight) {
+    g->setColor(0xFFFFFF);
+    g->drawRect(x, y, width, height);
+    // The fill is narrower than the progress: at the start of a load its width is below 1.
+    const int32_t fillWidth = LoadingBarWidth(width) - 3;
+    if (fillWidth < 1) return;
+    g->setColor(0x08F8F8);
+    g->fillRect(x + 2, y + 2, fillWidth, fillHeight);
+}
+
+void LoadingScreenMessage(cGame* game, int32_t message, const LoadingScreenForm& form) {
     switch (message) {
     case kMsgEnter:
-        enter();
+        LoadingScreenEnter(form.restartReloadsTexts);
         break;
     case kMsgUpdate:
-        update(game);
+        LoadingScreenUpdate(game, form.tipPixelsPerSecond, form.tapContinues);
         break;
     case kMsgPaint:
-        paint();
+        form.paint();
         break;
     case kMsgLeave:
         flow().transition.nextLoadKind = kLoadKindNone;
@@ -204,24 +226,43 @@ void State4Loading(cGame* game, int32_t message) {
     }
 }
 
+void State4Loading(cGame* game, int32_t message) {
+    static constexpr LoadingScreenForm kForm{.restartReloadsTexts = true,
+                                             .tipPixelsPerSecond = kTipPixelsPerSecond,
+                                             .tapContinues = true,
+                                             .paint = paint};
+    LoadingScreenMessage(game, message, kForm);
+}
+
 void LoadingScreenContinue(int32_t record) {
+    if (gameValues().flowForks.qvgaFlow) {
+        LoadingScreenContinueQvga(record);
+        return;
+    }
+    LoadingScreenContinueWith(record, true);
+}
+
+void LoadingScreenContinueWith(int32_t record, bool tapContinues) {
     if (LayoutRecordSelectionKind(record) != kSelectionLevel) return;
     FlowStatics& f = flow();
     TransitionState& t = f.transition;
     const bool confirm =
         ZRLib::getFirstKeyPressed() == kKeyConfirm || ZRLib::getFirstKeyPressed() == kKeyCentre;
+    const bool tapped = tapContinues && PointerIsReleased();
     if (t.loadingPageWait || f.layout.loadConfirmFirst) {
-        if (!confirm && !PointerIsReleased()) return;
-        PointerReleaseConsume();
-        PointerState& p = f.pointer;
-        p.pointerDragX = kPointerNone;
-        p.pointerDragY = kPointerNone;
+        if (!confirm && !tapped) return;
+        if (tapContinues) {
+            PointerReleaseConsume();
+            PointerState& p = f.pointer;
+            p.pointerDragX = kPointerNone;
+            p.pointerDragY = kPointerNone;
+        }
         t.loadingPageWait = 0;
         f.layout.loadConfirmFirst = 0;
         LayoutTextRestart();
     } else if (t.loadingPageDone) {
-        if (confirm || PointerIsReleased()) {
-            PointerReleaseConsume();
+        if (confirm || tapped) {
+            if (tapContinues) PointerReleaseConsume();
             TransitionEnd();
         }
     } else {

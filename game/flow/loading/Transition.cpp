@@ -1,11 +1,12 @@
 #include "game/flow/loading/Transition.h"
 
 #include "classlib/io/ResourceArchive.h"
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/GameCanvas.h"
 #include "game/flow/canvas/StateMachine.h"
-#include "game/flow/touch/Pointer.h"
 #include "game/flow/layout/Layout.h"
+#include "game/flow/touch/Pointer.h"
 #include "game/levels/loading/LevelLoad.h"
 #include "gamelib/data/Pack.h"
 #include "gamelib/data/TextPack.h"
@@ -197,7 +198,8 @@ void LoadStepDriver(cGame* game) {
     if (t.loadStep >= t.loadStepCount) {
         flow().overlays.key17ActionBlocked = 0;
         t.loadDone = 1;
-        PointerResetAll();
+        // kelvra_qvga has no stylus, and its keys stay as they were.
+        if (!gameValues().flowForks.qvgaFlow) PointerResetAll();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "game/flow/loading/Transition.h"
 #include "game/flow/menus/MenuList.h"
 #include "game/flow/menus/SoftkeyBar.h"
+#include "game/flow/popup/PopupQvga.h"
 #include "game/flow/text/BitmapText.h"
 #include "game/flow/touch/Pointer.h"
 #include "game/levels/LevelsState.h"
@@ -60,19 +61,8 @@ bool singleAnswer() {
            flow().machine.currentState != kStatePause && levels().play.livesLeft <= 0;
 }
 
-// The popup body wrapped to the box and measured; the next paint shows it.
 void wrapBody() {
-    FlowStatics& f = flow();
-    PopupState& p = f.popup;
-    ASprite* font = fontIn(kMenuFontSlot);
-    const int32_t width = getStaticClass().screen.popupBoxWidth - kBodyMargin;
-    p.popupWrappedText = font ? PopupTextWrap(font, p.popupText, width) : p.popupText;
-    p.popupTextHeight = 0;
-    if (font && p.popupWrappedText) {
-        StringSize(font, p.popupWrappedText, nullptr);
-        p.popupTextHeight = f.text.textHeight;
-    }
-    f.machine.repaintFlag = 1;
+    PopupBodyWrap(getStaticClass().screen.popupBoxWidth - kBodyMargin);
 }
 
 // Height of an answer (text 6 in font 2): the touch rows and the row plates sit by it.
@@ -148,12 +138,26 @@ void backToMainMenu() {
 
 } // namespace
 
+void PopupBodyWrap(int32_t width) {
+    FlowStatics& f = flow();
+    PopupState& p = f.popup;
+    ASprite* font = fontIn(kMenuFontSlot);
+    p.popupWrappedText = font ? PopupTextWrap(font, p.popupText, width) : p.popupText;
+    p.popupTextHeight = 0;
+    if (font && p.popupWrappedText) {
+        StringSize(font, p.popupWrappedText, nullptr);
+        p.popupTextHeight = f.text.textHeight;
+    }
+    f.machine.repaintFlag = 1;
+}
+
 int32_t PopupAnswerText(int32_t label) {
     if (!gameValues().popupSoftkeyTexts) return label;
     return PopupSoftkeyTextQvga(label, flow().machine.currentState);
 }
 
-void PopupShow(int32_t textId, int32_t selected, int32_t cancelAllowed, int32_t yesText, int32_t noText) {
+void PopupQuestionSet(int32_t textId, int32_t selected, int32_t cancelAllowed, int32_t yesText,
+                      int32_t noText) {
     PopupState& p = flow().popup;
     p.popupCancelAllowed = cancelAllowed != 0 ? 1 : 0;
     p.popupQuestion = 1;
@@ -162,6 +166,15 @@ void PopupShow(int32_t textId, int32_t selected, int32_t cancelAllowed, int32_t 
     p.popupNoText = noText;
     p.popupText = textOrEmpty(textId);
     p.popupSelection = p.popupDefaultSelection = selected;
+}
+
+void PopupShow(int32_t textId, int32_t selected, int32_t cancelAllowed, int32_t yesText, int32_t noText) {
+    if (gameValues().flowForks.qvgaFlow) {
+        PopupShowQvga(textId, selected, cancelAllowed, yesText, noText);
+        return;
+    }
+    PopupQuestionSet(textId, selected, cancelAllowed, yesText, noText);
+    PopupState& p = flow().popup;
     if (textId == kPopupContinue)
         p.popupText = p.popupText->concat(pooled(pool::kLineFeed))
                           ->concat(textOrEmpty(kLivesText))
@@ -179,15 +192,26 @@ void PopupTextSetup(int32_t textId) {
     p.popupQuestion = 0;
     p.popupTextId = textId;
     p.popupText = textOrEmpty(textId);
+    if (textId == gameValues().flowForks.retryPopupText)
+        if (String* counted = formatTextWithNumber(p.popupText, String::valueOf(levels().play.livesLeft)))
+            p.popupText = counted;
     wrapBody();
 }
 
 void PopupTextSet(String* text) {
+    if (gameValues().flowForks.qvgaFlow) {
+        PopupTextSetQvga(text);
+        return;
+    }
+    PopupMessageSet(text);
+    wrapBody();
+}
+
+void PopupMessageSet(String* text) {
     PopupState& p = flow().popup;
     p.popupText = text ? text : pooled(pool::kEmpty);
     p.popupQuestion = 0;
     p.popupTextId = -1;
-    wrapBody();
 }
 
 String* PopupTextWrap(ASprite* font, String* text, int32_t width) {
@@ -208,14 +232,26 @@ String* PopupTextWrap(ASprite* font, String* text, int32_t width) {
 }
 
 void PopupKeys() {
-    FlowStatics& f = flow();
-    PopupState& p = f.popup;
-    if (zrlib().resumed.load()) {
-        p.popupSelection = p.popupDefaultSelection;
-        f.machine.repaintFlag = 1;
+    if (gameValues().flowForks.qvgaFlow) {
+        PopupKeysQvga();
         return;
     }
+    if (PopupResumeReset()) return;
     PopupPointerInput();
+    PopupKeyRules();
+}
+
+bool PopupResumeReset() {
+    if (!zrlib().resumed.load()) return false;
+    PopupState& p = flow().popup;
+    p.popupSelection = p.popupDefaultSelection;
+    flow().machine.repaintFlag = 1;
+    return true;
+}
+
+void PopupKeyRules() {
+    FlowStatics& f = flow();
+    PopupState& p = f.popup;
     const int32_t key = ZRLib::getFirstKeyPressed();
     const bool softkeyQuestion = p.popupTextId == kPopupSoftkeyQuestion;
     if (p.popupQuestion && !softkeyQuestion && !singleAnswer() &&

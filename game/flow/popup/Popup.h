@@ -28,17 +28,29 @@ inline constexpr int32_t kStatePopupResult = 26;
 // Fills the question's fields; the caller raises it (transitionStyle 2).
 void PopupShow(int32_t textId, int32_t selected, int32_t cancelAllowed, int32_t yesText, int32_t noText);
 void PopupShowSimple(int32_t textId, int32_t selected, bool cancel);
+// The question's fields as PopupShow fills them, before its body is composed and wrapped.
+void PopupQuestionSet(int32_t textId, int32_t selected, int32_t cancelAllowed, int32_t yesText,
+                      int32_t noText);
 // The text the painter fetches for a stored answer label: the label itself, or where the program maps
 // labels, its softkey text in the current game state.
 int32_t PopupAnswerText(int32_t label);
-// Fill a message's fields; the caller sets popupUp.
+// Fill a message's fields; the caller sets popupUp. The retries-left message (GameValues::flowForks)
+// gets the retries left in place of its first parameter.
 void PopupTextSetup(int32_t textId);
 void PopupTextSet(String* text);
+// PopupTextSet's fields for a ready text, before the body is wrapped.
+void PopupMessageSet(String* text);
+// The body wrapped with font 2 at `width` and measured; raises repaintFlag, so the next paint shows it.
+void PopupBodyWrap(int32_t width);
 // The text rebuilt with string constant 45 at every wrap point, except where a line feed starts a line.
 String* PopupTextWrap(ASprite* font, String* text, int32_t width);
 
 // Reads the frame's keys and touches in place of the state while the popup is up.
 void PopupKeys();
+// The parts of PopupKeys both programs share: after a resume the selection goes back to its default and
+// the frame ends (true); the key rules (toggle, confirm, cancel) read the frame's first key.
+bool PopupResumeReset();
+void PopupKeyRules();
 void PopupPointerInput();
 void PopupDraw(javax_microedition_lcdui_Graphics* g);
 void PopupAnswerPressedDraw();

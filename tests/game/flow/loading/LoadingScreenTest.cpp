@@ -29,19 +29,7 @@ class LoadingScreenTest : public StartupFixture {
         ByteArray* data = toByteArray(bytes);
         return sprite->load(data, 0, 0xFFFFFF, true) ? sprite : nullptr;
     }
-    // Every tip the same text; the text pack is loaded and the release (kind 4) entered.
-    void release(const std::u16string& tip) {
-        std::map<int, std::u16string> texts;
-        for (int id = 289; id <= 298; ++id)
-            texts[id] = tip;
-        texts[24] = u"C";
-        setTexts(texts);
-        PackLoadTextPack(String::initFromCString("/en"), 0);
-        flow().transition.nextLoadKind = kLoadKindRelease;
-        flow().transition.stateAfterLoad = kStateMainMenu;
-        flow().machine.currentState = kStateLoading;
-        flow().machine.stateJustEntered = 1;
-    }
+    void release(const std::u16string& tip) { releaseEnter(tip, 289); }
 };
 
 TEST_F(LoadingScreenTest, ATipThatFitsNeverScrolls) {

@@ -111,6 +111,21 @@ class StartupFixture : public FlowFixture {
 
     Image* screen() const { return flow().canvas.offscreenImage; }
 
+    // The ten tips from `firstTip` all `tip`, the prompt "C", the text pack loaded and the release (kind
+    // 4) entered towards the main menu.
+    static void releaseEnter(const std::u16string& tip, int32_t firstTip) {
+        std::map<int, std::u16string> texts;
+        for (int id = firstTip; id < firstTip + 10; ++id)
+            texts[id] = tip;
+        texts[24] = u"C";
+        setTexts(texts);
+        PackLoadTextPack(String::initFromCString("/en"), 0);
+        flow().transition.nextLoadKind = kLoadKindRelease;
+        flow().transition.stateAfterLoad = kStateMainMenu;
+        flow().machine.currentState = kStateLoading;
+        flow().machine.stateJustEntered = 1;
+    }
+
     Velkaroth* midlet = nullptr;
     // Set to false before SetUp to start without the sound pack.
     bool serveSounds = true;
