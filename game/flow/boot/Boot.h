@@ -29,4 +29,27 @@ bool MathTablesLoad(String* pack, int32_t a, int32_t b, std::string* why = nullp
 // Registers states 1 and 2.
 void BootRegister();
 
+// Pieces of state 2 that each program's splash runs.
+// The start-up packs, with font 1 keeping the palettes of `font1PaletteMask` cached.
+void StartupLoadEnter(cGame* game, int32_t font1PaletteMask);
+// Font 0 (the logo) and both splash pictures dropped.
+void StartupLoadLeave();
+// One splash page: its picture centred at (imageX, imageY), its text wrapped to wrapWidth with the font's
+// palette `palette` (when it has it), drawn at (textX, textY) by `anchor`.
+struct SplashPage {
+    int32_t imageX, imageY;
+    int32_t text;
+    int32_t palette;
+    int32_t wrapWidth;
+    int32_t textX, textY;
+    int32_t anchor;
+};
+// On white: the logo centred until logoUntil ms of the state, then the first page until firstPageUntil,
+// then the second.
+struct SplashLayout {
+    int32_t logoUntil, firstPageUntil;
+    SplashPage first, second;
+};
+void SplashPaint(const SplashLayout& layout);
+
 } // namespace kelvra

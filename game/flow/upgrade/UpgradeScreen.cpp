@@ -88,7 +88,9 @@ IntArray* bestPointsRow() {
     return static_cast<IntArray*>((*rows)[p.difficulty]);
 }
 
-void enter() {
+} // namespace
+
+void UpgradeScreenEnter() {
     UpgradeScreenState& u = upgradeScreen();
     for (int32_t k = 0; k < kUpgradeSlots; ++k)
         u.entryValues[k] = valueOf(k);
@@ -113,6 +115,12 @@ void enter() {
     u.entryPoints = points.levelPoints;
     if (gameSound().gameSoundEnabled) GameSoundStopAll();
     tickerRestart();
+}
+
+namespace {
+
+void enter() {
+    UpgradeScreenEnter();
     PointerResetAll();
 }
 
@@ -254,7 +262,9 @@ void tickerStep() {
     }
 }
 
-void leave() {
+} // namespace
+
+void UpgradeScreenLeave() {
     const UpgradeScreenState& u = upgradeScreen();
     if (UpgradeLevelOf(valueOf(kHitPointsSlot)) != UpgradeLevelOf(u.entryValues[kHitPointsSlot]))
         if (cEntity* hero = entityTable().heroEntity) hero->initHitPoints();
@@ -264,19 +274,17 @@ void leave() {
     if (UpgradeAfterLevel()) points.bankedPoints = points.levelPoints;
 }
 
-void paint() {
+void UpgradePagePaint(void (*sceneBehind)(), void (*painters)()) {
     FlowStatics& f = flow();
     Graphics* g = zrlib().currentGraphics;
     if (!g) return;
     const int32_t w = f.canvas.screenWidth, h = f.canvas.screenHeight;
-    SceneBehindMenuDraw();
+    sceneBehind();
     g->setClip(0, 0, w, h);
     g->setColor(0x000000);
     g->fillRect(0, h - 20, w, 20);
-    UpgradeScreenPaint();
+    painters();
 }
-
-} // namespace
 
 UpgradeScreenState& upgradeScreen() {
     static UpgradeScreenState state;
@@ -356,10 +364,10 @@ void State24Upgrade(cGame*, int32_t message) {
         UpgradeScreenUpdate();
         break;
     case kMsgPaint:
-        paint();
+        UpgradePagePaint([] { SceneBehindMenuDraw(); }, UpgradeScreenPaint);
         break;
     case kMsgLeave:
-        leave();
+        UpgradeScreenLeave();
         break;
     default:
         break;

@@ -1,0 +1,29 @@
+// kelvra_qvga's upgrade screen (state 24): its own update and chart over the plain in-game background;
+// entering leaves the keys as they are.
+#include "game/flow/FlowState.h"
+#include "game/flow/canvas/GameStatesQvga.h"
+#include "game/flow/canvas/StateMachine.h"
+#include "game/flow/upgrade/UpgradeScreen.h"
+
+namespace kelvra {
+
+void State24UpgradeQvga(cGame*, int32_t message) {
+    switch (message) {
+    case kMsgEnter:
+        UpgradeScreenEnter();
+        break;
+    case kMsgUpdate:
+        UpgradeScreenUpdateQvga();
+        break;
+    case kMsgPaint:
+        UpgradePagePaint([] { SceneBehindMenuDrawQvga(flow().canvas.gameInstance); }, UpgradeScreenPaintQvga);
+        break;
+    case kMsgLeave:
+        UpgradeScreenLeave();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace kelvra
