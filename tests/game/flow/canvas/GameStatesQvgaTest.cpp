@@ -312,5 +312,37 @@ TEST_F(QvgaStatesTest, PlayStartsWithTheRightSoftkey8InQvga) {
     }
 }
 
+// Play mode 1 entered from the main menu plays sound 24 (when sound is on); neither play state clears
+// anything on leaving.
+TEST_F(QvgaStatesTest, PlayMode1FromTheMainMenuPlaysSound24AndLeavingKeepsThePlayFlag) {
+    GameSoundStatics& sound = gameSound();
+    sound.gameSounds = newObjectArray(nullptr, kGameSoundCount);
+    auto* player = newObject<ScriptedPlayer>(24);
+    player->state = MediaPlayer::PREFETCHED;
+    (*sound.gameSounds)[24] = player;
+    struct Case {
+        int32_t previous;
+        bool soundOn;
+        int starts;
+    };
+    for (const Case& c :
+         {Case{kStateMainMenu, true, 1}, Case{kStateMainMenu, false, 0}, Case{kStatePause, true, 0}}) {
+        SCOPED_TRACE(std::to_string(c.previous) + (c.soundOn ? " sound on" : " sound off"));
+        sound.gameSoundEnabled = c.soundOn;
+        sound.gameSoundCurrent = -1;
+        player->state = MediaPlayer::PREFETCHED;
+        flow().machine.previousState = c.previous;
+        g_calls.clear();
+        State21PlayQvga(nullptr, kMsgEnter);
+        const std::vector<std::string> calls = callsOf(24);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "start"), c.starts);
+    }
+    for (auto* handler : {State19PlayQvga, State21PlayQvga}) {
+        levels().play.inPlay = 1;
+        handler(nullptr, kMsgLeave);
+        EXPECT_EQ(levels().play.inPlay, 1);
+    }
+}
+
 } // namespace
 } // namespace kelvra::test
