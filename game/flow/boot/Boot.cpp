@@ -123,9 +123,7 @@ bool startupBlock(cGame* game, int32_t fontPaletteMask, std::string& why) {
     return true;
 }
 
-} // namespace
-
-void StartupLoadEnter(cGame* game, int32_t font1PaletteMask) {
+void startupLoadEnter(cGame* game, int32_t font1PaletteMask) {
     FlowStatics& f = flow();
     ObjectArray* fonts = f.canvas.fontSlots;
     ObjectArray* images = f.canvas.imageSlots;
@@ -169,8 +167,6 @@ void StartupLoadEnter(cGame* game, int32_t font1PaletteMask) {
     stopFor(why.empty() ? "the start-up data" : why);
 }
 
-namespace {
-
 void textBlock(Graphics* g, ASprite* font, const SplashPage& page) {
     String* text = zrtext::getString(page.text);
     if (!font || !text) return;
@@ -205,9 +201,7 @@ SplashLayout screenSplashLayout() {
     };
 }
 
-} // namespace
-
-void SplashPaint(const SplashLayout& layout) {
+void splashPaint(const SplashLayout& layout) {
     FlowStatics& f = flow();
     Graphics* g = zrlib().currentGraphics;
     if (!g) return;
@@ -231,12 +225,14 @@ void SplashPaint(const SplashLayout& layout) {
     textBlock(g, font1, page);
 }
 
-void StartupLoadLeave() {
+void startupLoadLeave() {
     FontSlotClear(kLogoSlot);
     if (ObjectArray* images = flow().canvas.imageSlots)
         for (int32_t slot : {kSplash2Slot, kSplash3Slot})
             if (slot < images->length()) (*images)[slot] = nullptr;
 }
+
+} // namespace
 
 bool MathTablesLoad(String* pack, int32_t a, int32_t b, std::string* why) {
     ZRLibStatics& lib = zrlib();
@@ -266,28 +262,36 @@ void State1Boot(cGame* game, int32_t message) {
     }
 }
 
-void State2StartupLoad(cGame* game, int32_t message) {
+void SplashStateRun(cGame* game, int32_t message, const SplashProgram& program) {
     FlowStatics& f = flow();
     switch (message) {
     case kMsgEnter:
-        StartupLoadEnter(game, kFontPaletteMask);
+        startupLoadEnter(game, program.font1PaletteMask);
         break;
     case kMsgUpdate:
-        if (f.machine.stateTime > kSplashChangeMs) {
-            f.transition.stateAfterLoad = kStateTitle;
-            f.transition.nextLoadKind = kLoadKindStartup;
-            StateRequest(kStateLoading);
-        }
+        if (f.machine.stateTime <= program.lastMs) break;
+        if (program.transitionEnd && program.transitionEnd()) break;
+        f.transition.stateAfterLoad = kStateTitle;
+        f.transition.nextLoadKind = kLoadKindStartup;
+        StateRequest(kStateLoading);
         break;
     case kMsgPaint:
-        if (f.machine.repaintFlag || zrlib().resumed.load()) SplashPaint(screenSplashLayout());
+        if (f.machine.repaintFlag || zrlib().resumed.load()) splashPaint(program.layout());
         break;
     case kMsgLeave:
-        StartupLoadLeave();
+        startupLoadLeave();
         break;
     default:
         break;
     }
+}
+
+void State2StartupLoad(cGame* game, int32_t message) {
+    SplashStateRun(game, message,
+                   SplashProgram{.font1PaletteMask = kFontPaletteMask,
+                                 .lastMs = kSplashChangeMs,
+                                 .transitionEnd = nullptr,
+                                 .layout = screenSplashLayout});
 }
 
 void BootRegister() {

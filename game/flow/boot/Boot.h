@@ -29,11 +29,7 @@ bool MathTablesLoad(String* pack, int32_t a, int32_t b, std::string* why = nullp
 // Registers states 1 and 2.
 void BootRegister();
 
-// Pieces of state 2 that each program's splash runs.
-// The start-up packs, with font 1 keeping the palettes of `font1PaletteMask` cached.
-void StartupLoadEnter(cGame* game, int32_t font1PaletteMask);
-// Font 0 (the logo) and both splash pictures dropped.
-void StartupLoadLeave();
+// State 2 as each program runs it.
 // One splash page: its picture centred at (imageX, imageY), its text wrapped to wrapWidth with the font's
 // palette `palette` (when it has it), drawn at (textX, textY) by `anchor`.
 struct SplashPage {
@@ -50,6 +46,17 @@ struct SplashLayout {
     int32_t logoUntil, firstPageUntil;
     SplashPage first, second;
 };
-void SplashPaint(const SplashLayout& layout);
+// Font 1's cached palettes, the last millisecond of the splash, the transition end tried first once it
+// is over (null: none) and the layout.
+struct SplashProgram {
+    int32_t font1PaletteMask;
+    int32_t lastMs;
+    bool (*transitionEnd)();
+    SplashLayout (*layout)();
+};
+// One message of state 2: enter loads the start-up packs; update, once the splash is over, ends the
+// transition or hands over to the start-up load towards the title; paint shows the pages; leave drops
+// the logo and both splash pictures.
+void SplashStateRun(cGame* game, int32_t message, const SplashProgram& program);
 
 } // namespace kelvra

@@ -1,11 +1,7 @@
 // kelvra_qvga's splash (state 2): four seconds a page, laid out for 320 x 240, and the start-up load
 // after 12 seconds.
-#include "game/flow/FlowState.h"
 #include "game/flow/boot/Boot.h"
 #include "game/flow/canvas/GameStatesQvga.h"
-#include "game/flow/canvas/StateMachine.h"
-#include "game/flow/loading/Transition.h"
-#include "gamelib/core/ZRLib.h"
 
 namespace kelvra {
 
@@ -41,27 +37,11 @@ constexpr SplashLayout kSplashLayout{
 } // namespace
 
 void State2SplashQvga(cGame* game, int32_t message) {
-    FlowStatics& f = flow();
-    switch (message) {
-    case kMsgEnter:
-        StartupLoadEnter(game, kFont1PaletteMask);
-        break;
-    case kMsgUpdate:
-        if (f.machine.stateTime <= kSplashEndMs) break;
-        if (TransitionEndQvga()) break;
-        f.transition.stateAfterLoad = kStateTitle;
-        f.transition.nextLoadKind = kLoadKindStartup;
-        StateRequest(kStateLoading);
-        break;
-    case kMsgPaint:
-        if (f.machine.repaintFlag || zrlib().resumed.load()) SplashPaint(kSplashLayout);
-        break;
-    case kMsgLeave:
-        StartupLoadLeave();
-        break;
-    default:
-        break;
-    }
+    SplashStateRun(game, message,
+                   SplashProgram{.font1PaletteMask = kFont1PaletteMask,
+                                 .lastMs = kSplashEndMs,
+                                 .transitionEnd = TransitionEndQvga,
+                                 .layout = [] { return kSplashLayout; }});
 }
 
 } // namespace kelvra

@@ -414,19 +414,19 @@ bool MenuScrollDownShown() {
     return last >= 0 && l.menuListFirstItem + 3 * kItemWords < last;
 }
 
-void State3Title(cGame*, int32_t message) {
+void TitleStateRun(int32_t message, void (*enter)(), void (*update)(), void (*picturePaint)()) {
     switch (message) {
     case kMsgEnter:
-        titleEnter();
+        enter();
         break;
     case kMsgUpdate:
-        titleUpdate();
+        update();
         break;
     case kMsgPaint:
         if (flow().layout.soundQuestionActive)
             MenuScreenDraw();
         else
-            titlePaint();
+            picturePaint();
         break;
     case kMsgLeave:
         TitleScreenLeave();
@@ -434,6 +434,10 @@ void State3Title(cGame*, int32_t message) {
     default:
         break;
     }
+}
+
+void State3Title(cGame*, int32_t message) {
+    TitleStateRun(message, titleEnter, titleUpdate, titlePaint);
 }
 
 void State6MainMenu(cGame*, int32_t message) {

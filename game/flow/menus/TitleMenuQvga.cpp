@@ -37,25 +37,7 @@ void titlePaint() {
 } // namespace
 
 void State3TitleQvga(cGame*, int32_t message) {
-    switch (message) {
-    case kMsgEnter:
-        TitleScreenEnter();
-        break;
-    case kMsgUpdate:
-        titleUpdate();
-        break;
-    case kMsgPaint:
-        if (flow().layout.soundQuestionActive)
-            MenuScreenDraw();
-        else
-            titlePaint();
-        break;
-    case kMsgLeave:
-        TitleScreenLeave();
-        break;
-    default:
-        break;
-    }
+    TitleStateRun(message, TitleScreenEnter, titleUpdate, titlePaint);
 }
 
 // The pause menu, its options and the text page are layout screens here, so leaving keeps the interface

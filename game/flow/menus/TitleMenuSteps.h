@@ -1,5 +1,7 @@
 #pragma once
 // Steps of the title (state 3) and main menu (state 6) that each program's handlers run.
+#include <cstdint>
+
 namespace kelvra {
 
 class javax_microedition_lcdui_Image;
@@ -13,6 +15,9 @@ void TitleTextsDraw();
 void TitleScreenEnter();
 // The strip back to the main list alone, the title picture dropped.
 void TitleScreenLeave();
+// One message of the title: `enter`, `update`, the menu's paint while the sound question is up (else
+// `picturePaint`), TitleScreenLeave.
+void TitleStateRun(int32_t message, void (*enter)(), void (*update)(), void (*picturePaint)());
 void MainMenuEnter();
 // The menu texts released for the game texts (entry 1 of the language pack), the keys reset.
 void MainMenuLeaveTexts();

@@ -355,16 +355,16 @@ void UpgradeScreenUpdate() {
     tickerStep();
 }
 
-void State24Upgrade(cGame*, int32_t message) {
+void UpgradeStateRun(int32_t message, void (*enter)(), void (*update)(), void (*paint)()) {
     switch (message) {
     case kMsgEnter:
         enter();
         break;
     case kMsgUpdate:
-        UpgradeScreenUpdate();
+        update();
         break;
     case kMsgPaint:
-        UpgradePagePaint([] { SceneBehindMenuDraw(); }, UpgradeScreenPaint);
+        paint();
         break;
     case kMsgLeave:
         UpgradeScreenLeave();
@@ -372,6 +372,11 @@ void State24Upgrade(cGame*, int32_t message) {
     default:
         break;
     }
+}
+
+void State24Upgrade(cGame*, int32_t message) {
+    UpgradeStateRun(message, enter, UpgradeScreenUpdate,
+                    [] { UpgradePagePaint([] { SceneBehindMenuDraw(); }, UpgradeScreenPaint); });
 }
 
 void UpgradeScreenRegister() {

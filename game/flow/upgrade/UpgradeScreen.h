@@ -74,5 +74,7 @@ void UpgradeScreenEnter();
 void UpgradeScreenLeave();
 // `sceneBehind`, the black strip at the bottom, then `painters`.
 void UpgradePagePaint(void (*sceneBehind)(), void (*painters)());
+// One message of state 24: `enter`, `update`, `paint`, UpgradeScreenLeave.
+void UpgradeStateRun(int32_t message, void (*enter)(), void (*update)(), void (*paint)());
 
 } // namespace kelvra

@@ -8,22 +8,9 @@
 namespace kelvra {
 
 void State24UpgradeQvga(cGame*, int32_t message) {
-    switch (message) {
-    case kMsgEnter:
-        UpgradeScreenEnter();
-        break;
-    case kMsgUpdate:
-        UpgradeScreenUpdateQvga();
-        break;
-    case kMsgPaint:
+    UpgradeStateRun(message, UpgradeScreenEnter, UpgradeScreenUpdateQvga, [] {
         UpgradePagePaint([] { SceneBehindMenuDrawQvga(flow().canvas.gameInstance); }, UpgradeScreenPaintQvga);
-        break;
-    case kMsgLeave:
-        UpgradeScreenLeave();
-        break;
-    default:
-        break;
-    }
+    });
 }
 
 } // namespace kelvra
