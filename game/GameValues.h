@@ -119,8 +119,9 @@ struct GameValues {
     // The game states' forks: the cGame start-up without the off-screen picture and touch tables, the
     // retry popup (text retryPopupText with the count) raised by a transition's end towards the retry
     // question, the objective start without its once-only guard and with the right softkey kept, play's
-    // right softkey (8: the pause icon; -1 none) and the offset the level text page restarts at once it
-    // has passed the top (0: the menu box height).
+    // right softkey (8: the pause icon; -1 none), the offset the level text page restarts at once it
+    // has passed the top (0: the menu box height), and what the upgrade screen's ticker runs past its
+    // text's width before it turns its page.
     struct GameStateValues {
         bool startupWithoutTouch;
         bool retryPopupOnTransition;
@@ -128,6 +129,7 @@ struct GameValues {
         bool objectiveKeepsRightSoftkey;
         int32_t playRightSoftkey;
         int32_t levelTextRestart;
+        int32_t upgradeTickerPad;
     } gameStates;
     // The popup passes its two choice labels through PopupSoftkeyText.
     bool popupSoftkeyTexts;

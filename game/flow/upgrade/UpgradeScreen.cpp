@@ -40,7 +40,7 @@ constexpr int32_t kKeyRight = 4, kKeyRight12 = 12, kKeyLeft = 3, kKeyLeft10 = 10
 constexpr int32_t kMoveSound = 6;
 constexpr int32_t kMaxStep = 5, kBuyCounterWrap = 24;
 constexpr int32_t kContinueLabel = 4, kUndoLabel = 3, kBackLabel = 2;
-constexpr int32_t kTickerSpeed = 40, kTickerPad = 28;
+constexpr int32_t kTickerSpeed = 40;
 constexpr int32_t kHitHalf = 30, kHitShift = 30;
 constexpr int32_t kCarriedItemLevel = 1, kAbilityLevelMax = 2;
 constexpr int32_t kLoadState = 4, kLoadKindMenu = 4, kLoadKindMenuMode1 = 6;
@@ -78,7 +78,7 @@ void tickerRestart() {
         StringSize(font1, line, nullptr);
         width = flow().text.textWidth;
     }
-    u.tickerWidth = width + kTickerPad;
+    u.tickerWidth = width + gameValues().gameStates.upgradeTickerPad;
 }
 
 IntArray* bestPointsRow() {
