@@ -136,6 +136,21 @@ struct GameValues {
     } menuLayout;
     WorldPaintValues worldPaint;
     WorldViewValues worldView;
+    // The game states' forks: the cGame start-up without the off-screen picture and touch tables, the
+    // retry popup (text retryPopupText with the count) raised by a transition's end towards the retry
+    // question, the objective start without its once-only guard and with the right softkey kept, play's
+    // right softkey (8: the pause icon; -1 none), the offset the level text page restarts at once it
+    // has passed the top (0: the menu box height), and what the upgrade screen's ticker runs past its
+    // text's width before it turns its page.
+    struct GameStateValues {
+        bool startupWithoutTouch;
+        bool retryPopupOnTransition;
+        int32_t retryPopupText;
+        bool objectiveKeepsRightSoftkey;
+        int32_t playRightSoftkey;
+        int32_t levelTextRestart;
+        int32_t upgradeTickerPad;
+    } gameStates;
     // The popup passes its two choice labels through PopupSoftkeyText.
     bool popupSoftkeyTexts;
     // Entities: the grid cell and the tile size their code uses, 0 for the picture and tile statics; the

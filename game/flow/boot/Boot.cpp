@@ -92,7 +92,7 @@ void state1Enter(cGame* game) {
 
 // The start-up block of state 2: font 1 with the character map, the math tables again, the level tables
 // and the saved progress. False, with `why` naming what failed, when any of it cannot be had.
-bool startupBlock(cGame* game, std::string& why) {
+bool startupBlock(cGame* game, int32_t fontPaletteMask, std::string& why) {
     FlowStatics& f = flow();
     f.menus.menuTextsLoaded = 1;
     PackOpen(StringLiteralPool(pool::kPackFonts));
@@ -102,7 +102,7 @@ bool startupBlock(cGame* game, std::string& why) {
         closePack();
         return false;
     }
-    ASprite* font1 = PackSpriteLoadDefault(2, kFontPaletteMask, true, false);
+    ASprite* font1 = PackSpriteLoadDefault(2, fontPaletteMask, true, false);
     if (!font1 || pendingException()) {
         why = entryText(pool::kPackFonts, 2);
         closePack();
@@ -123,7 +123,7 @@ bool startupBlock(cGame* game, std::string& why) {
     return true;
 }
 
-void state2Enter(cGame* game) {
+void startupLoadEnter(cGame* game, int32_t font1PaletteMask) {
     FlowStatics& f = flow();
     ObjectArray* fonts = f.canvas.fontSlots;
     ObjectArray* images = f.canvas.imageSlots;
@@ -158,7 +158,7 @@ void state2Enter(cGame* game) {
     for (TransitionState& t = f.transition; t.startupTries < kStartupBlockTries;) {
         ++t.startupTries;
         why.clear();
-        if (startupBlock(game, why)) return;
+        if (startupBlock(game, font1PaletteMask, why)) return;
         java_lang_Throwable* thrown = pendingException();
         DebugPrintf("Start-up try %d of %d failed: %s%s\n", t.startupTries, kStartupBlockTries, why.c_str(),
                     thrown ? " (an exception)" : "");
@@ -167,16 +167,41 @@ void state2Enter(cGame* game) {
     stopFor(why.empty() ? "the start-up data" : why);
 }
 
-void textBlock(Graphics* g, ASprite* font, int32_t textId, int32_t palette, int32_t x, int32_t y,
-               int32_t anchor) {
-    String* text = zrtext::getString(textId);
+void textBlock(Graphics* g, ASprite* font, const SplashPage& page) {
+    String* text = zrtext::getString(page.text);
     if (!font || !text) return;
-    if (font->m_paletteCount > palette) font->setPalette(palette);
-    ShortArray* table = TextWrap(font, text, flow().canvas.screenWidth);
-    if (table) TextBoxDraw(font, g, text, table, x, y, 0, -1, anchor, -1);
+    if (font->m_paletteCount > page.palette) font->setPalette(page.palette);
+    ShortArray* table = TextWrap(font, text, page.wrapWidth);
+    if (table) TextBoxDraw(font, g, text, table, page.textX, page.textY, 0, -1, page.anchor, -1);
 }
 
-void state2Paint() {
+// kelvra_vga's splash, placed by the screen size.
+SplashLayout screenSplashLayout() {
+    const FlowStatics& f = flow();
+    const int32_t w = f.canvas.screenWidth, h = f.canvas.screenHeight;
+    return SplashLayout{
+        .logoUntil = kSplash2Ms,
+        .firstPageUntil = kSplash3Ms,
+        .first = {.imageX = w / 2,
+                  .imageY = h / 2 - h / 8,
+                  .text = kSplash2Text,
+                  .palette = kSplash2Palette,
+                  .wrapWidth = w,
+                  .textX = w / 2,
+                  .textY = h / 4 + h / 2,
+                  .anchor = kAnchorCentre},
+        .second = {.imageX = w / 2,
+                   .imageY = h / 2,
+                   .text = kSplash3Text,
+                   .palette = kSplash3Palette,
+                   .wrapWidth = w,
+                   .textX = w / 2,
+                   .textY = h - h / 8,
+                   .anchor = kAnchorBottomCentre},
+    };
+}
+
+void splashPaint(const SplashLayout& layout) {
     FlowStatics& f = flow();
     Graphics* g = zrlib().currentGraphics;
     if (!g) return;
@@ -187,19 +212,24 @@ void state2Paint() {
     ObjectArray* images = f.canvas.imageSlots;
     auto* font1 = static_cast<ASprite*>(slotOf(f.canvas.fontSlots, kFont1Slot));
     const int32_t time = f.machine.stateTime;
-    if (time < kSplash2Ms) {
+    if (time < layout.logoUntil) {
         if (auto* logo = static_cast<ASprite*>(slotOf(f.canvas.fontSlots, kLogoSlot)))
             SpriteFrameDraw(logo, g, 0, (w - logo->getFrameWidth(0)) / 2, (h - logo->getFrameHeight(0)) / 2,
                             0, 0, 0);
-    } else if (time < kSplash3Ms) {
-        if (auto* image = static_cast<Image*>(slotOf(images, kSplash2Slot)))
-            g->drawImage(image, w / 2, h / 2 - h / 8, kAnchorCentre);
-        textBlock(g, font1, kSplash2Text, kSplash2Palette, w / 2, h / 4 + h / 2, kAnchorCentre);
-    } else {
-        if (auto* image = static_cast<Image*>(slotOf(images, kSplash3Slot)))
-            g->drawImage(image, w / 2, h / 2, kAnchorCentre);
-        textBlock(g, font1, kSplash3Text, kSplash3Palette, w / 2, h - h / 8, kAnchorBottomCentre);
+        return;
     }
+    const bool first = time < layout.firstPageUntil;
+    const SplashPage& page = first ? layout.first : layout.second;
+    if (auto* image = static_cast<Image*>(slotOf(images, first ? kSplash2Slot : kSplash3Slot)))
+        g->drawImage(image, page.imageX, page.imageY, kAnchorCentre);
+    textBlock(g, font1, page);
+}
+
+void startupLoadLeave() {
+    FontSlotClear(kLogoSlot);
+    if (ObjectArray* images = flow().canvas.imageSlots)
+        for (int32_t slot : {kSplash2Slot, kSplash3Slot})
+            if (slot < images->length()) (*images)[slot] = nullptr;
 }
 
 } // namespace
@@ -232,31 +262,36 @@ void State1Boot(cGame* game, int32_t message) {
     }
 }
 
-void State2StartupLoad(cGame* game, int32_t message) {
+void SplashStateRun(cGame* game, int32_t message, const SplashProgram& program) {
     FlowStatics& f = flow();
     switch (message) {
     case kMsgEnter:
-        state2Enter(game);
+        startupLoadEnter(game, program.font1PaletteMask);
         break;
     case kMsgUpdate:
-        if (f.machine.stateTime > kSplashChangeMs) {
-            f.transition.stateAfterLoad = kStateTitle;
-            f.transition.nextLoadKind = kLoadKindStartup;
-            StateRequest(kStateLoading);
-        }
+        if (f.machine.stateTime <= program.lastMs) break;
+        if (program.transitionEnd && program.transitionEnd()) break;
+        f.transition.stateAfterLoad = kStateTitle;
+        f.transition.nextLoadKind = kLoadKindStartup;
+        StateRequest(kStateLoading);
         break;
     case kMsgPaint:
-        if (f.machine.repaintFlag || zrlib().resumed.load()) state2Paint();
+        if (f.machine.repaintFlag || zrlib().resumed.load()) splashPaint(program.layout());
         break;
     case kMsgLeave:
-        FontSlotClear(kLogoSlot);
-        if (ObjectArray* images = f.canvas.imageSlots)
-            for (int32_t slot : {kSplash2Slot, kSplash3Slot})
-                if (slot < images->length()) (*images)[slot] = nullptr;
+        startupLoadLeave();
         break;
     default:
         break;
     }
+}
+
+void State2StartupLoad(cGame* game, int32_t message) {
+    SplashStateRun(game, message,
+                   SplashProgram{.font1PaletteMask = kFontPaletteMask,
+                                 .lastMs = kSplashChangeMs,
+                                 .transitionEnd = nullptr,
+                                 .layout = screenSplashLayout});
 }
 
 void BootRegister() {

@@ -29,4 +29,34 @@ bool MathTablesLoad(String* pack, int32_t a, int32_t b, std::string* why = nullp
 // Registers states 1 and 2.
 void BootRegister();
 
+// State 2 as each program runs it.
+// One splash page: its picture centred at (imageX, imageY), its text wrapped to wrapWidth with the font's
+// palette `palette` (when it has it), drawn at (textX, textY) by `anchor`.
+struct SplashPage {
+    int32_t imageX, imageY;
+    int32_t text;
+    int32_t palette;
+    int32_t wrapWidth;
+    int32_t textX, textY;
+    int32_t anchor;
+};
+// On white: the logo centred until logoUntil ms of the state, then the first page until firstPageUntil,
+// then the second.
+struct SplashLayout {
+    int32_t logoUntil, firstPageUntil;
+    SplashPage first, second;
+};
+// Font 1's cached palettes, the last millisecond of the splash, the transition end tried first once it
+// is over (null: none) and the layout.
+struct SplashProgram {
+    int32_t font1PaletteMask;
+    int32_t lastMs;
+    bool (*transitionEnd)();
+    SplashLayout (*layout)();
+};
+// One message of state 2: enter loads the start-up packs; update, once the splash is over, ends the
+// transition or hands over to the start-up load towards the title; paint shows the pages; leave drops
+// the logo and both splash pictures.
+void SplashStateRun(cGame* game, int32_t message, const SplashProgram& program);
+
 } // namespace kelvra

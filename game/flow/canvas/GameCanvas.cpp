@@ -3,6 +3,7 @@
 #include "classlib/lcdui/Display.h"
 #include "game/GameValues.h"
 #include "game/flow/FlowState.h"
+#include "game/flow/canvas/GameStatesQvga.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/flow/touch/Pointer.h"
 #include "game/flow/touch/TouchControls.h"
@@ -66,6 +67,16 @@ void cGame::resume() {
 
 void cGameInit(cGame* game, javax_microedition_midlet_MIDlet* midlet,
                javax_microedition_lcdui_Display* display) {
+    if (gameValues().gameStates.startupWithoutTouch) {
+        cGameInitQvga(game, midlet, display);
+        return;
+    }
+    cGameConstruct(game, midlet, display);
+    GameStartup();
+}
+
+void cGameConstruct(cGame* game, javax_microedition_midlet_MIDlet* midlet,
+                    javax_microedition_lcdui_Display* display) {
     FlowStatics& f = flow();
     ZRLibStatics& lib = zrlib();
     game->languageIndex = 0;
@@ -92,7 +103,6 @@ void cGameInit(cGame* game, javax_microedition_midlet_MIDlet* midlet,
     f.machine.currentState = kStateBoot;
 
     SoundSystemInit();
-    GameStartup();
 }
 
 void GameStartup() {

@@ -32,10 +32,14 @@ class cGame : public ZRLib {
     int32_t languageIndex = 0;
 };
 
-// The constructor body: the library's construction, the digit keys, the state machine in state 1, the
-// sound system, then GameStartup.
+// The constructor body: cGameConstruct, then GameStartup; the program's own start-up where it has no
+// touch layer (GameValues::gameStates).
 void cGameInit(cGame* game, javax_microedition_midlet_MIDlet* midlet,
                javax_microedition_lcdui_Display* display);
+// What every program's constructor does: the library's construction, the digit keys, the state machine
+// in state 1 and the sound system.
+void cGameConstruct(cGame* game, javax_microedition_midlet_MIDlet* midlet,
+                    javax_microedition_lcdui_Display* display);
 // The off-screen picture, the pointer cleared, the touch tables made, the start-up sprites.
 void GameStartup();
 // Slot 19: restarts the frame clocks when paused, restarts the menu music when a sound was remembered

@@ -40,10 +40,15 @@ void cGame::paint(Graphics* g) {
 
     if (!SoftkeyTouchCheck() && touchControlsState(flow().machine.currentState)) PlayTouchControls();
 
+    // A program started without the off-screen picture paints the frame straight onto the screen.
+    if (!canvas.offscreenImage) {
+        ZRLib::paint(g);
+        return;
+    }
     ZRLib::paint(canvas.offscreenGraphics);
     TouchButtonsDraw(canvas.offscreenGraphics);
 
-    if (!canvas.offscreenImage || !g) return;
+    if (!g) return;
     if (currentVariant().pictureTurned)
         copyTurned(g, canvas.offscreenImage, canvas.screenWidth, canvas.screenHeight);
     else

@@ -4,6 +4,7 @@
 #include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/GameCanvas.h"
+#include "game/flow/canvas/GameStatesQvga.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/flow/layout/Layout.h"
 #include "game/flow/touch/Pointer.h"
@@ -168,6 +169,11 @@ void TransitionStart(int32_t kind) {
 }
 
 bool TransitionEnd() {
+    if (gameValues().gameStates.retryPopupOnTransition) return TransitionEndQvga();
+    return TransitionSwitch();
+}
+
+bool TransitionSwitch() {
     TransitionState& t = flow().transition;
     if (!t.loadActive || !t.loadDone) return false;
     StateRequest(t.stateAfterLoad);

@@ -25,8 +25,11 @@ inline constexpr int32_t kStateLoading = 4;
 int32_t LoadStepCountOf(int32_t kind, int32_t previousCount);
 
 void TransitionStart(int32_t kind);
-// False and nothing done unless a load is active and done; else the switch to stateAfterLoad.
+// False and nothing done unless a load is active and done; else the switch to stateAfterLoad (in the
+// program whose retry popup comes first, TransitionEndQvga).
 bool TransitionEnd();
+// The switch itself: stateAfterLoad requested, then none, the load over. False unless active and done.
+bool TransitionSwitch();
 void LoadStepDriver(cGame* game);
 
 // Step 0 of the start-up load, also run again before a restart: entry 0 of the language text pack (pool

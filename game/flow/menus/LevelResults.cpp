@@ -281,35 +281,39 @@ void panelsDraw(Graphics* g) {
     }
 }
 
-void resultsPaint() {
+void levelTextPaint() {
+    flow().softkeys.softkeyLeft = flow().softkeys.softkeyRight = -1;
+    LevelTextDraw();
+}
+
+} // namespace
+
+bool LevelResultsShowsLevelText() {
+    return levels().play.levelTextActive && playModeOne();
+}
+
+void ResultsPagePaint(void (*sceneBehind)(), void (*panels)()) {
     FlowStatics& f = flow();
     Graphics* g = zrlib().currentGraphics;
     if (!g) return;
     const int32_t w = f.canvas.screenWidth, h = f.canvas.screenHeight;
-    SceneBehindMenuDraw();
+    sceneBehind();
     g->setClip(0, 0, w, h);
     g->setColor(0x000000);
     g->fillRect(0, h - kBottomStrip, w, kBottomStrip);
     if (!f.popup.popupUp) {
         ZRLib::setFillColorAlpha(kDimLayer);
         ZRLib::fillRectAlpha(g, 0, 0, w, h);
-        if (resultsScreen().stage != 0) panelsDraw(g);
+        if (resultsScreen().stage != 0) panels();
         g->setClip(0, 0, w, h);
     }
     rowsDraw(g);
     f.machine.repaintFlag = 0;
 }
 
-void levelTextPaint() {
-    flow().softkeys.softkeyLeft = flow().softkeys.softkeyRight = -1;
-    LevelTextDraw();
+void ResultsPanelDraw() {
+    if (Graphics* g = zrlib().currentGraphics) panelsDraw(g);
 }
-
-bool showsLevelText() {
-    return levels().play.levelTextActive && playModeOne();
-}
-
-} // namespace
 
 ResultsScreenState& resultsScreen() {
     static ResultsScreenState state;
@@ -387,16 +391,16 @@ void State23LevelEnd(cGame*, int32_t message) {
         break;
     }
     case kMsgUpdate:
-        if (showsLevelText())
+        if (LevelResultsShowsLevelText())
             LevelTextUpdate();
         else
             resultsUpdate();
         break;
     case kMsgPaint:
-        if (showsLevelText())
+        if (LevelResultsShowsLevelText())
             levelTextPaint();
         else
-            resultsPaint();
+            ResultsPagePaint([] { SceneBehindMenuDraw(); }, ResultsPanelDraw);
         break;
     default:
         break;

@@ -45,4 +45,13 @@ int32_t LevelBestTime(int32_t level);
 
 void LevelResultsRegister();
 
+// Pieces of the level end that each program's handler runs.
+// The level text page shows in place of the results (play mode 1, a level already recorded).
+bool LevelResultsShowsLevelText();
+// The results page: `sceneBehind`, the black strip at the bottom, and unless the popup is up the dimmed
+// screen with `panels` (from stage 1 on); then the rows.
+void ResultsPagePaint(void (*sceneBehind)(), void (*panels)());
+// The results panel: the band, the header and the total.
+void ResultsPanelDraw();
+
 } // namespace kelvra

@@ -439,7 +439,9 @@ void state14Update() {
     if (y > kScrollStop) y -= confirmKey(key) ? kScrollFastStep : kScrollStep;
 }
 
-void state14Paint() {
+} // namespace
+
+void TextDialogPaint(int32_t fontPalette) {
     FlowStatics& f = flow();
     Graphics* g = zrlib().currentGraphics;
     if (!g) return;
@@ -449,10 +451,16 @@ void state14Paint() {
     g->fillRect(0, 0, w, h);
     ASprite* font1 = FontInSlot(1);
     if (!font1 || !f.popup.popupWrappedText) return;
-    if (font1->m_paletteCount > 1) font1->setPalette(1);
+    if (font1->m_paletteCount > fontPalette) font1->setPalette(fontPalette);
     StringDrawSimple(font1, g, f.popup.popupWrappedText, w / 2, f.transition.loadStep, kAnchorTopCentre,
                      false);
     if (font1->m_paletteCount > 0) font1->setPalette(0);
+}
+
+namespace {
+
+void state14Paint() {
+    TextDialogPaint(1);
 }
 
 template <typename Enter, typename Update, typename Paint>

@@ -57,6 +57,8 @@ void State11PauseOptions(cGame* game, int32_t message);
 void State12PauseSound(cGame* game, int32_t message);
 void State25TextPage(cGame* game, int32_t message);
 void State14Dialog(cGame* game, int32_t message);
+// State 14's paint, the text in font 1's palette `fontPalette`.
+void TextDialogPaint(int32_t fontPalette);
 // The still picture of the play scene under the in-game screens (the play states' painter installs it).
 extern void (*SceneBehindMenuDraw)();
 // The pause opening from play remembers the game sound that was playing, and the game falls silent; the

@@ -11,6 +11,7 @@
 #include "game/flow/menus/MenuPaintQvga.h"
 #include "game/flow/menus/MenuScreens.h"
 #include "game/flow/menus/SoftkeyBar.h"
+#include "game/flow/menus/TitleMenuSteps.h"
 #include "game/flow/popup/Popup.h"
 #include "game/flow/text/BitmapText.h"
 #include "game/flow/touch/Pointer.h"
@@ -205,27 +206,12 @@ void titlePaint() {
     g->setClip(0, 0, w, h);
     g->setColor(0x000000);
     g->fillRect(0, 0, w, h);
-    ObjectArray* images = f.canvas.imageSlots;
-    if (auto* title = images && images->length() > 0 ? static_cast<Image*>((*images)[0]) : nullptr)
-        g->drawImage(title, w / 2, h / 2, kAnchorCentre);
-    ASprite* font1 = FontInSlot(1);
-    String* body = zrtext::getString(kTitleText);
-    if (font1 && body) {
-        if (font1->m_paletteCount > 0) font1->setPalette(0);
-        if (ShortArray* table = TextWrap(font1, body, w - 10))
-            TextBoxDraw(font1, g, body, table, w / 2, h - 25, 0, -1, kAnchorCentre, -1);
-    }
-    if (!f.popup.popupUp && (zrlibNow() & kPromptBit))
-        PaletteTextDraw(kMenuFontSlot, 0, zrtext::getString(kPromptText), w / 2, h - 65, kAnchorCentre);
+    if (Image* title = TitlePicture()) g->drawImage(title, w / 2, h / 2, kAnchorCentre);
+    TitleTextsDraw();
 }
 
 void titleEnter() {
-    FlowStatics& f = flow();
-    MenuSpritesLoad();
-    if (IntArray* screens = f.menus.menuPageScreens) (*screens)[0] = kScreenSoundQuestion;
-    InterfaceLayoutLoad();
-    SoftkeysSet(-1, -1, 0);
-    openingTransition();
+    TitleScreenEnter();
     PointerReleaseConsume();
     PointerResetAll();
 }
@@ -243,7 +229,44 @@ void titleUpdate() {
     }
 }
 
-void titleLeave() {
+void mainMenuLeave() {
+    LayoutStateReset();
+    MainMenuLeaveTexts();
+}
+
+} // namespace
+
+Image* TitlePicture() {
+    ObjectArray* images = flow().canvas.imageSlots;
+    return images && images->length() > 0 ? static_cast<Image*>((*images)[0]) : nullptr;
+}
+
+void TitleTextsDraw() {
+    FlowStatics& f = flow();
+    Graphics* g = zrlib().currentGraphics;
+    if (!g) return;
+    const int32_t w = f.canvas.screenWidth, h = f.canvas.screenHeight;
+    ASprite* font1 = FontInSlot(1);
+    String* body = zrtext::getString(kTitleText);
+    if (font1 && body) {
+        if (font1->m_paletteCount > 0) font1->setPalette(0);
+        if (ShortArray* table = TextWrap(font1, body, w - 10))
+            TextBoxDraw(font1, g, body, table, w / 2, h - 25, 0, -1, kAnchorCentre, -1);
+    }
+    if (!f.popup.popupUp && (zrlibNow() & kPromptBit))
+        PaletteTextDraw(kMenuFontSlot, 0, zrtext::getString(kPromptText), w / 2, h - 65, kAnchorCentre);
+}
+
+void TitleScreenEnter() {
+    FlowStatics& f = flow();
+    MenuSpritesLoad();
+    if (IntArray* screens = f.menus.menuPageScreens) (*screens)[0] = kScreenSoundQuestion;
+    InterfaceLayoutLoad();
+    SoftkeysSet(-1, -1, 0);
+    openingTransition();
+}
+
+void TitleScreenLeave() {
     FlowStatics& f = flow();
     LayoutState& l = f.layout;
     f.menus.menuPage = 0;
@@ -260,7 +283,7 @@ void titleLeave() {
     l.menuListTopItem = LayoutFirstSelectable(kScreenMainList);
 }
 
-void mainMenuEnter() {
+void MainMenuEnter() {
     FlowStatics& f = flow();
     LayoutState& l = f.layout;
     SoftkeysSet(-1, -1, 0);
@@ -280,16 +303,12 @@ void mainMenuEnter() {
     l.menuListFirstItem = LayoutFirstSelectable(kScreenMainList);
 }
 
-void mainMenuLeave() {
-    FlowStatics& f = flow();
-    LayoutStateReset();
+void MainMenuLeaveTexts() {
     zrtext::freeTextPack();
     languageTextsLoad(1);
-    f.menus.menuTextsLoaded = 0;
+    flow().menus.menuTextsLoaded = 0;
     ZRLib::resetKeys();
 }
-
-} // namespace
 
 int32_t MenuCurrentScreen() {
     const FlowStatics& f = flow();
@@ -412,32 +431,36 @@ bool MenuScrollDownShown() {
     return last >= 0 && l.menuListFirstItem + 3 * kItemWords < last;
 }
 
-void State3Title(cGame*, int32_t message) {
+void TitleStateRun(int32_t message, void (*enter)(), void (*update)(), void (*picturePaint)()) {
     switch (message) {
     case kMsgEnter:
-        titleEnter();
+        enter();
         break;
     case kMsgUpdate:
-        titleUpdate();
+        update();
         break;
     case kMsgPaint:
         if (flow().layout.soundQuestionActive)
             MenuScreenDraw();
         else
-            titlePaint();
+            picturePaint();
         break;
     case kMsgLeave:
-        titleLeave();
+        TitleScreenLeave();
         break;
     default:
         break;
     }
 }
 
+void State3Title(cGame*, int32_t message) {
+    TitleStateRun(message, titleEnter, titleUpdate, titlePaint);
+}
+
 void State6MainMenu(cGame*, int32_t message) {
     switch (message) {
     case kMsgEnter:
-        mainMenuEnter();
+        MainMenuEnter();
         break;
     case kMsgUpdate:
         MenuScreenLogic();

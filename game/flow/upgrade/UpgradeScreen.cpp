@@ -40,7 +40,7 @@ constexpr int32_t kKeyRight = 4, kKeyRight12 = 12, kKeyLeft = 3, kKeyLeft10 = 10
 constexpr int32_t kMoveSound = 6;
 constexpr int32_t kMaxStep = 5, kBuyCounterWrap = 24;
 constexpr int32_t kContinueLabel = 4, kUndoLabel = 3, kBackLabel = 2;
-constexpr int32_t kTickerSpeed = 40, kTickerPad = 28;
+constexpr int32_t kTickerSpeed = 40;
 constexpr int32_t kHitHalf = 30, kHitShift = 30;
 constexpr int32_t kCarriedItemLevel = 1, kAbilityLevelMax = 2;
 constexpr int32_t kLoadState = 4, kLoadKindMenu = 4, kLoadKindMenuMode1 = 6;
@@ -78,7 +78,7 @@ void tickerRestart() {
         StringSize(font1, line, nullptr);
         width = flow().text.textWidth;
     }
-    u.tickerWidth = width + kTickerPad;
+    u.tickerWidth = width + gameValues().gameStates.upgradeTickerPad;
 }
 
 IntArray* bestPointsRow() {
@@ -88,7 +88,9 @@ IntArray* bestPointsRow() {
     return static_cast<IntArray*>((*rows)[p.difficulty]);
 }
 
-void enter() {
+} // namespace
+
+void UpgradeScreenEnter() {
     UpgradeScreenState& u = upgradeScreen();
     for (int32_t k = 0; k < kUpgradeSlots; ++k)
         u.entryValues[k] = valueOf(k);
@@ -113,6 +115,12 @@ void enter() {
     u.entryPoints = points.levelPoints;
     if (gameSound().gameSoundEnabled) GameSoundStopAll();
     tickerRestart();
+}
+
+namespace {
+
+void enter() {
+    UpgradeScreenEnter();
     PointerResetAll();
 }
 
@@ -254,7 +262,9 @@ void tickerStep() {
     }
 }
 
-void leave() {
+} // namespace
+
+void UpgradeScreenLeave() {
     const UpgradeScreenState& u = upgradeScreen();
     if (UpgradeLevelOf(valueOf(kHitPointsSlot)) != UpgradeLevelOf(u.entryValues[kHitPointsSlot]))
         if (cEntity* hero = entityTable().heroEntity) hero->initHitPoints();
@@ -264,19 +274,17 @@ void leave() {
     if (UpgradeAfterLevel()) points.bankedPoints = points.levelPoints;
 }
 
-void paint() {
+void UpgradePagePaint(void (*sceneBehind)(), void (*painters)()) {
     FlowStatics& f = flow();
     Graphics* g = zrlib().currentGraphics;
     if (!g) return;
     const int32_t w = f.canvas.screenWidth, h = f.canvas.screenHeight;
-    SceneBehindMenuDraw();
+    sceneBehind();
     g->setClip(0, 0, w, h);
     g->setColor(0x000000);
     g->fillRect(0, h - 20, w, 20);
-    UpgradeScreenPaint();
+    painters();
 }
-
-} // namespace
 
 UpgradeScreenState& upgradeScreen() {
     static UpgradeScreenState state;
@@ -347,23 +355,28 @@ void UpgradeScreenUpdate() {
     tickerStep();
 }
 
-void State24Upgrade(cGame*, int32_t message) {
+void UpgradeStateRun(int32_t message, void (*enter)(), void (*update)(), void (*paint)()) {
     switch (message) {
     case kMsgEnter:
         enter();
         break;
     case kMsgUpdate:
-        UpgradeScreenUpdate();
+        update();
         break;
     case kMsgPaint:
         paint();
         break;
     case kMsgLeave:
-        leave();
+        UpgradeScreenLeave();
         break;
     default:
         break;
     }
+}
+
+void State24Upgrade(cGame*, int32_t message) {
+    UpgradeStateRun(message, enter, UpgradeScreenUpdate,
+                    [] { UpgradePagePaint([] { SceneBehindMenuDraw(); }, UpgradeScreenPaint); });
 }
 
 void UpgradeScreenRegister() {

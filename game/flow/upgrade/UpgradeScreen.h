@@ -65,4 +65,16 @@ void UpgradeScreenPaint();
 
 void UpgradeScreenRegister();
 
+// Pieces of state 24 that each program's handler runs.
+// The entry values, the first slot selected, the level's earnings (after a level), the sounds stopped
+// and the ticker started; the keys and the pointer are left as they are.
+void UpgradeScreenEnter();
+// The hero's hit points follow a changed hit-point level; spent points leave the pickup count; the
+// balance is banked after a level.
+void UpgradeScreenLeave();
+// `sceneBehind`, the black strip at the bottom, then `painters`.
+void UpgradePagePaint(void (*sceneBehind)(), void (*painters)());
+// One message of state 24: `enter`, `update`, `paint`, UpgradeScreenLeave.
+void UpgradeStateRun(int32_t message, void (*enter)(), void (*update)(), void (*paint)());
+
 } // namespace kelvra

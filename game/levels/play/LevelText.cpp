@@ -82,7 +82,8 @@ void LevelTextDraw() {
         TextBoxDraw(font, g, text, table, w / 2, kLevelTextTop + s.levelTextScroll, 0, -1, kAnchorHCentre,
                     -1);
         if (s.levelTextScroll <= -height) {
-            s.levelTextScroll = screen.menuBoxHeight;
+            const int32_t restart = gameValues().gameStates.levelTextRestart;
+            s.levelTextScroll = restart != 0 ? restart : screen.menuBoxHeight;
             s.levelTextScrollRemainder = 0;
         }
     }

@@ -10,6 +10,7 @@
 #include "game/entities/hero/HeroFrame.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/GameCanvas.h"
+#include "game/flow/canvas/GameStatesQvga.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/flow/menus/MenuScreens.h"
 #include "game/levels/LevelsState.h"
@@ -217,7 +218,12 @@ void PlayEntrySoftkeys() {
     FlowStatics& f = flow();
     PlayState& p = levels().play;
     const bool textShowing = dialogueBox().textBoxShown || p.sequenceActive || p.cutsceneTextActive;
-    SoftkeysSet(-1, textShowing ? kKeyConfirm : -1, 0);
+    const int32_t left = textShowing ? kKeyConfirm : -1;
+    // SoftkeysSet would turn the pause icon (8) into none.
+    if (const int32_t right = gameValues().gameStates.playRightSoftkey; right != -1)
+        SoftkeysSetQvga(right, left, 0);
+    else
+        SoftkeysSet(-1, left, 0);
     if (f.canvas.imageSlots && f.canvas.imageSlots->length() > 0) (*f.canvas.imageSlots)[0] = nullptr;
     f.machine.repaintFlag = 1;
 }

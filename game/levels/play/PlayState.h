@@ -145,7 +145,8 @@ void LevelTextDraw();
 void LevelTextPageShow();
 
 // Pieces of a play frame both play states run.
-// The entry's softkeys (confirm while a text or sequence shows), no title image, a repaint.
+// The entry's softkeys (confirm while a text or sequence shows; the program's right softkey), no title
+// image, a repaint.
 void PlayEntrySoftkeys();
 // livesLeft from the first upgrade's level and the difficulty.
 void PlayLivesReset();

@@ -14,6 +14,7 @@
 #include "game/levels/loading/LevelLoadState.h"
 #include "game/levels/loading/LevelLoaders.h"
 #include "game/levels/script/DialogueBox.h"
+#include "game/levels/script/LevelEventsQvga.h"
 #include "game/levels/script/Sequences.h"
 #include "game/levels/script/WorldAnims.h"
 #include "game/world/WorldState.h"
@@ -92,6 +93,10 @@ int32_t EventLastByte(int32_t s) {
 }
 
 void ObjectiveFlagSet(int32_t s) {
+    if (gameValues().gameStates.objectiveKeepsRightSoftkey) {
+        ObjectiveFlagSetQvga(s);
+        return;
+    }
     SequenceStatics& q = sequences();
     if (levels().play.currentLevel == 1 && s == 11) {
         if (q.level1Sequence11Done) return;
@@ -99,7 +104,12 @@ void ObjectiveFlagSet(int32_t s) {
     } else if (s < 0) {
         return;
     }
-    if (!sequenceExists(s)) return;
+    if (ObjectiveSequenceStart(s)) softkeys(kSkipSoftkey, -1);
+}
+
+bool ObjectiveSequenceStart(int32_t s) {
+    SequenceStatics& q = sequences();
+    if (!sequenceExists(s)) return false;
     if (cEntity* hero = entityTable().heroEntity) hero->stop();
     CameraSetMode(0, 0, 0, 0);
     (*levelLoad().events.eventStates)[s] = 0;
@@ -107,7 +117,7 @@ void ObjectiveFlagSet(int32_t s) {
     levels().play.sequenceActive = 1;
     FreezeAllCreatures();
     ZRLib::resetKeys();
-    softkeys(kSkipSoftkey, -1);
+    return true;
 }
 
 void ObjectiveStartById(int32_t id) {

@@ -38,8 +38,13 @@ void LevelEventServicesReset();
 // The start of the first step of track 0 of sequence s (what entity code follows as a path); -1 when the
 // sequence or its track 0 does not exist.
 int32_t EventLastByte(int32_t s);
-// Starts sequence s. Sequence index 11 of level 1 starts at most once per level load.
+// Starts sequence s. Sequence index 11 of level 1 starts at most once per level load (in kelvra_qvga,
+// ObjectiveFlagSetQvga).
 void ObjectiveFlagSet(int32_t s);
+// The start itself, with no softkeys set: the hero stopped, the camera free, the sequence at its first
+// tick, skippable unless marked otherwise, the creatures frozen, the keys reset. False when sequence s
+// does not exist.
+bool ObjectiveSequenceStart(int32_t s);
 // Ends sequence s (every track of it has finished).
 void ObjectiveReached(int32_t s);
 // Starts the sequence whose id is id; nothing when no sequence carries it.

@@ -1,6 +1,7 @@
 // The level text page in state 19: a text that fits its box stays, a taller one waits 2 s after its first
 // paint, rises 24 pixels a second at 40 ms frames (and at 30 ms frames, whose steps are less than a
-// pixel) and re-enters from below once wholly above; only a confirm leaves, for the upgrade screen.
+// pixel) and re-enters from below once wholly above; only a confirm leaves, for the upgrade screen;
+// kelvra_qvga's page rises faster and re-enters at its own offset.
 #include "classlib/vm/StaticClass.h"
 #include "game/GameValues.h"
 #include "game/levels/LevelsState.h"
@@ -99,6 +100,27 @@ TEST_F(LevelTextTest, OnlyAConfirmLeavesForTheUpgradeScreen) {
     EXPECT_EQ(levels().play.levelTextActive, 0);
     frame();
     EXPECT_EQ(flow().machine.currentState, kStateUpgradeScreen);
+}
+
+// kelvra_qvga's page in its 300 x 80 menu box: 40 pixels a second, and back in at 180 rather than at the
+// box's height.
+TEST_F(LevelTextTest, InQvgaATallTextRisesFortyPixelsASecondAndReentersAt180) {
+    const Variant* before = &currentVariant();
+    selectVariant(qvgaVariant());
+    installSampleStringPool();
+    flow().canvas.screenWidth = 320;
+    flow().canvas.screenHeight = 240;
+    getStaticClass().screen.menuBoxWidth = 300;
+    getStaticClass().screen.menuBoxHeight = 80;
+    show(18); // 197 pixels
+    const std::vector<int32_t> scroll = scrollOver(500, 40);
+    EXPECT_EQ(scroll[49], 0);
+    EXPECT_EQ(scroll[49 + 25], -40) << "one second";
+    const auto back = std::find_if(scroll.begin(), scroll.end(), [](int32_t s) { return s > 0; });
+    ASSERT_NE(back, scroll.end());
+    EXPECT_EQ(*back, 180);
+    selectVariant(*before);
+    installSampleStringPool();
 }
 
 } // namespace

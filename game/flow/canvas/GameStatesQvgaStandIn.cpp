@@ -1,8 +1,0 @@
-// Until kelvra_qvga's own handlers land, its states keep kelvra_vga's.
-#include "game/flow/QvgaScreens.h"
-
-namespace kelvra {
-
-void GameStatesRegisterQvga() {}
-
-} // namespace kelvra
