@@ -220,6 +220,36 @@ TEST_F(PackKindsTest, TheQvgaPackIsRenumberedByItsTable) {
     }
 }
 
+// Texts only kelvra_qvga shows are added at its numbers, beside the renumbered ones; one that would cover
+// a renumbered text is refused.
+TEST_F(PackKindsTest, AddedTextsFillFreeQvgaNumbers) {
+    write("src/de.json", R"({ "language": "de", "entries": [ { "count": 4, "texts": {
+        "0": "t0", "1": "t1", "2": "t2", "3": "t3" } } ] })");
+    auto pack = [&](const char* program) {
+        const auto archive = build(std::string(R"({ "entries": [ { "name": "/de", "kind": "text-pack",
+            "source": "src/de.json", "qvga-numbers": "src/numbers.json", "program": ")") +
+                                   program + R"(" } ] })");
+        return ArchiveReader(archive.bytes()).entry("de");
+    };
+    // The pack's only entry ends the main file.
+    auto endsWith = [](const Bytes& main, const Bytes& tail) {
+        return main.size() >= tail.size() &&
+               std::equal(tail.begin(), tail.end(), main.end() - std::ptrdiff_t(tail.size()));
+    };
+    write("src/numbers.json",
+          R"({ "entries": [ { "shift": -1, "same": [3], "added": { "2": "own", "5": "past" } } ] })");
+    EXPECT_TRUE(
+        endsWith(pack("kelvra_qvga"), encodeTextPack({u"t1", u"t2", u"own", u"t3", u"", u"past"}, u"UTF-8")));
+    EXPECT_TRUE(endsWith(pack("kelvra_vga"), encodeTextPack({u"t0", u"t1", u"t2", u"t3"}, u"UTF-8")));
+    for (const char* table : {R"({ "entries": [ { "shift": -1, "added": { "1": "on t2" } } ] })",
+                              R"({ "entries": [ { "same": [3], "added": { "3": "on t3" } } ] })",
+                              R"({ "entries": [ { "added": { "x": "a" } } ] })",
+                              R"({ "entries": [ { "added": { "7": 7 } } ] })"}) {
+        write("src/numbers.json", table);
+        EXPECT_THROW(pack("kelvra_qvga"), DataSetError) << table;
+    }
+}
+
 // A picture entry is the PNG of the drawn picture: shapes in order over the background, text in its colour.
 TEST_F(PackKindsTest, PicturesAreDrawnShapesAndText) {
     write("src/picture.json", R"({ "width": 120, "height": 60, "background": "0xFF000000", "shapes": [

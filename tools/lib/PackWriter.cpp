@@ -449,6 +449,25 @@ std::vector<TextNumbering> parseTextNumbering(const nlohmann::json& source, cons
                 place(vga, number(value));
             }
         }
+        if (list.contains("added")) {
+            if (!list["added"].is_object())
+                throw PackError(where + ": \"added\" is an object { \"qvga number\": \"text\" }");
+            for (const auto& [key, value] : list["added"].items()) {
+                size_t used = 0;
+                int at = -1;
+                try {
+                    at = std::stoi(key, &used);
+                } catch (const std::exception&) {
+                    used = 0;
+                }
+                if (used != key.size() || at < 0 || at > 32766)
+                    throw PackError(where + ": \"" + key + "\" is not a text number");
+                if (placedAt.count(at))
+                    throw PackError(where + ": text " + std::to_string(placedAt[at]) + " is placed at " +
+                                    std::to_string(at) + ", where a text is added");
+                n.added[at] = utf16Of(value, where + ": added text " + key);
+            }
+        }
         out.push_back(std::move(n));
     }
     return out;
@@ -475,6 +494,12 @@ std::vector<std::u16string> renumberTexts(const std::vector<std::u16string>& tex
             put(it->second, texts[id], true);
         else
             put(int64_t(id) + numbering.shift, texts[id], false);
+    }
+    for (const auto& [at, text] : numbering.added) {
+        if (size_t(at) < out.size() && !out[size_t(at)].empty())
+            throw PackError("kelvra_qvga's text " + std::to_string(at) +
+                            " is added where a renumbered text already stands");
+        put(at, text, true);
     }
     return out;
 }
