@@ -39,7 +39,7 @@ grep -q -F "$nomath/quellmar/kelvra/data.bar" "$work/stderr.txt" || fail "the me
 # A damaged layout pack (its first screen holds an unknown record type): the title stops the program.
 rm -rf "$work/src/data"
 cp -r "$sources/data" "$work/src/data"
-sed -i 's|{ "name": "/layouts", "kind": "layout", "source": "layouts/layouts.json" }|{ "name": "/layouts", "kind": "pack", "source": "bad_layouts.json" }|' \
+sed -i 's|{ "name": "/layouts", "kind": "layout", "source": "layouts/layouts.json"|{ "name": "/layouts", "kind": "pack", "source": "bad_layouts.json"|' \
   "$work/src/data/dataset.json"
 grep -q 'bad_layouts' "$work/src/data/dataset.json" || fail "the layout entry of the manifest was not replaced"
 echo '{ "entries": [ { "bytes": [1, 0, 0, 0, 0, 0, 5, 10] } ] }' >"$work/src/data/bad_layouts.json"

@@ -135,6 +135,46 @@ TEST(DataSetTest, ManifestEntriesUseTheirKinds) {
     EXPECT_EQ(archive.entry("pack.1"), Bytes{1});
 }
 
+// An entry's object named after a program replaces the shared settings, its source among them, in that
+// program's set only.
+TEST(DataSetTest, AProgramsOwnSettingsReplaceTheSharedOnes) {
+    testing::TempFolder temp;
+    std::filesystem::create_directories(temp.path() / "sub/qvga");
+    writeText(temp.path() / "sub/shared.txt", "shared");
+    writeText(temp.path() / "sub/qvga/own.txt", "own");
+    auto build = [&](const std::string& entry, PoolNumbering program) {
+        writeText(temp.path() / "dataset.json", R"({ "entries": [ )" + entry + " ] }");
+        auto entries = loadManifest(temp.path() / "dataset.json");
+        for (auto& e : entries)
+            e.settings["program"] = programName(program);
+        EntryKinds kinds = builtinEntryKinds();
+        kinds["tagged"] = [](const ManifestEntry& e) {
+            const std::string tag = e.settings.value("tag", "-") + ":" + readText(e.source);
+            return std::vector<BuiltEntry>{{e.name, Bytes(tag.begin(), tag.end())}};
+        };
+        DataSet dataSet;
+        dataSet.addManifestEntries(entries, "manifest", kinds);
+        const auto bytes = ArchiveReader(dataSet.archiveBytes()).entry("x");
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string entry = R"({ "name": "x", "kind": "tagged", "source": "sub/shared.txt", "tag": "a",
+        "kelvra_qvga": { "source": "sub/qvga/own.txt", "tag": "b" } })";
+    EXPECT_EQ(build(entry, PoolNumbering::vga), "a:shared");
+    EXPECT_EQ(build(entry, PoolNumbering::qvga), "b:own");
+    EXPECT_EQ(build(R"({ "name": "x", "kind": "tagged", "source": "sub/shared.txt",
+        "kelvra_qvga": { "tag": "c" } })",
+                    PoolNumbering::qvga),
+              "c:shared");
+    for (const char* bad : {R"("kelvra_qvga": { "kind": "file" })", R"("kelvra_qvga": { "source": "/abs" })",
+                            R"("kelvra_qvga": "own.txt")"}) {
+        const std::string badEntry =
+            std::string(R"({ "name": "x", "kind": "tagged", "source": "sub/shared.txt", )") + bad + " }";
+        EXPECT_THAT([&] { build(badEntry, PoolNumbering::qvga); },
+                    ThrowsMessage<DataSetError>(HasSubstr("manifest: entry 0 ('x'): \"kelvra_qvga\"")))
+            << bad;
+    }
+}
+
 TEST(DataSetTest, BadManifestsAreReportedWithTheEntryAtFault) {
     testing::TempFolder temp;
     writeText(temp.path() / "app.jad", "K: V\n");

@@ -77,5 +77,27 @@ TEST(LayoutWriterTest, WhatTheGameCannotUseIsRefusedNamingTheRecord) {
         << "screen 4 takes the softkey slots";
 }
 
+// kelvra_qvga's loader knows kinds 0 to 8: a touch record in its pack is refused, naming where it stands;
+// kelvra_vga's pack takes the same screens.
+TEST(LayoutWriterTest, KelvraQvgasLayoutsHoldNoTouchRecords) {
+    const json screens = json::parse(R"([ {"records": []},
+        { "records": [ { "frame": { "frame": 61 } }, { "touch": { "slot": 1 } } ] } ])");
+    EXPECT_EQ(encodeLayoutScreens(screens, "layouts").size(), 2u);
+    std::string message;
+    try {
+        encodeLayoutScreens(screens, "layouts", PoolNumbering::qvga);
+    } catch (const LayoutError& error) {
+        message = error.what();
+    }
+    EXPECT_NE(
+        message.find("layouts: screen 1, record 1 (touch): kelvra_qvga's layouts hold no touch records"),
+        std::string::npos)
+        << message;
+    EXPECT_EQ(encodeLayoutScreens(json::parse(R"([ { "records": [ { "frame": { "frame": 61 } } ] } ])"),
+                                  "layouts", PoolNumbering::qvga)
+                  .size(),
+              1u);
+}
+
 } // namespace
 } // namespace kelvra::tools

@@ -135,6 +135,18 @@ class PackKindsTest : public ::testing::Test {
         dataSet.addManifest(temp_.path() / "dataset.json");
         return dataSet.archive();
     }
+    // The main file of text pack "/de" from src/de.json, renumbered by src/numbers.json for kelvra_qvga.
+    Bytes renumberedPack(const char* program) {
+        const auto archive = build(std::string(R"({ "entries": [ { "name": "/de", "kind": "text-pack",
+            "source": "src/de.json", "qvga-numbers": "src/numbers.json", "program": ")") +
+                                   program + R"(" } ] })");
+        return ArchiveReader(archive.bytes()).entry("de");
+    }
+    // Whether a one-entry pack's main file ends with the entry's bytes.
+    static bool endsWith(const Bytes& main, const Bytes& tail) {
+        return main.size() >= tail.size() &&
+               std::equal(tail.begin(), tail.end(), main.end() - std::ptrdiff_t(tail.size()));
+    }
     testing::TempFolder temp_;
 };
 
@@ -195,16 +207,8 @@ TEST_F(PackKindsTest, TheQvgaPackIsRenumberedByItsTable) {
     write("src/de.json", R"({ "language": "de", "entries": [ { "count": 7, "texts": {
         "0": "t0", "1": "t1", "2": "t2", "3": "t3", "4": "t4", "5": "t5", "6": "t6" } } ] })");
     write("src/numbers.json", R"({ "entries": [ { "shift": -1, "same": [2], "moved": { "6": 4 } } ] })");
-    auto pack = [&](const char* program) {
-        const auto archive = build(std::string(R"({ "entries": [ { "name": "/de", "kind": "text-pack",
-            "source": "src/de.json", "qvga-numbers": "src/numbers.json", "program": ")") +
-                                   program + R"(" } ] })");
-        return ArchiveReader(archive.bytes()).entry("de");
-    };
-    auto holds = [](const Bytes& main, const Bytes& tail) {
-        return main.size() >= tail.size() &&
-               std::equal(tail.begin(), tail.end(), main.end() - std::ptrdiff_t(tail.size()));
-    };
+    auto pack = [&](const char* program) { return renumberedPack(program); };
+    auto holds = endsWith;
     EXPECT_TRUE(holds(pack("kelvra_vga"),
                       encodeTextPack({u"t0", u"t1", u"t2", u"t3", u"t4", u"t5", u"t6"}, u"UTF-8")));
     // 0 drops, 2 stays and keeps 3 from it, 6 is placed at 4 over 5.
@@ -215,6 +219,26 @@ TEST_F(PackKindsTest, TheQvgaPackIsRenumberedByItsTable) {
          {R"({ "entries": [ { "same": [3], "moved": { "4": 3 } } ] })",
           R"({ "entries": [ { "moved": { "x": 3 } } ] })", R"({ "entries": [ { "shift": "one" } ] })",
           R"({ "entries": [ {}, {} ] })", R"({ "entries": [ { "same": [40000] } ] })"}) {
+        write("src/numbers.json", table);
+        EXPECT_THROW(pack("kelvra_qvga"), DataSetError) << table;
+    }
+}
+
+// Texts only kelvra_qvga shows are added at its numbers, beside the renumbered ones; one that would cover
+// a renumbered text is refused.
+TEST_F(PackKindsTest, AddedTextsFillFreeQvgaNumbers) {
+    write("src/de.json", R"({ "language": "de", "entries": [ { "count": 4, "texts": {
+        "0": "t0", "1": "t1", "2": "t2", "3": "t3" } } ] })");
+    auto pack = [&](const char* program) { return renumberedPack(program); };
+    write("src/numbers.json",
+          R"({ "entries": [ { "shift": -1, "same": [3], "added": { "2": "own", "5": "past" } } ] })");
+    EXPECT_TRUE(
+        endsWith(pack("kelvra_qvga"), encodeTextPack({u"t1", u"t2", u"own", u"t3", u"", u"past"}, u"UTF-8")));
+    EXPECT_TRUE(endsWith(pack("kelvra_vga"), encodeTextPack({u"t0", u"t1", u"t2", u"t3"}, u"UTF-8")));
+    for (const char* table : {R"({ "entries": [ { "shift": -1, "added": { "1": "on t2" } } ] })",
+                              R"({ "entries": [ { "same": [3], "added": { "3": "on t3" } } ] })",
+                              R"({ "entries": [ { "added": { "x": "a" } } ] })",
+                              R"({ "entries": [ { "added": { "7": 7 } } ] })"}) {
         write("src/numbers.json", table);
         EXPECT_THROW(pack("kelvra_qvga"), DataSetError) << table;
     }

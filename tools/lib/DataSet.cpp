@@ -65,6 +65,31 @@ const std::string& requiredString(const nlohmann::json& object, const char* key,
 
 } // namespace
 
+ManifestEntry programEntry(const ManifestEntry& entry) {
+    const char* program = programName(programOf(entry));
+    const auto own = entry.settings.find(program);
+    if (own == entry.settings.end()) return entry;
+    if (!own->is_object())
+        throw DataSetError(std::string("\"") + program + "\" must be an object of settings");
+    ManifestEntry out = entry;
+    std::filesystem::path folder = entry.source;
+    for (const auto& part : std::filesystem::path(entry.settings.value("source", std::string())))
+        if (!part.empty()) folder = folder.parent_path();
+    for (const auto& [key, value] : own->items()) {
+        if (key == "name" || key == "kind" || key == "program" || key.starts_with("kelvra_"))
+            throw DataSetError(std::string("\"") + program + "\" cannot set \"" + key + "\"");
+        if (key == "source") {
+            if (!value.is_string() || value.get<std::string>().empty() ||
+                std::filesystem::path(value.get<std::string>()).is_absolute())
+                throw DataSetError(std::string("\"") + program +
+                                   "\": \"source\" must be a path relative to the manifest");
+            out.source = folder / value.get<std::string>();
+        }
+        out.settings[key] = value;
+    }
+    return out;
+}
+
 const EntryKinds& builtinEntryKinds() {
     static const EntryKinds kinds = {
         {"file", fileKind},          {"string-pool", stringPoolKind}, {"properties", propertiesKind},
@@ -170,7 +195,7 @@ void DataSet::addManifestEntries(const std::vector<ManifestEntry>& entries, std:
             throw DataSetError(where + "unknown kind \"" + entry.kind + "\" (known: " + known + ")");
         }
         try {
-            for (auto& built : kind->second(entry))
+            for (auto& built : kind->second(programEntry(entry)))
                 archive_.add(built.name, std::move(built.data));
         } catch (const std::exception& error) {
             throw DataSetError(where + error.what());

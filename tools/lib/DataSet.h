@@ -8,8 +8,10 @@
 //       { "name": "app.jad", "kind": "properties", "source": "app.jad" } ] }
 //
 // "name" is the archive entry name, "kind" says how its bytes are made, "source" is a path
-// relative to the manifest's folder. Any further keys are settings of that kind. Comments
-// (// and /* */) are allowed.
+// relative to the manifest's folder. Any further keys are settings of that kind. An object named
+// after a program ("kelvra_qvga": { "source": "layouts/qvga/layouts.json", "halfSize": true })
+// holds settings (the source among them) that replace the shared ones in that program's set.
+// Comments (// and /* */) are allowed.
 #include "tools/lib/Archive.h"
 #include "tools/lib/StringPoolTable.h"
 
@@ -70,8 +72,8 @@ using EntryKinds = std::map<std::string, EntryKind, std::less<>>;
 // "sound-pack": a pack whose entry N is the sound of id N, canonical WAVE or OGG made by oggenc, from
 // a JSON list of tones and WAVE files (tools/lib/SoundPackWriter.h).
 // "layout": the interface layout pack, one entry per screen (tools/lib/LayoutWriter.h).
-// "level-set": every pack of the levels, named by the string pool (tools/lib/LevelSetWriter.h; the play-mode-1
-// levels and their shared packs by tools/lib/Mode1LevelWriter.h).
+// "level-set": every pack of the levels, named by the string pool (tools/lib/LevelSetWriter.h; the
+// play-mode-1 levels and their shared packs by tools/lib/Mode1LevelWriter.h).
 const EntryKinds& builtinEntryKinds();
 
 std::vector<ManifestEntry> parseManifest(std::string_view json, const std::filesystem::path& baseFolder,
@@ -107,6 +109,13 @@ class DataSet {
   private:
     ArchiveWriter archive_;
 };
+
+// The entry as its program builds it: the keys of the entry's object named after its program (for
+// example "kelvra_qvga": { "source": "layouts/qvga/layouts.json" }) replace the shared settings, a
+// "source" resolved against the manifest's folder as the shared one is. addManifestEntries builds every
+// entry so; a caller that runs a kind itself passes the entry through this first. Throws DataSetError
+// for a malformed object or one that sets "name", "kind" or "program".
+ManifestEntry programEntry(const ManifestEntry& entry);
 
 // sourceTree/data/dataset.json
 std::filesystem::path sampleManifestPath(const std::filesystem::path& sourceTree);

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kMaxId = 127;
 constexpr int kMainListScreen = 1;
+constexpr int kTouchType = 9;
 
 enum class Field { S8, U8, S16, Link, Name };
 
@@ -186,7 +187,7 @@ Screen readScreen(const nlohmann::json& screen, int n, const std::string& where)
     return s;
 }
 
-std::vector<uint8_t> encodeScreen(const Screen& s, int n, int maxId) {
+std::vector<uint8_t> encodeScreen(const Screen& s, int n, int maxId, PoolNumbering program) {
     std::vector<uint8_t> out;
     int itemsFirst = -1, itemsLast = -1, itemCount = 0;
     bool back = false;
@@ -231,7 +232,11 @@ std::vector<uint8_t> encodeScreen(const Screen& s, int n, int maxId) {
             bytes[size_t(f.offset)] = uint8_t(v);
             if (f.kind == Field::S16) bytes[size_t(f.offset) + 1] = uint8_t(uint16_t(v) >> 8);
         }
-        if (r.shape->type == 9 && !slotFits(n, bytes[10]))
+        // kelvra_qvga has no stylus: its loader knows kinds 0 to 8 only, and a touch record would be read
+        // past the end of its kind tables.
+        if (r.shape->type == kTouchType && program == PoolNumbering::qvga)
+            throw LayoutError(r.where + ": kelvra_qvga's layouts hold no touch records (kinds 0 to 8 only)");
+        if (r.shape->type == kTouchType && !slotFits(n, bytes[10]))
             throw LayoutError(r.where + ": touch slot " + std::to_string(bytes[10]) +
                               " is outside the table of screen " + std::to_string(n));
         if (r.shape->type == 7) {
@@ -264,8 +269,8 @@ nlohmann::json readJsonFile(const std::filesystem::path& path) {
 
 } // namespace
 
-std::vector<std::vector<uint8_t>> encodeLayoutScreens(const nlohmann::json& screens,
-                                                      const std::string& where) {
+std::vector<std::vector<uint8_t>> encodeLayoutScreens(const nlohmann::json& screens, const std::string& where,
+                                                      PoolNumbering program) {
     if (!screens.is_array() || screens.empty())
         throw LayoutError(where + ": \"screens\" must be a non-empty array");
     std::vector<Screen> read;
@@ -294,7 +299,7 @@ std::vector<std::vector<uint8_t>> encodeLayoutScreens(const nlohmann::json& scre
     std::vector<std::vector<uint8_t>> out;
     for (size_t n = 0; n < read.size(); ++n) {
         try {
-            out.push_back(encodeScreen(read[n], int(n), maxId));
+            out.push_back(encodeScreen(read[n], int(n), maxId, program));
         } catch (const LayoutError& error) {
             const std::string message = error.what();
             throw LayoutError(message.rfind(where, 0) == 0 ? message : where + ": " + message);
@@ -303,7 +308,8 @@ std::vector<std::vector<uint8_t>> encodeLayoutScreens(const nlohmann::json& scre
     return out;
 }
 
-std::vector<std::vector<uint8_t>> loadLayoutScreens(const std::filesystem::path& source) {
+std::vector<std::vector<uint8_t>> loadLayoutScreens(const std::filesystem::path& source,
+                                                    PoolNumbering program) {
     const nlohmann::json document = readJsonFile(source);
     const std::string where = source.string();
     if (!document.is_object() || !document.contains("screens"))
@@ -312,12 +318,12 @@ std::vector<std::vector<uint8_t>> loadLayoutScreens(const std::filesystem::path&
     for (const auto& screen : document["screens"])
         screens.push_back(screen.is_string() ? readJsonFile(source.parent_path() / screen.get<std::string>())
                                              : screen);
-    return encodeLayoutScreens(screens, where);
+    return encodeLayoutScreens(screens, where, program);
 }
 
 std::vector<BuiltEntry> layoutKind(const ManifestEntry& entry) {
     PackWriter writer;
-    for (auto& screen : loadLayoutScreens(entry.source)) {
+    for (auto& screen : loadLayoutScreens(entry.source, programOf(entry))) {
         if (screen.empty())
             writer.addEmpty();
         else

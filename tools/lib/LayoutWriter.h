@@ -24,8 +24,8 @@
 //
 // Refused, naming the screen and record: an unknown type or field, a value out of its field's range, a
 // link to a name the screen does not have, a touch slot outside its screen's table, items of screen 1 that
-// do not follow one another, and a page screen the menu opens (2, 6, 7, 8, 11) without a back selection
-// (kind 0, trigger 2).
+// do not follow one another, a page screen the menu opens (2, 6, 7, 8, 11) without a back selection
+// (kind 0, trigger 2), and any touch record in kelvra_qvga's layouts (its loader reads kinds 0 to 8).
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -42,11 +42,13 @@ class LayoutError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The entries of the screens (an array of screen objects, files already read). Throws LayoutError.
-std::vector<std::vector<uint8_t>> encodeLayoutScreens(const nlohmann::json& screens,
-                                                      const std::string& where);
+// The entries of the screens (an array of screen objects, files already read) for a program. Throws
+// LayoutError.
+std::vector<std::vector<uint8_t>> encodeLayoutScreens(const nlohmann::json& screens, const std::string& where,
+                                                      PoolNumbering program = PoolNumbering::vga);
 // The screens of a source file, its screen files read relative to it.
-std::vector<std::vector<uint8_t>> loadLayoutScreens(const std::filesystem::path& source);
+std::vector<std::vector<uint8_t>> loadLayoutScreens(const std::filesystem::path& source,
+                                                    PoolNumbering program = PoolNumbering::vga);
 
 // The "layout" entry kind: a pack of one stored entry per screen.
 std::vector<BuiltEntry> layoutKind(const ManifestEntry& entry);

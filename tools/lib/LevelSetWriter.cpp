@@ -584,7 +584,15 @@ std::vector<BuiltEntry> buildLevelSet(const std::filesystem::path& setFile, cons
     std::map<int, std::filesystem::path> drawn;
     if (const Json* features = set.raw("featureSprites")) {
         if (!features->is_object()) set.fail("\"featureSprites\" maps slot numbers to sprite descriptions");
-        for (const auto& [key, value] : features->items()) {
+        for (const auto& [key, given] : features->items()) {
+            // One description for every program, or one per program ({ "kelvra_vga": ..., "kelvra_qvga":
+            // ... }; a program left out gets the placeholder).
+            Json value = given;
+            if (given.is_object()) {
+                const auto own = given.find(program);
+                if (own == given.end()) continue;
+                value = *own;
+            }
             RecordFields f(Json{{"slot", std::atoi(key.c_str())}, {"path", value}},
                            set.where() + ": feature slot " + key);
             if (key.empty() || key.find_first_not_of("0123456789") != std::string::npos)

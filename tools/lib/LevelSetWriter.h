@@ -5,7 +5,9 @@
 //   { "tileSprites": [ "tiles.json", ... ],         sprite descriptions; tile sprite slot s is entry s + 1
 //                                                     of the level info pack
 //     "featureSprites": { "12": "goal.json" },       feature slots drawn by a description; every other slot
-//                                                     gets a placeholder showing its number
+//                                                     gets a placeholder showing its number; a slot may
+//                                                     name one per program: { "kelvra_vga": "a.json",
+//                                                     "kelvra_qvga": "b.json" }
 //     "cameraPresets": [ [0, 0, 640, 480] ],         the camera preset rectangles (x, y, width, height;
 //                                                     halved for kelvra_qvga), or { "kelvra_vga": [...],
 //                                                     "kelvra_qvga": [...] } taken as they stand

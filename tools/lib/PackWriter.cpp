@@ -429,6 +429,17 @@ std::vector<TextNumbering> parseTextNumbering(const nlohmann::json& source, cons
                 throw PackError(where + ": texts " + std::to_string(placedAt[qvga]) + " and " +
                                 std::to_string(vga) + " are both placed at " + std::to_string(qvga));
         };
+        auto keyNumber = [&](const std::string& key) {
+            size_t used = 0;
+            int n = -1;
+            try {
+                n = std::stoi(key, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used != key.size()) throw PackError(where + ": \"" + key + "\" is not a text number");
+            return n;
+        };
         if (list.contains("same")) {
             if (!list["same"].is_array()) throw PackError(where + ": \"same\" is an array of text numbers");
             for (const auto& id : list["same"])
@@ -437,16 +448,19 @@ std::vector<TextNumbering> parseTextNumbering(const nlohmann::json& source, cons
         if (list.contains("moved")) {
             if (!list["moved"].is_object())
                 throw PackError(where + ": \"moved\" is an object { \"vga number\": qvga number }");
-            for (const auto& [key, value] : list["moved"].items()) {
-                size_t used = 0;
-                int vga = -1;
-                try {
-                    vga = std::stoi(key, &used);
-                } catch (const std::exception&) {
-                    used = 0;
-                }
-                if (used != key.size()) throw PackError(where + ": \"" + key + "\" is not a text number");
-                place(vga, number(value));
+            for (const auto& [key, value] : list["moved"].items())
+                place(keyNumber(key), number(value));
+        }
+        if (list.contains("added")) {
+            if (!list["added"].is_object())
+                throw PackError(where + ": \"added\" is an object { \"qvga number\": \"text\" }");
+            for (const auto& [key, value] : list["added"].items()) {
+                const int at = keyNumber(key);
+                if (at < 0 || at > 32766) throw PackError(where + ": \"" + key + "\" is not a text number");
+                if (placedAt.count(at))
+                    throw PackError(where + ": text " + std::to_string(placedAt[at]) + " is placed at " +
+                                    std::to_string(at) + ", where a text is added");
+                n.added[at] = utf16Of(value, where + ": added text " + key);
             }
         }
         out.push_back(std::move(n));
@@ -475,6 +489,12 @@ std::vector<std::u16string> renumberTexts(const std::vector<std::u16string>& tex
             put(it->second, texts[id], true);
         else
             put(int64_t(id) + numbering.shift, texts[id], false);
+    }
+    for (const auto& [at, text] : numbering.added) {
+        if (size_t(at) < out.size() && !out[size_t(at)].empty())
+            throw PackError("kelvra_qvga's text " + std::to_string(at) +
+                            " is added where a renumbered text already stands");
+        put(at, text, true);
     }
     return out;
 }

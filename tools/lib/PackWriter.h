@@ -70,15 +70,18 @@ std::vector<uint8_t> encodeTextPack(const std::vector<std::u16string>& texts, st
 
 // kelvra_qvga's numbers for the texts of one text-pack entry, given beside kelvra_vga's texts: each text
 // moves by `shift` unless `placed` names its number; a placed text takes its number over a shifted one that
-// lands there, and a number below 0 drops the text.
+// lands there, and a number below 0 drops the text. `added` holds texts only kelvra_qvga shows, by its
+// numbers; each must land where no renumbered text stands.
 struct TextNumbering {
     int shift = 0;
     std::map<int, int> placed; // kelvra_vga number -> kelvra_qvga number
+    std::map<int, std::u16string> added;
 };
 
-// { "entries": [ { "shift": -1, "same": [24], "moved": { "289": 287 } }, ... ] }, one object per pack
-// entry; "same" places a text at its own number. Throws PackError for a malformed table or two placed
-// texts at one number.
+// { "entries": [ { "shift": -1, "same": [24], "moved": { "289": 287 }, "added": { "13": "Sound" } }, ... ] },
+// one object per pack entry; "same" places a text at its own number. Throws PackError for a malformed
+// table, two placed texts at one number, or an added text on a placed number. renumberTexts throws
+// PackError for an added text on a number a shifted text took.
 std::vector<TextNumbering> parseTextNumbering(const nlohmann::json& source, const std::string& where);
 std::vector<std::u16string> renumberTexts(const std::vector<std::u16string>& texts,
                                           const TextNumbering& numbering);

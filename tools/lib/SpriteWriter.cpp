@@ -855,7 +855,11 @@ SpriteSource loadSpriteDescription(const std::filesystem::path& file, bool halfS
 
 std::vector<BuiltEntry> spriteKind(const ManifestEntry& entry) {
     PackWriter writer;
-    writer.addStored(encodeSprite(loadSpriteDescription(entry.source)));
+    const auto half = entry.settings.find("halfSize");
+    if (half != entry.settings.end() && !half->is_boolean())
+        throw SpriteError("\"halfSize\" must be true or false");
+    writer.addStored(
+        encodeSprite(loadSpriteDescription(entry.source, half != entry.settings.end() && *half)));
     // One sub-file: the separator is never used.
     return writer.build(entry.name, u"");
 }

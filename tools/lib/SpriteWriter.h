@@ -170,7 +170,8 @@ nlohmann::json readDescriptionFile(const std::filesystem::path& file);
 // description halved first (tools/lib/SpriteHalfScale.h).
 SpriteSource loadSpriteDescription(const std::filesystem::path& file, bool halfSize = false);
 
-// The "sprite" entry kind: a pack of one stored entry, the sprite of the source description.
+// The "sprite" entry kind: a pack of one stored entry, the sprite of the source description; the
+// setting "halfSize": true writes it at half size.
 std::vector<BuiltEntry> spriteKind(const ManifestEntry& entry);
 
 } // namespace kelvra::tools

@@ -39,7 +39,7 @@ inline const std::map<std::string, Bytes>& sampleFiles(const std::string& progra
             (entry.name != "/sounds" || program != "kelvra_qvga"))
             continue;
         entry.settings["program"] = program;
-        for (tools::BuiltEntry& file : kinds.at(entry.kind)(entry))
+        for (tools::BuiltEntry& file : kinds.at(entry.kind)(tools::programEntry(entry)))
             it->second[file.name] = std::move(file.data);
     }
     return it->second;
