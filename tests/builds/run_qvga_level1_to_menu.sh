@@ -37,11 +37,11 @@ area=$((320 * 240))
 start=$(shirt 650)
 [ "$start" != none ] || problem "frame 650 shows no hero after the intro's skip"
 # The walk right (680) ends in the pit: out of the picture for 20 frames in a row before the notice.
-fall=-1
-for ((n = 690; n <= 760 && fall < 0; ++n)); do
-  out=0
-  for ((m = n; m < n + 20; ++m)); do [ "$(shirt $m)" = none ] && out=$((out + 1)) || break; done
-  [ $out -eq 20 ] && fall=$n
+mapfile -t walk < <(measure hero $picture 690 780)
+fall=-1 out=0
+for ((i = 0; i < ${#walk[@]} && fall < 0; ++i)); do
+  [ "${walk[$i]}" = none ] && out=$((out + 1)) || out=0
+  [ $out -eq 20 ] && fall=$((690 + i - 19))
 done
 [ $fall -ge 0 ] || problem "the hero did not fall into the pit between frames 690 and 780"
 # Back at the checkpoint after the answers (790): standing, the same two frames apart.
