@@ -2,5 +2,6 @@
 #include "game/flow/GameServices.h"
 
 int main() {
-    return kelvra::runProgram(kelvra::qvgaVariant(), kelvra::gameServices());
+    kelvra::GameScreensRegisterQvga();
+    return kelvra::runProgram(kelvra::qvgaVariant(), kelvra::gameMidletServices());
 }

@@ -37,7 +37,7 @@ ProgramServices gameServices() {
     registerAnimationPlayerCreators();
     // A ZRLibPlayer's own run is the sound channels' worker loop.
     animationPlayerStatics().worker = [](ZRLibPlayer*) { SoundWorkerRun(); };
-    // kelvra_qvga and the scene test program still run a scene from the data set.
+    // The scene test program runs a scene from the data set.
     services.createMidlet = &createSceneMidlet;
     return services;
 }

@@ -4,7 +4,7 @@
 
 namespace kelvra {
 
-// The services running the scene MIDlet: kelvra_qvga, and the scene's test program.
+// The services running the scene MIDlet: the scene's test program.
 ProgramServices gameServices();
 // The same start-up running the game's MIDlet (Velkaroth); the game's statics are reset with the
 // static block. Screen modules register their state handlers before the run starts.

@@ -1,11 +1,12 @@
-// Tells what text a rectangle of a frame dumped by kelvra_vga shows, as the shape of its light pixels:
+// Tells what text a rectangle of a frame dumped by either program shows, as the shape of its light pixels:
 // the menu writes its rows in light colours, and the cyan band that sweeps the menu tints the dark
 // background without making it light, so two frames showing the same text in the same place give the
 // same shape whatever the band does.
 //
 // With "lit" after the rectangle only the yellow of a lit text counts (a focused row, the chosen value).
 //
-// usage: frame_text_check FRAME_PNG X Y WIDTH HEIGHT [lit]   (a rectangle of the 640 x 480 picture)
+// usage: frame_text_check FRAME_PNG X Y WIDTH HEIGHT [lit]   (a rectangle of the game picture: 640 x 480
+// in kelvra_vga's turned dumps, 320 x 240 in kelvra_qvga's)
 // prints "<light pixels> <shape hash>"; a rectangle with no light pixel prints "0 0".
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +14,7 @@
 
 #include "tests/builds/TurnedFrame.h"
 
-using kelvra::test::kPictureHeight;
-using kelvra::test::kPictureWidth;
-using kelvra::test::Turned;
+using kelvra::test::PictureFrame;
 
 namespace {
 
@@ -41,16 +40,16 @@ int main(int argc, char** argv) {
     }
     const int x0 = std::atoi(argv[2]), y0 = std::atoi(argv[3]), w = std::atoi(argv[4]),
               h = std::atoi(argv[5]);
-    if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > kPictureWidth || y0 + h > kPictureHeight) {
-        std::fprintf(stderr, "the rectangle is not inside the 640 x 480 picture\n");
-        return 2;
-    }
     const kelvra::tools::SheetImage dump = kelvra::tools::readPngSheet(argv[1]);
-    const Turned t{dump};
+    const PictureFrame t{dump};
     if (!t.valid()) {
-        std::fprintf(stderr, "%s: %d x %d, not the turned 480 x 640 screen\n", argv[1], dump.width,
-                     dump.height);
+        std::fprintf(stderr, "%s: %d x %d, neither the turned 480 x 640 screen nor the 320 x 240 one\n",
+                     argv[1], dump.width, dump.height);
         return 1;
+    }
+    if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > t.width() || y0 + h > t.height()) {
+        std::fprintf(stderr, "the rectangle is not inside the %d x %d picture\n", t.width(), t.height());
+        return 2;
     }
     // FNV-1a over the light pixels' places, relative to the rectangle.
     uint64_t hash = 0xcbf29ce484222325ull;

@@ -1,5 +1,6 @@
-// Measures of frames dumped by kelvra_vga during play, over a rectangle of the 640 x 480 picture, so a
-// script can tell what a frame shows without comparing it to an exact picture:
+// Measures of frames dumped during play, over a rectangle of the game picture (kelvra_vga's 640 x 480,
+// turned in its dumps, or kelvra_qvga's 320 x 240), so a script can tell what a frame shows without
+// comparing it to an exact picture:
 //
 //   play_frames_check colours X Y WIDTH HEIGHT FRAME_PNG 0xAARRGGBB...
 //       the pixels of one frame within a few steps of any of the colours given (a sprite's palettes);
@@ -30,11 +31,13 @@
 //       less the first frame's): the rectangle must show only the map, which moves less than 40 pixels
 //       a frame.
 //
-// One result a line; exit code 1 for a frame that is not the turned 480 x 640 screen, 2 for bad usage.
+// The pose measure knows only kelvra_vga's full-size sheet. One result a line; exit code 1 for a frame
+// that is neither program's screen or does not hold the rectangle, 2 for bad usage.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,9 +47,7 @@
 #include "tests/builds/TurnedFrame.h"
 #include "tools/lib/PictureRender.h"
 
-using kelvra::test::kPictureHeight;
-using kelvra::test::kPictureWidth;
-using kelvra::test::Turned;
+using kelvra::test::PictureFrame;
 
 namespace {
 
@@ -70,6 +71,13 @@ bool hillGreen(uint32_t p) {
 }
 
 constexpr int kMinShirtPixels = 12, kMinOpening = 16;
+// kelvra_qvga's picture is kelvra_vga's at half size: a quarter of the pixels, half the widths.
+int minShirtPixels(const PictureFrame& t) {
+    return t.upright() ? kMinShirtPixels / 4 : kMinShirtPixels;
+}
+int minOpening(const PictureFrame& t) {
+    return t.upright() ? kMinOpening / 2 : kMinOpening;
+}
 
 // Dumps are RGB565 widened to 8 bits, so equal pictures match exactly; the margin only keeps a colour
 // that one blend step apart from counting as a change.
@@ -97,7 +105,8 @@ struct Pixel {
 };
 
 struct Box {
-    int left = kPictureWidth, top = kPictureHeight, right = -1, bottom = -1;
+    int left = std::numeric_limits<int>::max(), top = std::numeric_limits<int>::max(), right = -1,
+        bottom = -1;
     void add(int x, int y) {
         left = std::min(left, x);
         top = std::min(top, y);
@@ -137,29 +146,30 @@ std::vector<Pose> posesOf(const kelvra::tools::SheetImage& sheet) {
 // The pose the picture shows within the rectangle: every pose is laid over the shirt found there, its
 // shirt's left and top or right and bottom edges on the shirt's, and the one whose pixels agree best
 // (drawn pixels that match, less those that do not) wins if enough of it shows.
-std::string findPose(const Turned& t, const Rect& r, const std::vector<Pose>& poses) {
+std::string findPose(const PictureFrame& t, const Rect& r, const std::vector<Pose>& poses) {
     // The picture once, unturned: every pose is laid over it many times.
-    std::vector<uint32_t> picture(size_t(kPictureWidth) * kPictureHeight);
-    for (int y = 0; y < kPictureHeight; ++y)
-        for (int x = 0; x < kPictureWidth; ++x)
-            picture[size_t(y) * kPictureWidth + size_t(x)] = t.at(x, y);
+    const int width = t.width(), height = t.height();
+    std::vector<uint32_t> picture(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture[size_t(y) * width + size_t(x)] = t.at(x, y);
     Box shirt;
     int count = 0;
     for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x)
-            if (shirtBlue(picture[size_t(y) * kPictureWidth + size_t(x)])) {
+            if (shirtBlue(picture[size_t(y) * width + size_t(x)])) {
                 shirt.add(x, y);
                 ++count;
             }
-    if (count < kMinShirtPixels) return "none";
+    if (count < minShirtPixels(t)) return "none";
     // Drawn pixels that match, over every STEP-th pixel of the pose; the rest do not.
-    const auto matching = [&picture](const Pose& pose, int ox, int oy, size_t step) {
+    const auto matching = [&picture, width, height](const Pose& pose, int ox, int oy, size_t step) {
         long matched = 0;
         for (size_t i = 0; i < pose.pixels.size(); i += step) {
             const Pixel& p = pose.pixels[i];
             const int x = ox + p.x, y = oy + p.y;
-            if (x >= 0 && y >= 0 && x < kPictureWidth && y < kPictureHeight &&
-                !differs(picture[size_t(y) * kPictureWidth + size_t(x)], p.colour))
+            if (x >= 0 && y >= 0 && x < width && y < height &&
+                !differs(picture[size_t(y) * width + size_t(x)], p.colour))
                 ++matched;
         }
         return matched;
@@ -198,7 +208,7 @@ std::string findPose(const Turned& t, const Rect& r, const std::vector<Pose>& po
 // offset when several agree as well.
 constexpr int kMaxShift = 40;
 
-int viewShift(const Turned& a, const Turned& b, const Rect& r) {
+int viewShift(const PictureFrame& a, const PictureFrame& b, const Rect& r) {
     int best = 0;
     long fewest = -1;
     for (int d : [] {
@@ -210,7 +220,7 @@ int viewShift(const Turned& a, const Turned& b, const Rect& r) {
         long changed = 0;
         for (int y = r.y; y < r.y + r.h; ++y)
             for (int x = r.x; x < r.x + r.w; ++x)
-                if (x + d < 0 || x + d >= kPictureWidth || differs(a.at(x + d, y), b.at(x, y))) ++changed;
+                if (x + d < 0 || x + d >= a.width() || differs(a.at(x + d, y), b.at(x, y))) ++changed;
         if (fewest < 0 || changed < fewest) {
             fewest = changed;
             best = d;
@@ -255,11 +265,23 @@ int usage() {
     return 2;
 }
 
+// The rectangle every frame is measured in, checked against each frame's picture.
+Rect rect;
+
 bool load(const char* file, kelvra::tools::SheetImage& out) {
     out = kelvra::tools::readPngSheet(file);
-    if (Turned{out}.valid()) return true;
-    std::fprintf(stderr, "%s: %d x %d, not the turned 480 x 640 screen\n", file, out.width, out.height);
-    return false;
+    const PictureFrame t{out};
+    if (!t.valid()) {
+        std::fprintf(stderr, "%s: %d x %d, neither the turned 480 x 640 screen nor the 320 x 240 one\n", file,
+                     out.width, out.height);
+        return false;
+    }
+    if (rect.x + rect.w > t.width() || rect.y + rect.h > t.height()) {
+        std::fprintf(stderr, "%s: the rectangle is not inside the %d x %d picture\n", file, t.width(),
+                     t.height());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -269,17 +291,17 @@ int main(int argc, char** argv) {
     if (argc < 7) return usage();
     const std::string what = argv[1];
     const Rect r{std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])};
-    if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0 || r.x + r.w > kPictureWidth ||
-        r.y + r.h > kPictureHeight) {
-        std::fprintf(stderr, "the rectangle is not inside the 640 x 480 picture\n");
+    if (r.x < 0 || r.y < 0 || r.w <= 0 || r.h <= 0) {
+        std::fprintf(stderr, "the rectangle is empty or starts outside the picture\n");
         return 2;
     }
+    rect = r;
     const long area = long(r.w) * r.h;
     if (what == "differ") {
         if (argc != 8) return usage();
         kelvra::tools::SheetImage a, b;
         if (!load(argv[6], a) || !load(argv[7], b)) return 1;
-        const Turned ta{a}, tb{b};
+        const PictureFrame ta{a}, tb{b};
         long changed = 0;
         for (int y = r.y; y < r.y + r.h; ++y)
             for (int x = r.x; x < r.x + r.w; ++x)
@@ -294,7 +316,7 @@ int main(int argc, char** argv) {
         std::vector<uint32_t> wanted;
         for (int i = 7; i < argc; ++i)
             wanted.push_back(static_cast<uint32_t>(std::strtoul(argv[i], nullptr, 16)) & 0xFFFFFF);
-        const Turned t{dump};
+        const PictureFrame t{dump};
         long count = 0;
         for (int y = r.y; y < r.y + r.h; ++y)
             for (int x = r.x; x < r.x + r.w; ++x)
@@ -312,8 +334,8 @@ int main(int argc, char** argv) {
         for (int i = 7; i < argc; ++i) {
             kelvra::tools::SheetImage dump;
             if (!load(argv[i], dump)) return 1;
-            const Turned t{dump};
-            int left = kPictureWidth, top = kPictureHeight, right = -1, bottom = -1;
+            const PictureFrame t{dump};
+            int left = t.width(), top = t.height(), right = -1, bottom = -1;
             for (int y = r.y; y < r.y + r.h; ++y)
                 for (int x = r.x; x < r.x + r.w; ++x)
                     if (!differs(t.at(x, y), wanted)) {
@@ -345,7 +367,7 @@ int main(int argc, char** argv) {
         for (int i = 7; i < argc; ++i) {
             kelvra::tools::SheetImage dump;
             if (!load(argv[i], dump)) return 1;
-            std::printf("%s\n", findPose(Turned{dump}, r, poses).c_str());
+            std::printf("%s\n", findPose(PictureFrame{dump}, r, poses).c_str());
         }
         return 0;
     }
@@ -354,7 +376,7 @@ int main(int argc, char** argv) {
         int view = 0;
         for (int i = 6; i < argc; ++i) {
             if (!load(argv[i], dump)) return 1;
-            if (i > 6) view += viewShift(Turned{previous}, Turned{dump}, r);
+            if (i > 6) view += viewShift(PictureFrame{previous}, PictureFrame{dump}, r);
             std::printf("%d\n", view);
             previous = std::move(dump);
         }
@@ -364,9 +386,9 @@ int main(int argc, char** argv) {
         for (int i = 6; i < argc; ++i) {
             kelvra::tools::SheetImage dump;
             if (!load(argv[i], dump)) return 1;
-            const Turned t{dump};
+            const PictureFrame t{dump};
             if (what == "hero") {
-                int count = 0, left = kPictureWidth, right = -1, bottom = -1;
+                int count = 0, left = t.width(), right = -1, bottom = -1;
                 for (int y = r.y; y < r.y + r.h; ++y)
                     for (int x = r.x; x < r.x + r.w; ++x)
                         if (shirtBlue(t.at(x, y))) {
@@ -375,7 +397,7 @@ int main(int argc, char** argv) {
                             right = std::max(right, x);
                             bottom = std::max(bottom, y);
                         }
-                if (count < kMinShirtPixels)
+                if (count < minShirtPixels(t))
                     std::printf("none\n");
                 else
                     std::printf("%d %d\n", (left + right) / 2, bottom);
@@ -390,7 +412,7 @@ int main(int argc, char** argv) {
                 const bool open = x < r.x + r.w && 2 * green > r.h;
                 if (open && runStart < 0) runStart = x;
                 if (!open && runStart >= 0) {
-                    if (x - runStart >= kMinOpening) {
+                    if (x - runStart >= minOpening(t)) {
                         found = runStart;
                         width = x - runStart;
                     }
@@ -408,7 +430,7 @@ int main(int argc, char** argv) {
     for (int i = 6; i < argc; ++i) {
         kelvra::tools::SheetImage dump;
         if (!load(argv[i], dump)) return 1;
-        const Turned t{dump};
+        const PictureFrame t{dump};
         long sum = 0;
         for (int y = r.y; y < r.y + r.h; ++y)
             for (int x = r.x; x < r.x + r.w; ++x) {
