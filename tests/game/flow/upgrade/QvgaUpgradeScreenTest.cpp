@@ -1,0 +1,158 @@
+// kelvra_qvga's upgrade screen: its softkeys by what the visit may do, the softkey keys the other way
+// round (after a level the left one takes back and the right one leaves; from the pause menu only the
+// right one leaves), a ticker exactly its text's width, and the chart and icons placed for 320 x 240.
+#include "game/GameValues.h"
+#include "game/flow/text/BitmapText.h"
+#include "game/flow/text/TextJoin.h"
+#include "runtime/StringPool.h"
+#include "runtime/platform/Variant.h"
+#include "tests/game/flow/upgrade/EndScreensFixture.h"
+
+namespace kelvra::test {
+namespace {
+
+constexpr int32_t kPlay = 19, kUpgrades = 24, kPauseState = 10;
+
+uint32_t iconColour(int32_t frame) {
+    return 0xFF000000u | uint32_t(frame * 8) << 16 | 0x80u;
+}
+
+class QvgaUpgradeScreenTest : public EndScreensFixture {
+  protected:
+    // The texts loaded as the test fixture serves them (its pack names are kelvra_vga's pooled strings),
+    // then kelvra_qvga running again.
+    void textsOf(const std::map<int32_t, std::u16string>& texts) {
+        const Variant& running = currentVariant();
+        selectVariant(vgaVariant());
+        setTexts(texts);
+        selectVariant(running);
+    }
+    void SetUp() override {
+        EndScreensFixture::SetUp();
+        selectVariant(qvgaVariant());
+    }
+    static void enterFrom(int32_t previous, int32_t points = 0) {
+        levels().upgrades.levelPoints = points;
+        levels().upgrades.bankedPoints = 0;
+        enter(kUpgrades, previous, State24Upgrade);
+    }
+    static void step(int32_t key = -1) { update(State24Upgrade, key); }
+    static std::pair<int32_t, int32_t> softkeys() {
+        return {flow().softkeys.softkeyLeft, flow().softkeys.softkeyRight};
+    }
+};
+
+TEST_F(QvgaUpgradeScreenTest, TheSoftkeysShowWhatTheVisitMayDo) {
+    struct Case {
+        const char* what;
+        bool changed, fromPlay;
+        std::pair<int32_t, int32_t> vga, qvga; // left, right
+    };
+    const Case cases[] = {
+        {"unchanged, after a level", false, true, {4, -1}, {-1, 2}},
+        {"unchanged, from the pause", false, false, {-1, 2}, {-1, 4}},
+        {"changed, after a level", true, true, {4, 3}, {3, 2}},
+        {"changed, from the pause", true, false, {3, 2}, {3, 4}},
+    };
+    for (const Variant* variant : {&vgaVariant(), &qvgaVariant()})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(variant->program) + ": " + c.what);
+            selectVariant(*variant);
+            upgrade(0) = 20;
+            enterFrom(c.fromPlay ? kPlay : kPauseState);
+            if (c.changed) upgrade(0) = 21;
+            step();
+            EXPECT_EQ(softkeys(), variant == &vgaVariant() ? c.vga : c.qvga);
+        }
+}
+
+TEST_F(QvgaUpgradeScreenTest, FromThePauseTheLeftSoftkeyDoesNothingAndTheRightOneGoesBack) {
+    upgrade(0) = 150;
+    enterFrom(kPauseState, 12);
+    upgrade(0) = 160; // as if changed: only taking back could move it
+    step(kKeyLeftSoftkey);
+    EXPECT_EQ(requested(), -1);
+    EXPECT_EQ(upgrade(0), 160);
+    EXPECT_EQ(levels().upgrades.levelPoints, 12);
+    step(kKeyBackSoftkey);
+    EXPECT_EQ(requested(), kPauseState);
+}
+
+TEST_F(QvgaUpgradeScreenTest, AfterALevelTheLeftSoftkeyTakesBackAndTheRightOneLeaves) {
+    upgrade(0) = 20;
+    enterFrom(kPlay, 10);
+    step(kKeyCentre);
+    ASSERT_EQ(upgrade(0), 21);
+    ASSERT_EQ(levels().upgrades.levelPoints, 9);
+    step(kKeyLeftSoftkey);
+    EXPECT_EQ(upgrade(0), 20);
+    EXPECT_EQ(levels().upgrades.levelPoints, 10);
+    EXPECT_EQ(requested(), -1) << "taking back stays on the screen";
+    levels().play.currentLevel = 1; // level 1 goes on with its follow-up event
+    step(kKeyBackSoftkey);
+    EXPECT_EQ(requested(), kPlay);
+}
+
+TEST_F(QvgaUpgradeScreenTest, TheTickerIsItsTextsWidthAlone) {
+    textsOf({{251, u"AB"}, {254, u"ABCDE"}, {253, u"AB"}, {256, u"ABCDE"}});
+    struct Case {
+        const Variant* variant;
+        int32_t pad;
+    };
+    for (const Case& c : {Case{&vgaVariant(), 28}, Case{&qvgaVariant(), 0}}) {
+        SCOPED_TRACE(c.variant->program);
+        selectVariant(*c.variant);
+        const TextIds::UpgradeTexts& t = gameValues().texts.upgrade;
+        StringSize(FontInSlot(1),
+                   TextJoin(TextJoin(GameText(t.tickerLabelBase), PoolText(pool::kSpace)),
+                            GameText(t.slotTickerBase)),
+                   nullptr);
+        const int32_t width = flow().text.textWidth;
+        ASSERT_GT(width, 0);
+        enterFrom(kPlay);
+        EXPECT_EQ(upgradeScreen().tickerWidth, width + c.pad);
+    }
+}
+
+// The chart's centre (166, 89) and radii 46 and 46 (of 92 x 93), then each icon 20 out from its axis's
+// end and nudged: 0 and 2 left 4 more, 3 and 5 right 4 more, 1 and 4 8 back in, 2 and 3 down 6, 0 and 5
+// up 4. The selected slot's name stands centred on x 268 from y 49.
+TEST_F(QvgaUpgradeScreenTest, TheChartAndTheIconsFitTheSmallerPicture) {
+    std::vector<tools::RectangleFrame> frames(31);
+    for (int32_t f = 0; f < 31; ++f)
+        frames[size_t(f)] = {.width = 6, .height = 6, .colour = iconColour(f), .markers = {}, .rects = {}};
+    installSprite(40, tools::rectangleSprite(frames));
+    textsOf({{241 + 2, u"ABC"}});
+    enterFrom(kPlay);
+    upgradeScreen().selected = 2;
+    for (int32_t k = 0; k < kUpgradeSlots; ++k)
+        upgrade(k) = 20;
+    Graphics* g = screen->getGraphics();
+    g->setColor(0);
+    g->fillRect(0, 0, 640, 480);
+    UpgradeScreenPaint();
+    const int32_t* p = upgradeScreen().scratchPoints;
+    EXPECT_EQ(std::pair(p[12 + 8], p[13 + 8]), std::pair(166 + 46, 89)) << "slot 4's axis end";
+    EXPECT_EQ(std::pair(p[12 + 2], p[13 + 2]), std::pair(166 - 46, 89)) << "slot 1's axis end";
+    const int32_t dx[kUpgradeSlots] = {-24, -12, -24, 24, 12, 24}, dy[kUpgradeSlots] = {-4, 0, 6, 6, 0, -4};
+    for (int32_t k = 0; k < kUpgradeSlots; ++k) {
+        SCOPED_TRACE(k);
+        const int32_t x = p[12 + 2 * k] + dx[k], y = p[13 + 2 * k] + dy[k];
+        const int32_t frame = k == 2 ? 11 + k : 5 + k;
+        EXPECT_EQ(pixel(screen, x, y), rgb565(iconColour(frame)));
+        EXPECT_EQ(pixel(screen, x + 5, y + 5), rgb565(iconColour(frame)));
+    }
+    StringSize(FontInSlot(kMenuFontSlot), String::initFromWide(u"ABC"), nullptr);
+    const int32_t half = flow().text.textWidth / 2;
+    bool name = false, beside = false;
+    for (int32_t y = 49; y < 59; ++y)
+        for (int32_t x = 240; x < 300; ++x) {
+            const bool inside = x >= 268 - half - 1 && x <= 268 + half + 1;
+            (inside ? name : beside) |= pixel(screen, x, y) != 0;
+        }
+    EXPECT_TRUE(name);
+    EXPECT_FALSE(beside);
+}
+
+} // namespace
+} // namespace kelvra::test
