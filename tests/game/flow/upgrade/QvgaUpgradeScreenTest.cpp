@@ -1,6 +1,7 @@
 // kelvra_qvga's upgrade screen: its softkeys by what the visit may do, the softkey keys the other way
 // round (after a level the left one takes back and the right one leaves; from the pause menu only the
-// right one leaves), a ticker exactly its text's width, and the chart and icons placed for 320 x 240.
+// right one leaves), a ticker exactly its text's width, and the chart, icons, hint and coin placed for 320 x
+// 240.
 #include "game/GameValues.h"
 #include "game/flow/text/BitmapText.h"
 #include "game/flow/text/TextJoin.h"
@@ -152,6 +153,47 @@ TEST_F(QvgaUpgradeScreenTest, TheChartAndTheIconsFitTheSmallerPicture) {
         }
     EXPECT_TRUE(name);
     EXPECT_FALSE(beside);
+}
+
+// The layout frame's box for the hint runs from (100, 20) to (200, 40) and the points stand at (250, 60).
+// kelvra_vga centres the hint from 25 left of the box to 13 inside its right edge (x 131), kelvra_qvga from
+// 45 left to 55 right of it (x 155); the coin stands 50 or 20 left of the points.
+TEST_F(QvgaUpgradeScreenTest, TheHintAndTheCoinStandWhereEachProgramPutsThem) {
+    std::vector<tools::RectangleFrame> layout(8);
+    for (auto& f : layout)
+        f.colour = 0x00000000;
+    layout[7].markers = {{0, 0}, {160, 5}, {100, 20}, {200, 40}, {250, 60}};
+    installSprite(34, tools::rectangleSprite(layout));
+    installSprite(10, tools::rectangleSprite(
+                          {{.width = 4, .height = 4, .colour = 0xFF00FF00, .markers = {}, .rects = {}}}));
+    struct Case {
+        const Variant* variant;
+        int32_t hintCentre, coinGap;
+    };
+    for (const Case& c : {Case{&vgaVariant(), 131, 50}, Case{&qvgaVariant(), 155, 20}}) {
+        SCOPED_TRACE(c.variant->program);
+        selectVariant(*c.variant);
+        textsOf({{gameValues().texts.upgrade.help, u"A"}});
+        enterFrom(kPlay);
+        Graphics* g = screen->getGraphics();
+        g->setColor(0);
+        g->fillRect(0, 0, 640, 480);
+        UpgradeScreenDraw();
+        int32_t x0 = 640, x1 = -1;
+        for (int32_t y = 20; y < 40; ++y)
+            for (int32_t x = 0; x < 640; ++x)
+                if (pixel(screen, x, y) != 0) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                }
+        ASSERT_GE(x1, 0) << "the hint is painted";
+        EXPECT_LE(std::abs((x0 + x1) / 2 - c.hintCentre), 1);
+        StringSize(FontInSlot(kMenuFontSlot), TextJoin(PoolText(pool::kEmpty), NumberText(0)), nullptr);
+        const int32_t coinX = 250 - flow().text.textWidth / 2 - c.coinGap;
+        EXPECT_EQ(pixel(screen, coinX, 60), rgb565(0xFF00FF00));
+        EXPECT_EQ(pixel(screen, coinX + 3, 63), rgb565(0xFF00FF00));
+        EXPECT_NE(pixel(screen, coinX - 1, 60), rgb565(0xFF00FF00));
+    }
 }
 
 } // namespace
