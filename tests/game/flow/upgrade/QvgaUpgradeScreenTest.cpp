@@ -1,7 +1,7 @@
 // kelvra_qvga's upgrade screen: its softkeys by what the visit may do, the softkey keys the other way
 // round (after a level the left one takes back and the right one leaves; from the pause menu only the
-// right one leaves), a ticker exactly its text's width, and the chart, icons, hint and coin placed for 320 x
-// 240.
+// right one leaves), a ticker exactly its text's width, and the chart, icons, hint and coin placed for
+// the 320 x 240 picture.
 #include "game/GameValues.h"
 #include "game/flow/text/BitmapText.h"
 #include "game/flow/text/TextJoin.h"
