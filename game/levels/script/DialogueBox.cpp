@@ -81,15 +81,8 @@ void frameAt(Graphics* g, ASprite* sprite, int32_t frame, int32_t x, int32_t y, 
 }
 
 void drawName(Graphics* g, int32_t speaker, const BoxLayout& l, int32_t cx) {
-    ASprite* font = FontInSlot(kNameFont);
-    String* name = zrtext::getString(speaker + gameValues().texts.speakerNameOffset);
-    if (!font || !name) return;
-    if (font->m_paletteCount > 1) font->setPalette(1);
-    StringDraw(font, g, name, nullptr, l.nameX, l.nameY, l.nameAnchor, false);
-    font->setPalette(0);
-    StringSize(font, name, nullptr);
-    const int32_t width = flow().text.textWidth;
-    if (!g) return;
+    const int32_t width = TextBoxNameDraw(g, speaker, l.nameX, l.nameY, l.nameAnchor);
+    if (width < 0 || !g) return;
     g->setColor(kTextBoxNameColour);
     if (l.second)
         g->drawLine(cx - 150 + width + 3, l.underlineY, cx + 162, l.underlineY);
@@ -182,6 +175,17 @@ void TextBoxRevealStep() {
     if (!levels().play.cutsceneTextActive) return;
     levels().play.cutsceneTextActive = 0;
     dialogueBox().textBoxShown = 0;
+}
+
+int32_t TextBoxNameDraw(Graphics* g, int32_t speaker, int32_t x, int32_t y, int32_t anchor) {
+    ASprite* font = FontInSlot(kNameFont);
+    String* name = zrtext::getString(speaker + gameValues().texts.speakerNameOffset);
+    if (!font || !name) return -1;
+    if (font->m_paletteCount > 1) font->setPalette(1);
+    StringDraw(font, g, name, nullptr, x, y, anchor, false);
+    font->setPalette(0);
+    StringSize(font, name, nullptr);
+    return flow().text.textWidth;
 }
 
 ASprite* TextBoxSprite() {

@@ -52,6 +52,10 @@ ShortArray* TextBoxWrap(int32_t textId, int32_t width);
 // Runs the arrow timer down by the frame time, restarting it below -100; true while it is positive or
 // has just restarted.
 bool TextBoxArrowTimerStep();
+// The speaker's name in font 2 (limited to its palette 1) at (x, y); its width, or -1 when there is no name
+// to paint.
+int32_t TextBoxNameDraw(javax_microedition_lcdui_Graphics* g, int32_t speaker, int32_t x, int32_t y,
+                        int32_t anchor);
 // The box sprite of the play mode; null when not loaded.
 ASprite* TextBoxSprite();
 // How many lines of the break table fit into height pixels, at least one; all of them (one page) when the

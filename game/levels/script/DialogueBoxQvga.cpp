@@ -2,7 +2,6 @@
 // picture. The narrator's box is the box and its text alone; a speaker's box has the portrait at the
 // bottom corner of its side, the name above the text with a line beside it, and a blinking arrow under
 // it.
-#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/text/BitmapText.h"
 #include "game/levels/LevelsState.h"
@@ -22,7 +21,7 @@ using Graphics = javax_microedition_lcdui_Graphics;
 
 constexpr int32_t kWrapWidth = 172, kPageHeight = 44;
 constexpr int32_t kConfirmSoftkey = 5, kPauseSoftkey = 8;
-constexpr int32_t kTextFont = 1, kNameFont = 2;
+constexpr int32_t kTextFont = 1;
 constexpr int32_t kFrameNarratorBox = 10, kFrameSpeakerBox = 13;
 constexpr int32_t kArrowSprite = 22, kArrowFromEnd = 9, kArrowAnim = 15;
 constexpr int32_t kFlipX = 1;
@@ -66,18 +65,11 @@ void frameAt(Graphics* g, ASprite* sprite, int32_t frame, int32_t x, int32_t y, 
         SpriteFrameDraw(sprite, g, frame, x, y, flags, 0, 0);
 }
 
-// The name in font 2 limited to its palette 1, and the line beside it from the name's far side.
+// The name, and the line beside it from the name's far side.
 void nameDraw(Graphics* g, int32_t speaker, int32_t side) {
-    ASprite* font = FontInSlot(kNameFont);
-    String* name = zrtext::getString(speaker + gameValues().texts.speakerNameOffset);
-    if (!font || !name) return;
     const SidePlaces& s = kSides[side];
-    if (font->m_paletteCount > 1) font->setPalette(1);
-    StringDraw(font, g, name, nullptr, s.nameX, s.nameY, s.nameAnchor, false);
-    font->setPalette(0);
-    StringSize(font, name, nullptr);
-    const int32_t width = flow().text.textWidth;
-    if (!g) return;
+    const int32_t width = TextBoxNameDraw(g, speaker, s.nameX, s.nameY, s.nameAnchor);
+    if (width < 0 || !g) return;
     g->setColor(kTextBoxNameColour);
     if (side == 1)
         g->drawLine(81 + width, 161, 221, 161);

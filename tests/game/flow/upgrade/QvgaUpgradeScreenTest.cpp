@@ -7,6 +7,7 @@
 #include "game/flow/text/TextJoin.h"
 #include "runtime/StringPool.h"
 #include "runtime/platform/Variant.h"
+#include "tests/game/flow/menus/QvgaTextsFixture.h"
 #include "tests/game/flow/upgrade/EndScreensFixture.h"
 
 namespace kelvra::test {
@@ -18,18 +19,10 @@ uint32_t iconColour(int32_t frame) {
     return 0xFF000000u | uint32_t(frame * 8) << 16 | 0x80u;
 }
 
-class QvgaUpgradeScreenTest : public EndScreensFixture {
+class QvgaUpgradeScreenTest : public QvgaTextsFixture<EndScreensFixture> {
   protected:
-    // The texts loaded as the test fixture serves them (its pack names are kelvra_vga's pooled strings),
-    // then kelvra_qvga running again.
-    void textsOf(const std::map<int32_t, std::u16string>& texts) {
-        const Variant& running = currentVariant();
-        selectVariant(vgaVariant());
-        setTexts(texts);
-        selectVariant(running);
-    }
     void SetUp() override {
-        EndScreensFixture::SetUp();
+        QvgaTextsFixture::SetUp();
         selectVariant(qvgaVariant());
     }
     static void enterFrom(int32_t previous, int32_t points = 0) {

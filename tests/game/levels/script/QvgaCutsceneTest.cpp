@@ -8,6 +8,7 @@
 #include "game/world/WorldState.h"
 #include "runtime/platform/Variant.h"
 #include "tests/game/flow/menus/MenuFixture.h"
+#include "tests/game/flow/menus/QvgaTextsFixture.h"
 #include "tools/lib/WorldFixtures.h"
 
 namespace kelvra::test {
@@ -23,18 +24,10 @@ constexpr uint32_t boxColour(int32_t frame) {
 }
 constexpr uint32_t kArrowColour = 0xFF00FF00;
 
-class QvgaCutsceneTest : public MenuFixture {
+class QvgaCutsceneTest : public QvgaTextsFixture<MenuFixture> {
   protected:
-    // The texts loaded as the test fixture serves them (its pack names are kelvra_vga's pooled strings),
-    // then kelvra_qvga running again.
-    void textsOf(const std::map<int32_t, std::u16string>& texts) {
-        const Variant& running = currentVariant();
-        selectVariant(vgaVariant());
-        setTexts(texts);
-        selectVariant(running);
-    }
     void SetUp() override {
-        MenuFixture::SetUp();
+        QvgaTextsFixture::SetUp();
         selectVariant(qvgaVariant());
         DialogueBoxReset();
         SequencesReset();
@@ -56,7 +49,7 @@ class QvgaCutsceneTest : public MenuFixture {
         SequencesReset();
         WorldStaticsReset();
         zrlib().frameDelta = zrlib().frameCount = 0;
-        MenuFixture::TearDown();
+        QvgaTextsFixture::TearDown();
     }
     template <typename Colour> static ASprite* squares(Colour colour) {
         std::vector<tools::RectangleFrame> frames(16);
