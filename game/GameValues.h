@@ -116,6 +116,12 @@ struct GameValues {
     } triggerPlay;
     // The text ids of the results screen's four statistic lines.
     std::array<int32_t, 4> resultStatTextIds;
+    // The level's screens laid out for the 320 x 240 picture: the boss bar, level timer, cutscene box and
+    // step, timed-event box, objective end, results and upgrade screen take their fixed ...Qvga forms, and
+    // the play-mode-1 paint draws no decoration strips, no white flash fill and no split by depth.
+    struct LevelScreenValues {
+        bool qvgaLayout;
+    } levelScreens;
     // The mutable image the level's overlay images are drawn in, and so its pixel buffer.
     int32_t overlayBaseWidth;
     int32_t overlayBaseHeight;

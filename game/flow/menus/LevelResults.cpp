@@ -243,12 +243,7 @@ void rowsDraw(Graphics* g) {
 }
 
 void panelsDraw(Graphics* g) {
-    const int32_t w = flow().canvas.screenWidth, h = flow().canvas.screenHeight;
-    if (ASprite* band = resultsSprite(kBackgroundSlot, 5); band && kBandFrame < band->getFrameCount()) {
-        g->setClip(0, kBandTop, w, kBandHeight);
-        SpriteFrameDraw(band, g, kBandFrame, 0, 0, 0, 0, 0);
-        g->setClip(0, 0, w, h);
-    }
+    const int32_t h = flow().canvas.screenHeight;
     ASprite* panel = resultsSprite(kPanelSlot, 4);
     ASprite* font2 = FontInSlot(kMenuFontSlot);
     if (const std::vector<int32_t> m = copied(markersOf(panel, kHeaderFrame)); !m.empty()) {
@@ -312,7 +307,23 @@ void ResultsPagePaint(void (*sceneBehind)(), void (*panels)()) {
 }
 
 void ResultsPanelDraw() {
-    if (Graphics* g = zrlib().currentGraphics) panelsDraw(g);
+    if (gameValues().levelScreens.qvgaLayout) {
+        ResultsPanelDrawQvga();
+        return;
+    }
+    ResultsPanelPaint(kBandTop, kBandHeight);
+}
+
+void ResultsPanelPaint(int32_t bandTop, int32_t bandHeight) {
+    Graphics* g = zrlib().currentGraphics;
+    if (!g) return;
+    const int32_t w = flow().canvas.screenWidth, h = flow().canvas.screenHeight;
+    if (ASprite* band = resultsSprite(kBackgroundSlot, 5); band && kBandFrame < band->getFrameCount()) {
+        g->setClip(0, bandTop, w, bandHeight);
+        SpriteFrameDraw(band, g, kBandFrame, 0, 0, 0, 0, 0);
+        g->setClip(0, 0, w, h);
+    }
+    panelsDraw(g);
 }
 
 ResultsScreenState& resultsScreen() {
@@ -329,22 +340,43 @@ int32_t LevelBestTime(int32_t level) {
     return entry ? *entry : 0;
 }
 
-void LevelResultStats() {
-    const PlayState& play = levels().play;
+void LevelResultsPrepare() {
     const int32_t t = levelLoad().levelPlayTime / 1000;
     // 0 is "no time yet": the first finish records its time, a faster one replaces it.
-    if (int32_t* best = levelEntry(levels().progress.levelBestTimes, play.currentLevel))
+    if (int32_t* best = levelEntry(levels().progress.levelBestTimes, levels().play.currentLevel))
         if (*best == 0 || t < *best) *best = t;
     ResultsScreenState& r = resultsScreen();
     // The program's row labels; each row keeps its meaning (hit points, continues, defeats, pickups).
     if (const IntArray* ids = constantTables().resultStatTextIds; ids && ids->length() >= kResultsRowCount)
         for (int32_t i = 0; i < kResultsRowCount; ++i)
             r.rowLabels[i] = (*ids)[i];
+}
+
+int32_t ResultRowScore(int32_t row) {
     const int32_t pickups = levels().upgrades.levelPickupCount;
-    r.rowValues[0] = 2 * (playModeOne() ? levels().play.screenClearStock : heroHitPoints());
-    r.rowValues[1] = 10 - 3 * continuesTaken();
-    r.rowValues[2] = entityTable().defeatCount;
-    r.rowValues[3] = pickups >= 1 && pickups <= 9 ? 1 : pickups / 10;
+    switch (row) {
+    case 0:
+        return 2 * (playModeOne() ? levels().play.screenClearStock : heroHitPoints());
+    case 1:
+        return 10 - 3 * continuesTaken();
+    case 2:
+        return entityTable().defeatCount;
+    case 3:
+        return pickups >= 1 && pickups <= 9 ? 1 : pickups / 10;
+    default:
+        return 0;
+    }
+}
+
+void LevelResultStats() {
+    if (gameValues().levelScreens.qvgaLayout) {
+        LevelResultStatsQvga();
+        return;
+    }
+    LevelResultsPrepare();
+    ResultsScreenState& r = resultsScreen();
+    for (int32_t i = 0; i < kResultsRowCount; ++i)
+        r.rowValues[i] = ResultRowScore(i);
 }
 
 void NotificationTrigger() {

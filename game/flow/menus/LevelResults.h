@@ -36,6 +36,17 @@ void ResultsScreenReset();
 void State23LevelEnd(cGame* game, int32_t message);
 // Records the best time and computes the row values.
 void LevelResultStats();
+// kelvra_qvga's form: each row scored by its label, 234 to 238 (234 scores 0); other labels keep their value.
+void LevelResultStatsQvga();
+// Records the best time and takes the row labels from the constant table.
+void LevelResultsPrepare();
+// The score of a row by its meaning: 0 hit points, 1 continues, 2 defeats, 3 pickups.
+int32_t ResultRowScore(int32_t row);
+// The results panels (only once the reveal has begun): the background band within its clip, the header
+// and the total. ResultsPanelPaint takes the band's clip rows; the kelvra_qvga form has its own.
+void ResultsPanelDraw();
+void ResultsPanelPaint(int32_t bandTop, int32_t bandHeight);
+void ResultsPanelDrawQvga();
 // One frame of the reveal.
 void NotificationTrigger();
 // Shows every row at once; the total follows 10 ms later.
@@ -51,7 +62,5 @@ bool LevelResultsShowsLevelText();
 // The results page: `sceneBehind`, the black strip at the bottom, and unless the popup is up the dimmed
 // screen with `panels` (from stage 1 on); then the rows.
 void ResultsPagePaint(void (*sceneBehind)(), void (*panels)());
-// The results panel: the band, the header and the total.
-void ResultsPanelDraw();
 
 } // namespace kelvra

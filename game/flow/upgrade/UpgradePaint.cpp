@@ -153,15 +153,25 @@ void UpgradeChartDraw(int32_t cx, int32_t cy, int32_t w, int32_t h) {
 }
 
 void UpgradeSlotsDraw() {
+    if (gameValues().levelScreens.qvgaLayout) {
+        UpgradeSlotsDrawQvga();
+        return;
+    }
+    UpgradeSlotPlaces places{.dx = {-30, -22, -30, 30, 22, 30},
+                             .dy = {-5, -5, -5, -5, -5, -5},
+                             .nameX = flow().canvas.screenWidth / 2,
+                             .nameY = 46};
+    UpgradeSlotIconsPaint(places);
+}
+
+void UpgradeSlotIconsPaint(const UpgradeSlotPlaces& places) {
     Graphics* g = zrlib().currentGraphics;
     if (!g) return;
     const UpgradeScreenState& u = upgradeScreen();
     ASprite* icons = iconSprite();
     for (int32_t k = 0; k < kUpgradeSlots; ++k) {
-        int32_t x = u.scratchPoints[12 + 2 * k] + (k < 3 ? -30 : 30);
-        const int32_t y = u.scratchPoints[13 + 2 * k] - 5;
-        if (k == 1) x += 8;
-        if (k == 4) x -= 8;
+        const int32_t x = u.scratchPoints[12 + 2 * k] + places.dx[k];
+        const int32_t y = u.scratchPoints[13 + 2 * k] + places.dy[k];
         const bool top = UpgradeSlotLevel(k) == 2;
         int32_t frame = kIconNormal + k;
         if (k == u.selected)
@@ -173,11 +183,20 @@ void UpgradeSlotsDraw() {
         frameDraw(icons, g, frame, x, y);
     }
     if (ASprite* font2 = FontInSlot(kMenuFontSlot))
-        StringDraw(font2, g, GameText(upgradeTexts().slotNameBase + u.selected), nullptr,
-                   flow().canvas.screenWidth / 2, 46, kAnchorTopCentre, true);
+        StringDraw(font2, g, GameText(upgradeTexts().slotNameBase + u.selected), nullptr, places.nameX,
+                   places.nameY, kAnchorTopCentre, true);
 }
 
 void UpgradeScreenDraw() {
+    if (gameValues().levelScreens.qvgaLayout) {
+        UpgradeScreenDrawQvga();
+        return;
+    }
+    UpgradeTextsPaint(
+        {.hintLeftPad = 25, .hintRightPad = -13, .coinGap = 50, .tickerTail = true, .tickerWrapPad = 11});
+}
+
+void UpgradeTextsPaint(const UpgradeTextPlaces& places) {
     Graphics* g = zrlib().currentGraphics;
     if (!g) return;
     const UpgradeScreenState& u = upgradeScreen();
@@ -187,7 +206,8 @@ void UpgradeScreenDraw() {
     ASprite* font2 = FontInSlot(kMenuFontSlot);
     textDraw(font2, g, 0, GameText(upgradeTexts().title), top.x(1), top.y(1), kAnchorCentre);
     if (UpgradeAfterLevel() && font1) {
-        const int32_t left = top.x(2) - 25, width = top.x(3) - top.x(2) + 12;
+        const int32_t left = top.x(2) - places.hintLeftPad;
+        const int32_t width = top.x(3) + places.hintRightPad - left;
         const int32_t boxTop = top.y(2), boxBottom = top.y(3);
         String* help = GameText(upgradeTexts().help);
         if (width > 0)
@@ -209,8 +229,8 @@ void UpgradeScreenDraw() {
         if (ASprite* coin = coinSprite(); coin && kCoinAnim < coin->m_animCount) {
             const int32_t frames = coin->getAFrameCount(kCoinAnim);
             if (frames > 0)
-                SpriteAnimFrameDraw(coin, g, kCoinAnim, (zrlib().frameCount / 2) % frames, left - 50,
-                                    top.y(4), 0, 0, 0);
+                SpriteAnimFrameDraw(coin, g, kCoinAnim, (zrlib().frameCount / 2) % frames,
+                                    left - places.coinGap, top.y(4), 0, 0, 0);
         }
     }
     const int32_t value = valueOf(u.selected);
@@ -242,12 +262,11 @@ void UpgradeScreenDraw() {
              bottom.x(3), bottom.y(3), kAnchorLeft);
     if (font1) {
         String* ticker = TextJoin(
-            TextJoin(TextJoin(TextJoin(GameText(upgradeTexts().tickerLabelBase + u.tickerPage),
-                                       PoolText(pool::kSpace)),
-                              GameText(upgradeTexts().slotTickerBase + 3 * u.selected + u.tickerPage)),
-                     PoolText(pool::kSpace)),
-            GameText(kTickerTail));
-        if (ShortArray* table = TextWrap(font1, ticker, u.tickerWidth + 11)) {
+            TextJoin(GameText(upgradeTexts().tickerLabelBase + u.tickerPage), PoolText(pool::kSpace)),
+            GameText(upgradeTexts().slotTickerBase + 3 * u.selected + u.tickerPage));
+        if (places.tickerTail)
+            ticker = TextJoin(TextJoin(ticker, PoolText(pool::kSpace)), GameText(kTickerTail));
+        if (ShortArray* table = TextWrap(font1, ticker, u.tickerWidth + places.tickerWrapPad)) {
             if (0 < font1->m_paletteCount) font1->setPalette(0);
             TextBoxDraw(font1, g, ticker, table, u.tickerX, bottom.y(4), 0, -1, kAnchorTopLeft, -1);
         }
@@ -296,6 +315,10 @@ void UpgradeScreenElementsDraw() {
 }
 
 void UpgradeScreenPaint() {
+    if (gameValues().levelScreens.qvgaLayout) {
+        UpgradeScreenPaintQvga();
+        return;
+    }
     UpgradeBackdropDraw();
     UpgradeChartDraw(kChartX, kChartY, kChartW, kChartH);
     UpgradeSlotsDraw();

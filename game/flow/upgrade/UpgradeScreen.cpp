@@ -137,7 +137,9 @@ void softkeys() {
     }
 }
 
-void selectionMove(int32_t key) {
+} // namespace
+
+void UpgradeSelectionMove(int32_t key) {
     UpgradeScreenState& u = upgradeScreen();
     const PlayState& play = levels().play;
     const bool carried = play.currentLevel == kCarriedItemLevel && play.carriedItemFlag;
@@ -163,7 +165,7 @@ void selectionMove(int32_t key) {
     moveSound();
 }
 
-void buying(int32_t key) {
+void UpgradeBuy(int32_t key) {
     UpgradeScreenState& u = upgradeScreen();
     if (levels().upgrades.levelPoints <= 0 || valueOf(u.selected) >= kUpgradeTop) {
         u.step = 1;
@@ -182,7 +184,7 @@ void buying(int32_t key) {
     }
 }
 
-void undo() {
+void UpgradeUndo() {
     UpgradeScreenState& u = upgradeScreen();
     ZRLib::resetKeys();
     levels().upgrades.levelPoints += valueOf(u.selected) - u.entryValues[u.selected];
@@ -190,7 +192,7 @@ void undo() {
     moveSound();
 }
 
-void leaveToPause() {
+void UpgradeLeaveToPause() {
     ZRLib::resetKeys();
     const int32_t wait = valueOf(kWaitSlot);
     if (wait >= 100 && wait < kUpgradeTop) entityConstants().respawnDelay = kWaitLevel1;
@@ -198,9 +200,7 @@ void leaveToPause() {
     StateRequest(kStatePause);
 }
 
-// After the level: its follow-up event continues it, or the next level opens, the game is saved and the
-// loading screen leads to the main menu.
-void leaveAfterLevel() {
+void UpgradeLeaveAfterLevel() {
     ZRLib::resetKeys();
     FlowStatics& f = flow();
     PlayState& play = levels().play;
@@ -235,7 +235,7 @@ void leaveAfterLevel() {
     SaveGameSerialize(f.canvas.gameInstance);
 }
 
-void transferStep() {
+void UpgradeTransferStep() {
     UpgradeScreenState& u = upgradeScreen();
     UpgradeState& points = levels().upgrades;
     const int32_t t = std::min(u.transfer, points.levelPoints);
@@ -251,7 +251,7 @@ void transferStep() {
     u.transfer = 0;
 }
 
-void tickerStep() {
+void UpgradeTickerStep() {
     UpgradeScreenState& u = upgradeScreen();
     u.tickerRemainder += zrlib().frameDelta * kTickerSpeed;
     u.tickerX -= u.tickerRemainder / 1000;
@@ -261,8 +261,6 @@ void tickerStep() {
         tickerRestart();
     }
 }
-
-} // namespace
 
 void UpgradeScreenLeave() {
     const UpgradeScreenState& u = upgradeScreen();
@@ -342,17 +340,21 @@ void UpgradePointerInput() {
 }
 
 void UpgradeScreenUpdate() {
+    if (gameValues().levelScreens.qvgaLayout) {
+        UpgradeScreenUpdateQvga();
+        return;
+    }
     UpgradePointerInput();
     softkeys();
     const int32_t key = ZRLib::getFirstKeyPressed();
-    selectionMove(key);
+    UpgradeSelectionMove(key);
     const bool afterLevel = UpgradeAfterLevel();
-    if (afterLevel) buying(key);
-    if (afterLevel && key == kKeyBackSoftkey) undo();
-    if (!afterLevel && (key == kKeyLeftSoftkey || key == kKeyBackSoftkey)) leaveToPause();
-    if (afterLevel && key == kKeyLeftSoftkey) leaveAfterLevel();
-    transferStep();
-    tickerStep();
+    if (afterLevel) UpgradeBuy(key);
+    if (afterLevel && key == kKeyBackSoftkey) UpgradeUndo();
+    if (!afterLevel && (key == kKeyLeftSoftkey || key == kKeyBackSoftkey)) UpgradeLeaveToPause();
+    if (afterLevel && key == kKeyLeftSoftkey) UpgradeLeaveAfterLevel();
+    UpgradeTransferStep();
+    UpgradeTickerStep();
 }
 
 void UpgradeStateRun(int32_t message, void (*enter)(), void (*update)(), void (*paint)()) {

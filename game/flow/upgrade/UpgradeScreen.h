@@ -53,12 +53,46 @@ bool UpgradeSlotHidden(int32_t slot);
 void State24Upgrade(cGame* game, int32_t message);
 void UpgradeScreenUpdate();
 void UpgradePointerInput();
+// kelvra_qvga's update: the left softkey takes back the selected slot's spending (after a level only),
+// the right one leaves; no pointer.
+void UpgradeScreenUpdateQvga();
+// The steps of the update, in the order it runs them.
+void UpgradeSelectionMove(int32_t key);
+void UpgradeBuy(int32_t key);
+// The selected slot back to its value on entry, its points back to the balance.
+void UpgradeUndo();
+void UpgradeLeaveToPause();
+// After the level: its follow-up event continues it, or the next level opens, the game is saved and the
+// loading screen leads to the main menu.
+void UpgradeLeaveAfterLevel();
+void UpgradeTransferStep();
+void UpgradeTickerStep();
 
 // The painters, in the order the screen runs them.
 void UpgradeBackdropDraw();
 void UpgradeChartDraw(int32_t cx, int32_t cy, int32_t w, int32_t h);
 void UpgradeSlotsDraw();
 void UpgradeScreenDraw();
+// Where the slot icons sit beside the chart's outer points, and the selected slot's name (anchor top,
+// centred).
+struct UpgradeSlotPlaces {
+    int32_t dx[kUpgradeSlots], dy[kUpgradeSlots];
+    int32_t nameX, nameY;
+};
+void UpgradeSlotIconsPaint(const UpgradeSlotPlaces& places);
+// The texts' places that differ between the programs: the hint box's ends beyond the layout's box
+// (left of its left edge, right of its right edge), the coin's gap left of the points, whether the ticker
+// line ends with the ticker's tail text, and what the ticker wraps to beyond its length.
+struct UpgradeTextPlaces {
+    int32_t hintLeftPad, hintRightPad;
+    int32_t coinGap;
+    bool tickerTail;
+    int32_t tickerWrapPad;
+};
+void UpgradeTextsPaint(const UpgradeTextPlaces& places);
+void UpgradeSlotsDrawQvga();
+void UpgradeScreenDrawQvga();
+void UpgradeScreenPaintQvga();
 void UpgradeScreenElementsDraw();
 // The five painters without the scene behind and the bottom strip.
 void UpgradeScreenPaint();

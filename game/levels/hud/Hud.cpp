@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/flow/FlowState.h"
@@ -189,10 +190,17 @@ String* HudTimeText(int32_t t) {
 }
 
 void HudTimeLimitDraw() {
+    if (gameValues().levelScreens.qvgaLayout) {
+        LevelTimerDrawQvga();
+        return;
+    }
+    HudTimeLimitDrawAt(kTimeTextX, kTimeTextY);
+}
+
+void HudTimeLimitDrawAt(int32_t x, int32_t y) {
     TextState& text = flow().text;
     text.textCharLimit = kTimeTextChars;
-    HudTextDraw(kHudTextFont, HudTimeText(entityStandIn().heroTimeLeft), kTimeTextX, kTimeTextY,
-                kAnchorLeftVCentre);
+    HudTextDraw(kHudTextFont, HudTimeText(entityStandIn().heroTimeLeft), x, y, kAnchorLeftVCentre);
     text.textCharLimit = -1;
 }
 

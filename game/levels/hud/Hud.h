@@ -49,6 +49,10 @@ IntArray* HudFrameMarkers(ASprite* sprite, int32_t frame);
 void HudDraw();
 void HudSectionBannerDraw(ASprite* hudSprite);
 void HudTimeLimitDraw();
+// The time limit with its left edge at x, centred on y.
+void HudTimeLimitDrawAt(int32_t x, int32_t y);
+// kelvra_qvga's time limit, nearer the top of its smaller picture.
+void LevelTimerDrawQvga();
 // The time-limit text of a time in ms: minutes, the separator, two digits of seconds.
 String* HudTimeText(int32_t ms);
 // Slots: looping animations that scripted events place at world positions.

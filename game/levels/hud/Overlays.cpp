@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/text/BitmapText.h"
@@ -132,6 +133,16 @@ void ActiveSlotsDraw() {
 }
 
 void BossHealthBarDraw() {
+    if (gameValues().levelScreens.qvgaLayout) {
+        BossHealthBarDrawQvga();
+        return;
+    }
+    const int32_t sw = flow().canvas.screenWidth, sh = flow().canvas.screenHeight;
+    const int32_t width = sw / 2;
+    BossHealthBarPaint((sw - width) / 2, sh - kBarBottomGap, width);
+}
+
+void BossHealthBarPaint(int32_t x, int32_t y, int32_t width) {
     const cEntity* held = camera().heldTarget;
     if (!held || std::find(std::begin(kHeldBossTypes), std::end(kHeldBossTypes), held->type) ==
                      std::end(kHeldBossTypes))
@@ -139,8 +150,6 @@ void BossHealthBarDraw() {
     if (held->type == kTypeBlockingKey17) flow().overlays.key17ActionBlocked = 1;
     Graphics* g = zrlib().currentGraphics;
     if (!g) return;
-    const int32_t sw = flow().canvas.screenWidth, sh = flow().canvas.screenHeight;
-    const int32_t width = sw / 2, x = (sw - width) / 2, y = sh - kBarBottomGap;
     // A start health of 0 or less would divide by zero: such an entity shows the empty bar.
     const int32_t fill =
         held->startHealth > 0

@@ -65,6 +65,10 @@ void Mode1EntitiesUpdateAll();
 // type 48.
 void EntitiesDrawBackLayer(int32_t pass);
 void EntitiesDrawFrontLayer(int32_t pass);
+// kelvra_qvga's records have no depth: the back layer paints every entity but the hero, the front layer
+// every one but the hero and type 48, so most are painted in both.
+void EntitiesDrawBackLayerQvga(int32_t pass);
+void EntitiesDrawFrontLayerQvga(int32_t pass);
 // Where map layer 3 is shown while the endless level's camera rests at the top: the same wrap position
 // the hazard test of the tiles uses.
 int32_t Mode1EndlessMapY();

@@ -72,7 +72,8 @@ void tileLayerPainter(Graphics* g, int32_t pass) {
     const CameraState& cam = camera();
     const bool atWrap = endlessLevel() && px(cam.cameraY) == 0;
     if (atWrap) TileLayerSetPosition(3, px(cam.cameraX), Mode1EndlessMapY());
-    if (pass == kMapPass) backgroundStrip(g);
+    // kelvra_qvga has no decoration strips.
+    if (pass == kMapPass && !gameValues().levelScreens.qvgaLayout) backgroundStrip(g);
     c.tileLayerDraw(g, pass);
     // Outside the endless level layer 0 lies over the map.
     if (pass == kMapPass && !endlessLevel()) c.tileLayerDraw(g, 0);
@@ -124,8 +125,11 @@ void flashDraw(Graphics* g) {
     const CanvasState& canvas = flow().canvas;
     // A zero length would divide by zero: such a flash is white from its first paint.
     const int32_t alpha = s.flashLength > 0 ? std::clamp(s.flashFrame * 255 / s.flashLength, 0, 255) : 255;
-    ZRLib::setFillColorAlpha(int32_t(uint32_t(alpha) << 24 | 0xFFFFFFu));
-    ZRLib::fillRectAlpha(g, 0, 0, canvas.screenWidth, canvas.screenHeight);
+    // kelvra_qvga runs the flash's count and its end without the white fill.
+    if (!gameValues().levelScreens.qvgaLayout) {
+        ZRLib::setFillColorAlpha(int32_t(uint32_t(alpha) << 24 | 0xFFFFFFu));
+        ZRLib::fillRectAlpha(g, 0, 0, canvas.screenWidth, canvas.screenHeight);
+    }
     if (cEntity* hero = entityTable().heroEntity) playCalls().entityDraw(hero);
     s.flashFrame += 1;
     if (s.flashFrame <= s.flashLength) return;
@@ -174,11 +178,19 @@ void Mode1PlayStateDraw() {
     c.sceneFadeDraw();
 }
 
-void EntitiesDrawBackLayer(int32_t) {
+void EntitiesDrawBackLayer(int32_t pass) {
+    if (gameValues().levelScreens.qvgaLayout) {
+        EntitiesDrawBackLayerQvga(pass);
+        return;
+    }
     entitiesByScale(false);
 }
 
-void EntitiesDrawFrontLayer(int32_t) {
+void EntitiesDrawFrontLayer(int32_t pass) {
+    if (gameValues().levelScreens.qvgaLayout) {
+        EntitiesDrawFrontLayerQvga(pass);
+        return;
+    }
     entitiesByScale(true);
 }
 

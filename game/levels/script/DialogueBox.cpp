@@ -45,14 +45,6 @@ BoxLayout boxLayout(int32_t sw, int32_t side) {
     return {c - 173, 336, c + 171, 405, kAnchorRightTop, 0, 425, false};
 }
 
-ASprite* boxSprite() {
-    if (world().map.playMode == 1) {
-        ObjectArray* sprites = world().level.featureSprites;
-        return sprites ? levelSprite(sprites->length() - 7) : nullptr;
-    }
-    return levelSprite(kTextBoxSprite);
-}
-
 int32_t currentLevelTextBase() {
     const auto& bases = dialogueBox().levelTextBases;
     const int32_t level = levels().play.currentLevel;
@@ -67,10 +59,10 @@ ShortArray* noLines() {
 }
 
 // The text wrapped into the box, or an empty table when the text is missing.
-ShortArray* wrapText(int32_t textId) {
+ShortArray* wrapText(int32_t textId, int32_t width) {
     String* text = textId == -1 ? nullptr : zrtext::getString(textId);
     ASprite* font = FontInSlot(kTextFont);
-    if (text && font) return TextWrap(font, text, kTextBoxWrapWidth);
+    if (text && font) return TextWrap(font, text, width);
     return noLines();
 }
 
@@ -80,13 +72,7 @@ int32_t lineCount(ShortArray* lines) {
 
 // The arrow's bounce offset for this frame.
 int32_t bounceStep() {
-    int32_t& timer = dialogueBox().textBoxArrowTimer;
-    timer -= zrlib().frameDelta;
-    if (timer < kBounceLow) {
-        timer = kBounceHigh;
-        return kBounceOffset;
-    }
-    return timer > 0 ? kBounceOffset : 0;
+    return TextBoxArrowTimerStep() ? kBounceOffset : 0;
 }
 
 void frameAt(Graphics* g, ASprite* sprite, int32_t frame, int32_t x, int32_t y, int32_t flags = 0) {
@@ -95,15 +81,8 @@ void frameAt(Graphics* g, ASprite* sprite, int32_t frame, int32_t x, int32_t y, 
 }
 
 void drawName(Graphics* g, int32_t speaker, const BoxLayout& l, int32_t cx) {
-    ASprite* font = FontInSlot(kNameFont);
-    String* name = zrtext::getString(speaker + gameValues().texts.speakerNameOffset);
-    if (!font || !name) return;
-    if (font->m_paletteCount > 1) font->setPalette(1);
-    StringDraw(font, g, name, nullptr, l.nameX, l.nameY, l.nameAnchor, false);
-    font->setPalette(0);
-    StringSize(font, name, nullptr);
-    const int32_t width = flow().text.textWidth;
-    if (!g) return;
+    const int32_t width = TextBoxNameDraw(g, speaker, l.nameX, l.nameY, l.nameAnchor);
+    if (width < 0 || !g) return;
     g->setColor(kTextBoxNameColour);
     if (l.second)
         g->drawLine(cx - 150 + width + 3, l.underlineY, cx + 162, l.underlineY);
@@ -127,6 +106,15 @@ void installDialogueBox() {
 }
 
 void TimedLevelEventStart(int32_t offset, int32_t speaker, int32_t side) {
+    if (gameValues().levelScreens.qvgaLayout) {
+        TimedLevelEventStartQvga(offset, speaker, side);
+        return;
+    }
+    TextBoxOpen(offset, speaker, side, kTextBoxWrapWidth, kTextBoxPageHeight);
+    SoftkeysSet(0, kConfirmSoftkey, 0);
+}
+
+void TextBoxOpen(int32_t offset, int32_t speaker, int32_t side, int32_t wrapWidth, int32_t pageHeight) {
     DialogueBoxStatics& d = dialogueBox();
     PlayState& play = levels().play;
     play.cutsceneTextStart = static_cast<int32_t>(java_lang_System::currentTimeMillis());
@@ -138,10 +126,23 @@ void TimedLevelEventStart(int32_t offset, int32_t speaker, int32_t side) {
     d.textBoxSpeaker = speaker;
     d.textBoxSide = side;
     // A level without dialogue texts keeps an empty table rather than a stale or missing one.
-    d.textBoxLines = wrapText(d.textBoxTextId);
+    d.textBoxLines = wrapText(d.textBoxTextId, wrapWidth);
     d.textBoxFirstLine = 0;
-    d.textBoxLinesPerPage = TextBoxLinesPerPage(FontInSlot(kTextFont), d.textBoxLines, kTextBoxPageHeight);
-    SoftkeysSet(0, kConfirmSoftkey, 0);
+    d.textBoxLinesPerPage = TextBoxLinesPerPage(FontInSlot(kTextFont), d.textBoxLines, pageHeight);
+}
+
+ShortArray* TextBoxWrap(int32_t textId, int32_t width) {
+    return wrapText(textId, width);
+}
+
+bool TextBoxArrowTimerStep() {
+    int32_t& timer = dialogueBox().textBoxArrowTimer;
+    timer -= zrlib().frameDelta;
+    if (timer < kBounceLow) {
+        timer = kBounceHigh;
+        return true;
+    }
+    return timer > 0;
 }
 
 int32_t TextBoxLinesPerPage(ASprite* font, ShortArray* lines, int32_t height) {
@@ -156,14 +157,18 @@ int32_t TextBoxLinesPerPage(ASprite* font, ShortArray* lines, int32_t height) {
     return static_cast<int32_t>(std::min<int64_t>(n, fit));
 }
 
-void TextBoxConfirm() {
+bool TextBoxPageOn() {
     DialogueBoxStatics& d = dialogueBox();
-    if (!levels().play.cutsceneTextActive) return;
+    if (!levels().play.cutsceneTextActive) return false;
     d.textBoxFirstLine += d.textBoxLinesPerPage;
-    if (d.textBoxFirstLine < lineCount(d.textBoxLines)) return;
+    if (d.textBoxFirstLine < lineCount(d.textBoxLines)) return false;
     levels().play.cutsceneTextActive = 0;
     d.textBoxShown = 0;
-    SoftkeysSet(0, kConfirmSoftkey, 0);
+    return true;
+}
+
+void TextBoxConfirm() {
+    if (TextBoxPageOn()) SoftkeysSet(0, kConfirmSoftkey, 0);
 }
 
 void TextBoxRevealStep() {
@@ -172,13 +177,36 @@ void TextBoxRevealStep() {
     dialogueBox().textBoxShown = 0;
 }
 
+int32_t TextBoxNameDraw(Graphics* g, int32_t speaker, int32_t x, int32_t y, int32_t anchor) {
+    ASprite* font = FontInSlot(kNameFont);
+    String* name = zrtext::getString(speaker + gameValues().texts.speakerNameOffset);
+    if (!font || !name) return -1;
+    if (font->m_paletteCount > 1) font->setPalette(1);
+    StringDraw(font, g, name, nullptr, x, y, anchor, false);
+    font->setPalette(0);
+    StringSize(font, name, nullptr);
+    return flow().text.textWidth;
+}
+
+ASprite* TextBoxSprite() {
+    if (world().map.playMode == 1) {
+        ObjectArray* sprites = world().level.featureSprites;
+        return sprites ? levelSprite(sprites->length() - 7) : nullptr;
+    }
+    return levelSprite(kTextBoxSprite);
+}
+
 void CutsceneTextDraw(Graphics* g, int32_t textId, int32_t speaker, int32_t side) {
+    if (gameValues().levelScreens.qvgaLayout) {
+        CutsceneTextDrawQvga(g, textId, speaker, side);
+        return;
+    }
     DialogueBoxStatics& d = dialogueBox();
     PlayState& play = levels().play;
     const int32_t sw = zrlib().screenWidth, sh = zrlib().screenHeight;
     const BoxLayout l = boxLayout(sw, side);
-    if (textId != -1) d.textBoxLines = wrapText(textId);
-    ASprite* box = boxSprite();
+    if (textId != -1) d.textBoxLines = wrapText(textId, kTextBoxWrapWidth);
+    ASprite* box = TextBoxSprite();
     ASprite* font = FontInSlot(kTextFont);
     String* text = textId == -1 ? nullptr : zrtext::getString(textId);
 

@@ -34,6 +34,7 @@ constexpr int32_t kSkipSoftkey = 5;
 constexpr int32_t kFadeToBlackAndRestart = 4;
 constexpr int32_t kIntroQuestionLevel = 3, kYesText = 6, kNoText = 7;
 constexpr int32_t kPopupStyle = 2;
+constexpr int32_t kPauseSoftkeyQvga = 8;
 constexpr int32_t kHudSlots = 5, kSlotClosing = 2;
 constexpr int32_t kEventWords = 6;
 
@@ -142,6 +143,11 @@ void ObjectiveReached(int32_t s) {
         PopupShow(gameValues().texts.objectiveQuestion, 1, 0, kYesText, kNoText);
         messageTimerPoll(1);
         levels().play.transitionStepPending = 1;
+    }
+    // kelvra_qvga keeps the keys, and its right softkey keeps the pause icon.
+    if (gameValues().levelScreens.qvgaLayout) {
+        softkeys(-1, kPauseSoftkeyQvga);
+        return;
     }
     softkeys(-1, -1);
     ZRLib::resetKeys();

@@ -1,5 +1,6 @@
 #include "game/levels/script/Sequences.h"
 
+#include "game/GameValues.h"
 #include "game/entities/core/Entity.h"
 #include "game/entities/core/EntityStates.h"
 #include "game/flow/FlowState.h"
@@ -278,6 +279,10 @@ void SequenceEventOpsReset() {
 }
 
 void CutsceneStep() {
+    if (gameValues().levelScreens.qvgaLayout) {
+        CutsceneStepQvga();
+        return;
+    }
     PlayState& play = levels().play;
     SequenceStatics& s = sequences();
     if (!play.sequenceActive) return;
@@ -288,8 +293,13 @@ void CutsceneStep() {
         s.sequenceSkip = 1;
         clearPointer();
     }
+    CutsceneSequencesTick();
+}
+
+void CutsceneSequencesTick() {
+    const PlayState& play = levels().play;
     if (play.cutsceneTextActive) return;
-    if (play.sceneFadeState == kFadeCovering && !s.sequenceSkip) return;
+    if (play.sceneFadeState == kFadeCovering && !sequences().sequenceSkip) return;
     for (int32_t i = 0; levelLoad().events.eventStates && i < levelLoad().events.eventStates->length(); ++i)
         SequenceTracksRun(i);
 }
@@ -319,12 +329,16 @@ void SequenceTracksRun(int32_t s) {
 }
 
 void CutsceneDraw(Graphics* g) {
+    CutsceneOverlayPaint(g, gameValues().levelScreens.qvgaLayout ? kBarHeightQvga : kBarHeight);
+}
+
+void CutsceneOverlayPaint(Graphics* g, int32_t barHeight) {
     if (!levels().play.sequenceActive) return;
     const int32_t sw = flow().canvas.screenWidth, sh = flow().canvas.screenHeight;
     if (g) {
         g->setColor(0);
-        g->fillRect(0, 0, sw, kBarHeight);
-        g->fillRect(0, sh - kBarHeight, sw, kBarHeight);
+        g->fillRect(0, 0, sw, barHeight);
+        g->fillRect(0, sh - barHeight, sw, barHeight);
     }
     ASprite* mark = filmMarkSprite();
     if (animExists(mark, kFilmMarkAnim)) SpriteAnimFrameDraw(mark, g, kFilmMarkAnim, 0, 0, 0, 0, 0, 0);

@@ -35,6 +35,8 @@ struct SequenceStatics {
     int8_t level1Sequence11Done = 0;
     // Set by triggers for the next sequence: it cannot be skipped. Cleared when a sequence ends.
     int8_t unskippableSequences = 0;
+    // How long the confirm key has been held in the dialogue box, in ms (kelvra_qvga's paging).
+    int32_t confirmHeldMs = 0;
 };
 SequenceStatics& sequences();
 void SequencesReset();
@@ -53,10 +55,20 @@ void SequenceEventOpsReset();
 // One frame of the running sequences: dialogue paging, the skip key, then one tick of every sequence
 // unless the dialogue box holds them or the scene is fading out without a skip.
 void CutsceneStep();
+// kelvra_qvga's step: pages on 5 or 11 going down or held over 800 ms; 18 skips whether or not the
+// sequence may be skipped and never pages; the last page leaves softkeys 5 and 8.
+void CutsceneStepQvga();
+// The sequences' tick of a step, after its keys: nothing while the dialogue box holds them or the scene
+// fades out without a skip.
+void CutsceneSequencesTick();
 // One tick of sequence s; ends it (ObjectiveReached) once every track has finished.
 void SequenceTracksRun(int32_t s);
 // The cutscene bars, the film mark and the dialogue box, while a sequence runs.
 void CutsceneDraw(javax_microedition_lcdui_Graphics* g);
+// The overlay with bars of barHeight at the top and bottom; kelvra_qvga's bars are 23 pixels high.
+void CutsceneOverlayPaint(javax_microedition_lcdui_Graphics* g, int32_t barHeight);
+inline constexpr int32_t kBarHeightQvga = 23;
+void CutsceneDrawQvga();
 // Every sequence idle, every track back at its first step, every player free and reset.
 void ObjectiveAnimPlayersSetup();
 // Places, animates and paints the registered sequence players.
