@@ -206,7 +206,12 @@ TEST_F(QvgaStatesTest, LeavingTheMainMenuKeepsTheLayoutsOnlyInQvga) {
     for (bool qvga : {false, true}) {
         SCOPED_TRACE(qvga ? "kelvra_qvga" : "kelvra_vga");
         if (qvga) useQvga();
-        serveScreens(tools::loadLayoutScreens(std::string(KELVRA_SOURCE_DIR) + "/data/layouts/layouts.json"));
+        // Each program's own layout pack: kelvra_qvga's holds no touch records.
+        serveScreens(
+            qvga
+                ? tools::loadLayoutScreens(std::string(KELVRA_SOURCE_DIR) + "/data/layouts/qvga/layouts.json",
+                                           tools::PoolNumbering::qvga)
+                : tools::loadLayoutScreens(std::string(KELVRA_SOURCE_DIR) + "/data/layouts/layouts.json"));
         ASSERT_TRUE(InterfaceLayoutLoad(nullptr));
         FlowStatics& f = flow();
         f.canvas.layoutElementSprite = elementSprite();
