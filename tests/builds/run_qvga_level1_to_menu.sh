@@ -9,7 +9,7 @@
 # - The pause: the right soft key brings the pause menu over an opaque blue page (blue under the pause
 #   menu's black dim of alpha 0xC8), and "Resume" brings play back with the hero where it stood.
 # - The end trigger brings the results (the whole picture dimmed) after the hero's last walk.
-# - The main menu after the release shows the same title as the main menu before the game.
+# - The main menu after the release shows its list with the entry a finished level opens above "New game".
 # - The saved game, read back through the record store: two levels unlocked, level 1's best points, and
 #   the first upgrade's value as bought (one point over its 20): the upgrade screen took the purchase,
 #   and F2 left it for the next level, which saves.
@@ -69,10 +69,11 @@ done
 [ $results -ge 0 ] || problem "no results came up after the hero's last walk (1090 to 1230)"
 
 # ---- The level end and the front end after play: re-time with the script's blocks. ----
-# The main menu after the release (2000) shows the title of the main menu before the game (390).
-title="170 25 150 75"
-menu=$(text 390 $title lit) again=$(text 2090 $title lit)
-[ "${menu%% *}" -gt 0 ] || problem "frame 390 shows no main menu title"
+# The main menu after the release: back from its level chooser (2040) the main list has gained the entry a
+# finished level opens above "New game", which Down (2060) selects: the selected "New game" row one row
+# lower (42 pixels) than before the game (390), its lit text the same.
+menu=$(text 390 100 62 120 30 lit) again=$(text 2090 100 104 120 30 lit)
+[ "${menu%% *}" -gt 0 ] || problem "frame 390 shows no selected main menu row"
 [ "$again" = "$menu" ] || problem "frame 2090 shows no main menu after the release ($again, not $menu)"
 
 # The saved game.
