@@ -5,6 +5,7 @@
 #include <array>
 #include <climits>
 
+#include "game/GameValues.h"
 #include "gamelib/sprite/AnimationPlayer.h"
 #include "runtime/StringPool.h"
 #include "runtime/vm/StringLiteralPool.h"
@@ -72,11 +73,18 @@ class QvgaLayoutDataTest : public LayoutFixture {
             KELVRA_SOURCE_DIR "/data/layouts/qvga/layouts.json", tools::PoolNumbering::qvga);
         return built;
     }
-    // The texts of the item chain that starts at the screen's first item, in chain order.
+    // The texts the item chain that starts at the screen's first item shows, in chain order. An entry of
+    // the pause list (8) shows kelvra_qvga's pause item of that index.
+    static constexpr int32_t kPauseList = 8;
     static std::vector<int32_t> chainTexts(int32_t screen) {
+        const TextIds& ids = gameValues().texts;
+        const int32_t pauseItems[] = {ids.resumeItem, ids.pauseOptionsItem, ids.helpItem, ids.restartItem,
+                                      ids.leaveItem};
         std::vector<int32_t> texts;
-        for (int32_t r = recordOf(screen, kLayoutItem); r >= 0 && texts.size() < 16; r = LayoutWord(r, 4))
-            texts.push_back(LayoutWord(LayoutWord(r, 6), 1));
+        for (int32_t r = recordOf(screen, kLayoutItem); r >= 0 && texts.size() < 16; r = LayoutWord(r, 4)) {
+            const int32_t e = LayoutWord(r, 6), t = LayoutWord(e, 1);
+            texts.push_back(LayoutWord(e, 10) == kPauseList && t >= 0 && t < 5 ? pauseItems[t] : t);
+        }
         return texts;
     }
 };
