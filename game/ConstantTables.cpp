@@ -44,6 +44,16 @@ bool fillFrom(Array*& field, Array* (*make)(int32_t), const std::array<T, N>& va
     return true;
 }
 
+// The program's list; every entry after the first carries `laterFlags`.
+template <size_t N>
+bool fillArray(IntArray*& field, const std::array<int32_t, N>& values, int32_t laterFlags) {
+    field = newIntArray(static_cast<int32_t>(N));
+    if (!field) return false;
+    for (size_t i = 0; i < N; ++i)
+        (*field)[static_cast<int32_t>(i)] = values[i] | (i > 0 ? laterFlags : 0);
+    return true;
+}
+
 } // namespace
 
 bool fillInts(IntArray*& field, std::initializer_list<int32_t> values) {
@@ -98,11 +108,11 @@ bool cGameConstantTablesInit() {
     c.tapConfirmCountdown = -1;
     c.menuConfirmBlink = -1;
     const TextIds& ids = gameValues().texts;
+    const GameValues::MenuTextLists& lists = gameValues().menuTextLists;
     const std::initializer_list<int32_t> pauseItems = {ids.resumeItem, ids.pauseOptionsItem, ids.helpItem,
                                                        ids.restartItem, ids.leaveItem};
     if (!fillInts(c.menuPauseEntries, pauseItems) || !fillInts(c.menuSoundEntries, {18, 19}) ||
-        !fillInts(c.menuOptionsEntries, {14, 21, 79}) ||
-        !fillInts(c.levelList, {194, 196 | H, 197 | H, 199 | H, 200 | H, 201 | H, 203 | H, 203 | H}) ||
+        !fillInts(c.menuOptionsEntries, {14, 21, 79}) || !fillArray(c.levelList, lists.levelChooser, H) ||
         !fillInts(c.menuUnlockList, {86 | H, 35 | H, 38, 43, 44, 46, 48}))
         return false;
 
@@ -114,16 +124,20 @@ bool cGameConstantTablesInit() {
     if (!c.layoutLists) return false;
     (*c.layoutLists)[kLayoutListMainMenu] = c.menuUnlockList;
     (*c.layoutLists)[kLayoutListLevels] = c.levelList;
-    if (!fillList(3, {146, 132, 135, 140, 141, 143, 145}) ||
-        !fillList(kLayoutListLevelTimes, {162, 164, 165, 167, 168, 169, 171}))
-        return false;
+    IntArray* subtitles = nullptr;
+    if (!fillArray(subtitles, lists.mainSubtitles, 0)) return false;
+    (*c.layoutLists)[3] = subtitles;
+    if (!fillList(kLayoutListLevelTimes, {162, 164, 165, 167, 168, 169, 171})) return false;
     for (int32_t n : {5, 6, 14})
         if (!fillList(n, {18, 19})) return false;
-    if (!fillList(7, {60, 62, 68, 64, 65, 69, 67}) || !fillList(8, pauseItems)) return false;
+    IntArray* names = nullptr;
+    if (!fillArray(names, lists.levelNames, 0)) return false;
+    (*c.layoutLists)[7] = names;
+    if (!fillList(8, pauseItems)) return false;
     for (int32_t n : {9, 10, 15})
         if (!fillList(n, {19, 20})) return false;
     for (int32_t n : {11, 12, 13})
-        if (!fillList(n, {78})) return false;
+        if (!fillList(n, {lists.livesWord})) return false;
     if (!fillInts(c.baseLivesByDifficulty, {12, 8, 5})) return false;
 
     // The upgrade screen's tables.

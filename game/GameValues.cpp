@@ -117,7 +117,11 @@ const GameValues& vgaGameValues() {
                       .deathSound = -1,
                       .ropeThrowSound = -1},
         .movers = {.craftBandLeft = 182, .craftBandRight = 475, .plainPaints = false, .extraSounds = false},
-        .interfaceLayouts = {.qvgaPainters = false, .tickerSpeed = 24}};
+        .interfaceLayouts = {.qvgaPainters = false, .tickerSpeed = 24},
+        .menuTextLists = {.levelChooser = {194, 196, 197, 199, 200, 201, 203, 203},
+                          .levelNames = {60, 62, 68, 64, 65, 69, 67},
+                          .mainSubtitles = {146, 132, 135, 140, 141, 143, 145},
+                          .livesWord = 78}};
     return v;
 }
 
@@ -234,7 +238,11 @@ const GameValues& qvgaGameValues() {
                       .deathSound = 20,
                       .ropeThrowSound = 13},
         .movers = {.craftBandLeft = 0, .craftBandRight = 320, .plainPaints = true, .extraSounds = true},
-        .interfaceLayouts = {.qvgaPainters = true, .tickerSpeed = 40}};
+        .interfaceLayouts = {.qvgaPainters = true, .tickerSpeed = 40},
+        .menuTextLists = {.levelChooser = {193, 195, 196, 198, 199, 200, 202, 202},
+                          .levelNames = {59, 61, 67, 63, 64, 68, 66},
+                          .mainSubtitles = {145, 131, 134, 139, 140, 142, 144},
+                          .livesWord = 77}};
     return v;
 }
 

@@ -240,6 +240,15 @@ struct GameValues {
         bool qvgaPainters;
         int32_t tickerSpeed;
     } interfaceLayouts;
+    // The front end's text lists, in the program's own text numbers: the level chooser's names (one per
+    // level; the last level repeats), the levels' names on their loading pages, the main list's subtitles
+    // and the word after the lives count.
+    struct MenuTextLists {
+        std::array<int32_t, 8> levelChooser;
+        std::array<int32_t, 7> levelNames;
+        std::array<int32_t, 7> mainSubtitles;
+        int32_t livesWord;
+    } menuTextLists;
 };
 
 const GameValues& vgaGameValues();

@@ -170,7 +170,14 @@ TEST_F(QvgaLayoutDataTest, TheInterfaceSpritesHoldTheFramesAndAnimationsTheScree
         SCOPED_TRACE(frame);
         EXPECT_GT(elements->getFModuleCount(frame), 0);
     }
-    EXPECT_EQ(frameCover(elements, 57).right, 175);
+    // The bar's outline, drawn at (61, 130), frames the 175 x 14 fill drawn at (70, 175).
+    const Cover bar = frameCover(elements, 57), fill = frameCover(elements, 58);
+    EXPECT_EQ(fill.right - fill.left, 175);
+    EXPECT_EQ(fill.bottom - fill.top, 14);
+    EXPECT_EQ(61 + bar.left, 69);
+    EXPECT_EQ(130 + bar.top, 174);
+    EXPECT_EQ(61 + bar.right, 70 + 175 + 1);
+    EXPECT_EQ(130 + bar.bottom, 175 + 14 + 1);
     // Drawn at (0, 240) the left mark lies in the bottom-left corner; drawn at (320, 240) the right marks
     // and the pause icon lie in the bottom-right one.
     const Cover left = frameCover(elements, 61);

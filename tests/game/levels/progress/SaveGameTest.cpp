@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 
+#include "game/GameValues.h"
 #include "game/ConstantTables.h"
 #include "game/entities/core/EntityConstants.h"
 #include "game/flow/FlowState.h"
@@ -170,7 +171,9 @@ TEST_P(SaveGameTest, ValuesSurviveASaveAndALoad) {
          [&] {
              EXPECT_EQ(readFile(kRecordFile)[30], 3);
              EXPECT_EQ(locks(constantTables().levelList), "oooxxxxx");
-             EXPECT_EQ((*constantTables().levelList)[2] & kEntryTextMask, 197) << "text ids stay";
+             EXPECT_EQ((*constantTables().levelList)[2] & kEntryTextMask,
+                       gameValues().menuTextLists.levelChooser[2])
+                 << "text ids stay";
              EXPECT_EQ(locks(constantTables().menuUnlockList), "oxooooo");
              EXPECT_EQ(p.progressExists, 1);
          }},
