@@ -2,14 +2,15 @@
 // flat scene, then the softkey bar with the pause command on the right. The picture is compared
 // with one rebuilt from the values alone: the bar's red share of the boss's health, grey rest and white
 // outline at (150, 40, 160, 8), and the time's glyphs from the HUD font, their left edge at x 98 and
-// centred on y 10. The pause icon belongs to the softkey bar's painter and is checked by its own tests:
-// its corner is left out here.
+// centred on y 10; and the pause icon, frame 89 of the interface's element sprite, drawn at the picture's
+// bottom right corner (320, 240).
 #include "game/entities/standin/EntityStandIn.h"
 #include "game/flow/menus/SoftkeyBar.h"
 #include "game/levels/hud/HudText.h"
 #include "game/levels/play/PlayState.h"
 #include "game/world/camera/CameraState.h"
 #include "runtime/platform/Variant.h"
+#include "tests/game/flow/layout/QvgaElements.h"
 #include "tests/game/levels/hud/HudFixture.h"
 
 namespace kelvra::test {
@@ -17,8 +18,6 @@ namespace {
 
 constexpr int32_t kW = 320, kH = 240;
 constexpr uint32_t kScene = 0xFF204060;
-// Where the softkey bar's pause icon may be: the bottom right corner.
-constexpr int32_t kIconCornerX = kW - 64, kIconCornerY = kH - 48;
 
 class QvgaPlayPictureTest : public HudFixture {
   protected:
@@ -64,6 +63,8 @@ TEST_F(QvgaPlayPictureTest, ABossFightWithTheTimeRunning) {
     entityStandIn().heroTimeLeft = 125000;
     flow().softkeys.softkeyLeft = -1;
     flow().softkeys.softkeyRight = 8;
+    ASprite* elements = interfaceElements();
+    flow().canvas.layoutElementSprite = elements;
     PlayStateDraw();
     SoftkeyBarDraw(zrlib().currentGraphics);
 
@@ -87,11 +88,11 @@ TEST_F(QvgaPlayPictureTest, ABossFightWithTheTimeRunning) {
     flow().text.textCharLimit = 8;
     StringDraw(font, expected->getGraphics(), time, nullptr, 98, 10 - height / 2, 20, true);
     flow().text.textCharLimit = -1;
+    SpriteFrameDraw(elements, expected->getGraphics(), kPauseIconFrame, kW, kH, 0, 0, 0);
 
     int32_t differing = 0, first = -1;
     for (int32_t y = 0; y < kH; ++y)
         for (int32_t x = 0; x < kW; ++x) {
-            if (x >= kIconCornerX && y >= kIconCornerY) continue;
             if (pixel(frame, x, y) != pixel(expected, x, y)) {
                 if (first == -1) first = y * kW + x;
                 ++differing;
@@ -100,6 +101,7 @@ TEST_F(QvgaPlayPictureTest, ABossFightWithTheTimeRunning) {
     EXPECT_EQ(differing, 0) << "first at (" << first % kW << ", " << first / kW << ")";
     Box time0 = paintedBox(expected, MenuFixture::rgb565(kScene));
     EXPECT_EQ(time0.x0, 98) << "the time is there to compare";
+    EXPECT_NE(pixel(expected, kW - 1, kH - 1), MenuFixture::rgb565(kScene)) << "the icon is there to compare";
 }
 
 } // namespace
