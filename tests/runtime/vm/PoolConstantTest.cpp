@@ -87,6 +87,7 @@ TEST(PoolConstantTest, TheFixedNumbersOfBothPrograms) {
         {"interface pack", kPackInterface, 109, 99},
         {"layout pack", kPackLayouts, 135, 100},
         {"save store", kSaveStoreName, 94, 66},
+        {"failed save read", kSaveReadFailed, 64, 129},
         {"label joint", kSpace, 87, 62},
         {"pooled string", kEmpty, 44, 41},
         {"slot label", kLabelPadding, 103, 73},
