@@ -44,9 +44,6 @@ bar() {
   [ $first -ge 0 ] || fail "no loading bar was shown"
 }
 
-# What the program logged between the MIDlet's start and its close.
-logged() { sed -n '/^Application::startApp/,/^Application::close/p' "$log" | grep -v '^Application::' | grep -v '^$'; }
-
 run
 bar
 # 83 load steps, one a frame: the bar shows for about as many frames and ends within the last few of

@@ -29,8 +29,7 @@ measure() { "$check" "$@" || fail "frames could not be measured: $*"; }
 text() { "$text_check" "$(frame "$1")" "${@:2}" || fail "frame $1 could not be checked"; }
 
 # What the program logged between the MIDlet's start and its close.
-diagnostics=$(sed -n '/^Application::startApp/,/^Application::close/p' "$log" | grep -v '^Application::' |
-  grep -v '^$')
+diagnostics=$(logged)
 [ -z "$diagnostics" ] || problem "the log holds diagnostics: $diagnostics"
 
 # A load's steps from the loading bar (351 columns, filled one step a frame) over frames FIRST..LAST:

@@ -26,5 +26,9 @@ run_scripted() {
 }
 # The dump of frame n.
 frame() { printf '%s/frame%06d.png' "$frames" "$1"; }
-# What the program logged between the MIDlet's start and its close, blank lines left out.
-logged() { sed -n '/^Application::startApp/,/^Application::close/p' "$log" | grep -v '^Application::' | grep -v '^$'; }
+# What the program logged between the MIDlet's start and its close, blank lines left out, and the trace of
+# a collection held in a thread's sleep (whether one falls there is the wall clock's doing).
+logged() {
+  sed -n '/^Application::startApp/,/^Application::close/p' "$log" | grep -v '^Application::' |
+    grep -v '^java_lang_Thread::sleep(): thread 0x[0-9A-F]* \(suspending\.\.\.\|is awake\)$' | grep -v '^$'
+}
