@@ -121,7 +121,11 @@ const GameValues& vgaGameValues() {
         .menuTextLists = {.levelChooser = {194, 196, 197, 199, 200, 201, 203, 203},
                           .levelNames = {60, 62, 68, 64, 65, 69, 67},
                           .mainSubtitles = {146, 132, 135, 140, 141, 143, 145},
-                          .livesWord = 78}};
+                          .livesWord = 78},
+        .packForks = {.nextLevelLoadKind = 7,
+                      .nextLevelStateAfterLoad = 19,
+                      .byTextPack = {
+                          {{.sound = {18, 19}, .onOff = {19, 20}}, {.sound = {18, 19}, .onOff = {19, 20}}}}}};
     return v;
 }
 
@@ -242,7 +246,11 @@ const GameValues& qvgaGameValues() {
         .menuTextLists = {.levelChooser = {193, 195, 196, 198, 199, 200, 202, 202},
                           .levelNames = {59, 61, 67, 63, 64, 68, 66},
                           .mainSubtitles = {145, 131, 134, 139, 140, 142, 144},
-                          .livesWord = 77}};
+                          .livesWord = 77},
+        .packForks = {.nextLevelLoadKind = 4,
+                      .nextLevelStateAfterLoad = 4,
+                      .byTextPack = {
+                          {{.sound = {17, 18}, .onOff = {18, 19}}, {.sound = {18, 19}, .onOff = {19, 20}}}}}};
     return v;
 }
 

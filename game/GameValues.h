@@ -249,6 +249,21 @@ struct GameValues {
         std::array<int32_t, 7> mainSubtitles;
         int32_t livesWord;
     } menuTextLists;
+    // The level's end straight into the next play-mode-0 level: the load kind the loading screen runs and
+    // the state after it. kelvra_vga releases and loads again in one (kind 7, then play); kelvra_qvga has
+    // no kind 7: it releases (kind 4) towards the loading state, whose transition end then loads the
+    // level (kind 3) towards play. And the words of the lists that name texts by the loaded text pack's
+    // numbers, per pack entry (0 the menu texts, 1 play's): the sound list and layout lists 5, 6 and 14,
+    // then the on and off of layout lists 9, 10 and 15.
+    struct PackForkValues {
+        int32_t nextLevelLoadKind;
+        int32_t nextLevelStateAfterLoad;
+        struct PackWords {
+            std::array<int32_t, 2> sound;
+            std::array<int32_t, 2> onOff;
+        };
+        std::array<PackWords, 2> byTextPack;
+    } packForks;
 };
 
 const GameValues& vgaGameValues();

@@ -158,7 +158,8 @@ void LoadingScreenUpdate(cGame* game, int32_t tipPixelsPerSecond, bool tapContin
         if (!ZRLib::isKeyPressed(kKeyCentre) && !ZRLib::isKeyPressed(kKeyConfirm) && !tapped) return;
         if (tapContinues) PointerReleaseConsume();
         TransitionEnd();
-        if (gameSound().gameSoundEnabled) GameSoundPlay(kGameSoundMenuMusic);
+        // A release that goes on into a level's load starts no menu music.
+        if (gameSound().gameSoundEnabled && !t.loadActive) GameSoundPlay(kGameSoundMenuMusic);
     } else {
         TransitionEnd();
     }

@@ -22,7 +22,8 @@ void LoadingScreenEnter(bool restartReloadsTexts);
 // The tip rises at this speed once it has waited 2 s after it was found taller than its box.
 void LoadingTipScroll(int32_t pixelsPerSecond);
 // A step of the load; once it is done, a release kind waits for key 5 or 11 (or, when `tapContinues`, a
-// tap), then ends the transition and starts the menu music; the other kinds end it at once.
+// tap), then ends the transition and starts the menu music (not when the transition goes on into a
+// level's load); the other kinds end it at once.
 void LoadingScreenUpdate(cGame* game, int32_t tipPixelsPerSecond, bool tapContinues);
 // The tip wrapped to the box's width and painted inside it, centred at centreX from the box's top plus the
 // scroll; a tip taller than the box starts its scroll, and once wholly out at the top it comes back

@@ -176,6 +176,13 @@ bool TransitionEnd() {
 bool TransitionSwitch() {
     TransitionState& t = flow().transition;
     if (!t.loadActive || !t.loadDone) return false;
+    if (t.stateAfterLoad == kStateLoading) {
+        // A release that leads into the loading state goes on there with the level's load towards play.
+        TransitionStart(kLoadKindLevel);
+        t.stateAfterLoad = kStatePlay;
+        t.transitionStyle = 0;
+        return true;
+    }
     StateRequest(t.stateAfterLoad);
     t.stateAfterLoad = -1;
     t.loadActive = 0;

@@ -29,6 +29,8 @@ void TransitionStart(int32_t kind);
 // program whose retry popup comes first, TransitionEndQvga).
 bool TransitionEnd();
 // The switch itself: stateAfterLoad requested, then none, the load over. False unless active and done.
+// A stateAfterLoad of the loading state itself starts the level's load (kind 3) towards play instead,
+// and the screen stays.
 bool TransitionSwitch();
 void LoadStepDriver(cGame* game);
 

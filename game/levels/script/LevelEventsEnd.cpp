@@ -1,5 +1,7 @@
-// Event 108: the end of a level, to the results, to the main menu, or straight into the next level.
+// Event 108: the end of a level, to the results, to the main menu, or straight into the next level
+// (by the program's load: a restart, or a release the loading state follows with the level's load).
 #include "game/ConstantTables.h"
+#include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/canvas/StateMachine.h"
 #include "game/flow/loading/Transition.h"
@@ -54,10 +56,11 @@ void LevelEventEnd(int32_t mode) {
         // Saved before the reload: its first step reads the saved game back, which would lock the
         // level just opened again.
         SaveGameSerialize(game);
+        const GameValues::PackForkValues& next = gameValues().packForks;
         if (playMode == 1)
             requestLoad(kStatePlay2, kLoadKindMode1);
         else
-            requestLoad(kStatePlay, kLoadKindRestart);
+            requestLoad(next.nextLevelStateAfterLoad, next.nextLevelLoadKind);
     }
 }
 

@@ -215,6 +215,28 @@ TEST_F(QvgaLoadingScreenTest, OnlyKeyFiveOrElevenContinuesAfterARelease) {
     }
 }
 
+// Into the next level kelvra_qvga releases towards the loading state itself: the continue key goes on
+// with the level's load there, towards play, and starts no menu music.
+TEST_F(QvgaLoadingScreenTest, AReleaseTowardsTheLoadingStateGoesOnWithTheLevelsLoad) {
+    enter(u"A");
+    TransitionState& t = flow().transition;
+    t.stateAfterLoad = kStateLoading;
+    g_calls.clear();
+    for (int i = 0; i < 19; ++i)
+        frame();
+    ASSERT_EQ(t.loadDone, 1);
+    (*zrlib().liveKeys)[5] = 1;
+    frame();
+    (*zrlib().liveKeys)[5] = 0;
+    EXPECT_EQ(flow().machine.currentState, kStateLoading);
+    EXPECT_EQ(flow().machine.pendingState, -1);
+    EXPECT_EQ(t.loadKind, kLoadKindLevel);
+    EXPECT_EQ(t.loadActive, 1);
+    EXPECT_EQ(t.loadDone, 0);
+    EXPECT_EQ(t.stateAfterLoad, kStatePlay);
+    EXPECT_TRUE(callsOf(25).empty()) << "no menu music";
+}
+
 TEST_F(QvgaLoadingScreenTest, TheEndOfALoadLeavesTheKeysAlone) {
     constexpr int32_t kHeld = 3;
     for (const Variant* v : {&turnedVga(), &qvgaVariant()}) {

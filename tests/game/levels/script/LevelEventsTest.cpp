@@ -11,6 +11,7 @@
 #include "game/levels/script/DialogueBox.h"
 #include "game/world/WorldState.h"
 #include "gamelib/sprite/AnimationPlayer.h"
+#include "runtime/platform/Variant.h"
 #include "runtime/vm/Allocation.h"
 #include "tests/classlib/rms/RecordStoreFixture.h"
 #include "tests/game/levels/script/ScriptFixture.h"
@@ -394,13 +395,15 @@ TEST_P(LevelEndTest, Mode1SavesAndReleasesToTheMenu) {
 }
 
 // Straight into the next level: the reload's first step reads the saved game back, so the unlock must be
-// saved before it.
+// saved before it. Into a play-mode-0 level kelvra_vga restarts (kind 7, then play); kelvra_qvga, which
+// has no kind 7, releases towards the loading state, which then loads the level.
 TEST_P(LevelEndTest, Mode2SavesSoTheReloadKeepsTheUnlock) {
     struct Case {
         int level;
         int stateAfter, kind, playMode;
     };
-    for (const Case& c : {Case{1, 19, 7, 0}, Case{2, 21, 5, 1}}) {
+    const bool qvga = currentVariant().id == ProgramId::qvga;
+    for (const Case& c : {qvga ? Case{1, 4, 4, 0} : Case{1, 19, 7, 0}, Case{2, 21, 5, 1}}) {
         SCOPED_TRACE(c.level);
         unlockUpTo(c.level);
         levels().play.currentLevel = c.level;
