@@ -7,6 +7,7 @@
 #include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/levels/LevelsState.h"
+#include "gamelib/data/TextPack.h"
 #include "gamelib/sound/GameSound.h"
 
 namespace kelvra {
@@ -25,11 +26,15 @@ bool fillList(int32_t n, std::initializer_list<int32_t> values) {
 
 void addConstantRoots(StaticRootTable& table) {
     ConstantTables& c = constantTables();
-    for (IntArray** field : {&c.menuItems, &c.menuPauseEntries, &c.menuSoundEntries, &c.menuOptionsEntries,
-                             &c.levelList, &c.menuUnlockList, &c.layoutRecordLength, &c.layoutRecordWords,
-                             &c.baseLivesByDifficulty, &c.upgradeEntryValues, &c.levelEndEvents,
-                             &c.soundPriorityList, &c.levelEventTextBase, &c.resultStatTextIds})
+    for (IntArray** field :
+         {&c.menuItems, &c.menuPauseEntries, &c.menuOptionsEntries, &c.levelList, &c.menuUnlockList,
+          &c.layoutRecordLength, &c.layoutRecordWords, &c.baseLivesByDifficulty, &c.upgradeEntryValues,
+          &c.levelEndEvents, &c.soundPriorityList, &c.levelEventTextBase, &c.resultStatTextIds})
         table.add(field);
+    for (int32_t pack = 0; pack < kTextPackEntries; ++pack) {
+        table.add(&c.menuSoundEntries[pack]);
+        table.add(&c.packLayoutLists[pack]);
+    }
     table.add(&c.layoutLists);
     table.add(&c.upgradeAngles);
     table.add(&c.levelSoundEntry);
@@ -52,6 +57,28 @@ bool fillArray(IntArray*& field, const std::array<int32_t, N>& values, int32_t l
     for (size_t i = 0; i < N; ++i)
         (*field)[static_cast<int32_t>(i)] = values[i] | (i > 0 ? laterFlags : 0);
     return true;
+}
+
+// The lists of one text pack entry in its own numbers: the sound list and the option value lists.
+bool fillPackLists(int32_t pack) {
+    ConstantTables& c = constantTables();
+    const GameValues::PackForkValues::PackWords& words = gameValues().packForks.byTextPack[pack];
+    if (!fillInts(c.menuSoundEntries[pack], {words.sound[0], words.sound[1]})) return false;
+    ObjectArray*& lists = c.packLayoutLists[pack];
+    lists = newObjectArray(nullptr, kLayoutListCount);
+    if (!lists) return false;
+    for (int32_t n : {5, 6, 14, 9, 10, 15}) {
+        const std::array<int32_t, 2>& pair = n == 5 || n == 6 || n == 14 ? words.sound : words.onOff;
+        IntArray* list = nullptr;
+        if (!fillInts(list, {pair[0], pair[1]})) return false;
+        (*lists)[n] = list;
+    }
+    return true;
+}
+
+// The entry whose lists name the texts shown: play's while its texts are in, else the menu's.
+int32_t loadedTextPack() {
+    return textStatics().textPackEntry == 1 ? 1 : 0;
 }
 
 } // namespace
@@ -88,9 +115,16 @@ void installConstantTables() {
 }
 
 IntArray* layoutList(int32_t list) {
-    ObjectArray* lists = constantTables().layoutLists;
+    const ConstantTables& c = constantTables();
+    ObjectArray* lists = c.layoutLists;
     if (!lists || list < 1 || list >= lists->length()) return nullptr;
+    if (ObjectArray* own = c.packLayoutLists[loadedTextPack()]; own && (*own)[list])
+        return static_cast<IntArray*>((*own)[list]);
     return static_cast<IntArray*>((*lists)[list]);
+}
+
+IntArray* menuSoundList() {
+    return constantTables().menuSoundEntries[loadedTextPack()];
 }
 
 bool cGameConstantTablesInit() {
@@ -111,8 +145,8 @@ bool cGameConstantTablesInit() {
     const GameValues::MenuTextLists& lists = gameValues().menuTextLists;
     const std::initializer_list<int32_t> pauseItems = {ids.resumeItem, ids.pauseOptionsItem, ids.helpItem,
                                                        ids.restartItem, ids.leaveItem};
-    if (!fillInts(c.menuPauseEntries, pauseItems) || !fillInts(c.menuSoundEntries, {18, 19}) ||
-        !fillInts(c.menuOptionsEntries, {14, 21, 79}) || !fillArray(c.levelList, lists.levelChooser, H) ||
+    if (!fillInts(c.menuPauseEntries, pauseItems) || !fillInts(c.menuOptionsEntries, {14, 21, 79}) ||
+        !fillArray(c.levelList, lists.levelChooser, H) ||
         !fillInts(c.menuUnlockList, {86 | H, 35 | H, 38, 43, 44, 46, 48}))
         return false;
 
@@ -128,14 +162,12 @@ bool cGameConstantTablesInit() {
     if (!fillArray(subtitles, lists.mainSubtitles, 0)) return false;
     (*c.layoutLists)[3] = subtitles;
     if (!fillList(kLayoutListLevelTimes, {162, 164, 165, 167, 168, 169, 171})) return false;
-    for (int32_t n : {5, 6, 14})
-        if (!fillList(n, {18, 19})) return false;
+    for (int32_t pack = 0; pack < kTextPackEntries; ++pack)
+        if (!fillPackLists(pack)) return false;
     IntArray* names = nullptr;
     if (!fillArray(names, lists.levelNames, 0)) return false;
     (*c.layoutLists)[7] = names;
     if (!fillList(8, pauseItems)) return false;
-    for (int32_t n : {9, 10, 15})
-        if (!fillList(n, {19, 20})) return false;
     for (int32_t n : {11, 12, 13})
         if (!fillList(n, {lists.livesWord})) return false;
     if (!fillInts(c.baseLivesByDifficulty, {12, 8, 5})) return false;

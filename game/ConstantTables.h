@@ -6,6 +6,7 @@
 //
 // The initialiser also gives the menus their remembered selections (flow) and the upgrade constants and
 // start values (levels); those stay in their own subsystem's statics.
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <initializer_list>
@@ -24,12 +25,16 @@ inline constexpr int32_t kLayoutListLevels = 2;
 inline constexpr int32_t kLayoutListLevelTimes = 4;
 inline constexpr int32_t kMenuItemsCapacity = 20;
 inline constexpr int32_t kMenuListCount = 7;
+// The text pack's entries: 0 the menu texts, 1 play's.
+inline constexpr int32_t kTextPackEntries = 2;
 
 struct ConstantTables {
     // The menu lists.
     IntArray* menuItems = nullptr;        // int[20]: the entries of the current list
     IntArray* menuPauseEntries = nullptr; // the program's pause items: resume, options, help, restart, leave
-    IntArray* menuSoundEntries = nullptr; // 18, 19
+    // The sound list (on, off), one per text pack entry in that entry's numbers: menuSoundList() hands
+    // out the loaded pack's.
+    std::array<IntArray*, kTextPackEntries> menuSoundEntries{};
     IntArray* menuOptionsEntries = nullptr; // 14, 21, 79
     // The eight levels (one array, also layout list 2 and the level-select list): all but the first
     // start locked.
@@ -42,6 +47,9 @@ struct ConstantTables {
     IntArray* layoutRecordLength = nullptr;
     IntArray* layoutRecordWords = nullptr;
     ObjectArray* layoutLists = nullptr; // 16 int arrays of text ids by list id; entry 0 is null
+    // The option value lists (5, 6, 14 and 9, 10, 15) by list id, one table per text pack entry, since
+    // they name texts by the pack's numbers; their entries in layoutLists stay null.
+    std::array<ObjectArray*, kTextPackEntries> packLayoutLists{};
     IntArray* baseLivesByDifficulty = nullptr;
     // The upgrade screen: each slot's axis angle (256ths of a turn, read unsigned), the values the
     // screen started from, and the event each level's end raises (-1 none).
@@ -68,8 +76,10 @@ void ConstantTablesReset();
 // Makes the tables' reference fields collector roots. The program calls it before start-up.
 void installConstantTables();
 
-// Entry n of layout list `list`, as an int array; null for list 0, an id out of range, or before the
-// tables exist.
+// Entry n of layout list `list`, as an int array (an option value list as the loaded text pack numbers
+// it); null for list 0, an id out of range, or before the tables exist.
 IntArray* layoutList(int32_t list);
+// The sound list in the loaded text pack's numbers: entry 0 turns the sound on, entry 1 off.
+IntArray* menuSoundList();
 
 } // namespace kelvra

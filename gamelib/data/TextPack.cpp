@@ -86,6 +86,8 @@ void PackLoadTextPack(String* pack, int32_t entry) {
     }
     PackStreamClose();
     TextPreloadAll();
+    TextStatics& t = textStatics();
+    t.textPackEntry = t.textCount > 0 ? entry : -1;
 }
 
 void TextPreloadAll() {
@@ -151,6 +153,7 @@ void freeTextPack() {
         t.textCache = nullptr;
     }
     dropLoadingState();
+    t.textPackEntry = -1;
 }
 
 String* formatText(String* text, ObjectArray* params) {

@@ -22,6 +22,9 @@ struct TextStatics {
     ByteArray* textData = nullptr;    // only while loading
     IntArray* textOffsets = nullptr;  // [C + 1], element 0 is 0; only while loading
     ObjectArray* textCache = nullptr; // the decoded texts; null elements for empty ones
+    // The pack entry the texts came from; -1 while no text is loaded. Lists that name texts follow it,
+    // since a program may number the same text differently in two entries.
+    int32_t textPackEntry = -1;
     String* pooledStrings[kPooledStringCount] = {};
 };
 

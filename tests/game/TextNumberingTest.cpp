@@ -1,12 +1,15 @@
 // Each program's text pack is built from the one English source, and the game code's text ids of that
 // program find in each entry the texts kelvra_vga's ids name in the source.
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "game/ConstantTables.h"
 #include "game/GameValues.h"
 #include "game/flow/FlowState.h"
 #include "game/flow/popup/Popup.h"
+#include "game/levels/LevelsState.h"
 #include "runtime/StringPool.h"
 #include "tests/gamelib/data/PackFixture.h"
 #include "tools/lib/DataSet.h"
@@ -25,6 +28,11 @@ class TextNumberingTest : public PackFixture, public ::testing::WithParamInterfa
         const auto numbering =
             GetParam()->id == ProgramId::qvga ? tools::PoolNumbering::qvga : tools::PoolNumbering::vga;
         installArchiveBytes(tools::buildSampleDataSet(KELVRA_SOURCE_DIR, numbering).archiveBytes());
+    }
+    void TearDown() override {
+        ConstantTablesReset();
+        LevelsStaticsReset();
+        PackFixture::TearDown();
     }
     // Loads the language pack's entry: 0 the front end's texts, 1 play's.
     static void load(int32_t entry) {
@@ -135,6 +143,40 @@ TEST_P(TextNumberingTest, PlaysIdsShowTheSourcesTexts) {
                  {"yes in play", answer(6, 19), 6},
                  {"no in play", answer(7, 19), 7},
              });
+}
+
+// The lists that name texts follow the loaded pack: in both programs and both packs the sound list and
+// layout lists 5, 6 and 14 show the texts kelvra_vga's 18 and 19 name, lists 9, 10 and 15 those of 19 and
+// 20 (on and off).
+TEST_P(TextNumberingTest, TheOptionListsShowTheSourcesWordsInEitherPack) {
+    installConstantTables();
+    ASSERT_TRUE(cGameConstantTablesInit());
+    const struct {
+        const char* list;
+        IntArray* (*words)();
+        std::array<int32_t, 2> vgaIds;
+    } lists[] = {
+        {"sound list", menuSoundList, {18, 19}},
+        {"list 5", [] { return layoutList(5); }, {18, 19}},
+        {"list 6", [] { return layoutList(6); }, {18, 19}},
+        {"list 14", [] { return layoutList(14); }, {18, 19}},
+        {"list 9", [] { return layoutList(9); }, {19, 20}},
+        {"list 10", [] { return layoutList(10); }, {19, 20}},
+        {"list 15", [] { return layoutList(15); }, {19, 20}},
+    };
+    for (int32_t entry : {0, 1}) {
+        load(entry);
+        for (const auto& l : lists) {
+            SCOPED_TRACE(std::string(l.list) + " in entry " + std::to_string(entry));
+            IntArray* words = l.words();
+            ASSERT_NE(words, nullptr);
+            ASSERT_EQ(words->length(), 2);
+            for (int32_t k : {0, 1}) {
+                EXPECT_EQ(shown((*words)[k]), source(entry, l.vgaIds[size_t(k)]));
+                EXPECT_FALSE(shown((*words)[k]).empty());
+            }
+        }
+    }
 }
 
 KELVRA_BOTH_VARIANTS(TextNumberingTest);

@@ -41,7 +41,7 @@ constexpr int32_t kDimLayer = static_cast<int32_t>(0xC8000000u);
 constexpr int32_t kHudShowMs = 2500;
 constexpr int32_t kScrollStop = 8, kScrollStep = 2, kScrollFastStep = 4;
 constexpr int32_t kPauseBackgroundFrame = 15, kRowFrame = 4, kRowFrameLit = 5;
-constexpr int32_t kSoundOnText = 18, kSoundOffText = 19, kOnText = 19, kOffText = 20;
+constexpr int32_t kOnText = 19, kOffText = 20;
 
 // The pause's sound to resume: remembered when the pause began from play.
 struct PauseSound {
@@ -74,7 +74,7 @@ IntArray* listEntries(int32_t list) {
     case kListOptions:
         return c.menuOptionsEntries;
     case kListSound:
-        return c.menuSoundEntries;
+        return menuSoundList();
     case kListPause:
         return c.menuPauseEntries;
     default:
@@ -234,11 +234,13 @@ void soundUpdate(int32_t backState) {
     const int32_t key = ZRLib::getFirstKeyPressed();
     if (backState == kStatePauseOptions) ZRLib::resetKeys();
     if (confirmKey(key)) {
+        // The list names its words by the loaded text pack's numbers: entry 0 is on, entry 1 off.
         const int32_t t = selectedText();
-        if (t == kSoundOnText) {
+        IntArray* words = menuSoundList();
+        if (t != -1 && words && t == (*words)[0]) {
             if (backState != kStatePauseOptions) gameSound().gameDelay = 500;
             soundOn();
-        } else if (t == kSoundOffText) {
+        } else if (t != -1 && words && t == (*words)[1]) {
             soundOff();
         }
         goTo(kStyleAfterLoading, backState);

@@ -6,6 +6,10 @@
 #include <climits>
 
 #include "game/GameValues.h"
+#include "game/flow/loading/Transition.h"
+#include "game/flow/menus/MenuScreens.h"
+#include "gamelib/data/TextPack.h"
+#include "gamelib/sound/GameSound.h"
 #include "gamelib/sprite/AnimationPlayer.h"
 #include "runtime/StringPool.h"
 #include "runtime/vm/StringLiteralPool.h"
@@ -150,6 +154,65 @@ TEST_F(QvgaLayoutDataTest, TheScreensShowKelvraQvgasTextsAndMarks) {
     EXPECT_EQ(items, 7);
     EXPECT_EQ(LayoutPlayer(LayoutWord(recordOf(kScreenMainList, kLayoutAnim, 0), 1))->m_animation, 22);
     EXPECT_EQ(LayoutPlayer(LayoutWord(recordOf(kScreenMainList, kLayoutAnim, 1), 1))->m_animation, 23);
+}
+
+// The options page over the menu texts: the focused option's two words are "On" and "Off" by kelvra_qvga's
+// numbers, and the one lit (its highlight palette) is the setting's.
+TEST_F(QvgaLayoutDataTest, TheOptionsPageLightsTheWordOfTheSetting) {
+    ConstantTablesReset();
+    ASSERT_TRUE(cGameConstantTablesInit()); // the running program's lists
+    serveScreens(screens());
+    ASSERT_TRUE(InterfaceLayoutLoad(nullptr));
+    TextStaticInit();
+    ASSERT_TRUE(LanguageTextPackLoad(0));
+    PackOpen(StringLiteralPool(pool::kPackFonts));
+    auto* map = static_cast<ShortArray*>(PackReadEntryArray(0));
+    ObjectArray* slots = flow().canvas.fontSlots = newObjectArray(nullptr, 3);
+    for (auto [slot, entry] : {std::pair{1, 2}, {2, 1}}) {
+        ASprite* font = PackSpriteLoadDefault(entry, kAllPalettes, true, false);
+        ASSERT_NE(font, nullptr);
+        font->setCharMap(map);
+        (*slots)[slot] = font;
+    }
+    PackStreamClose();
+    Image* image = picture(320, 240);
+    zrlib().currentGraphics = image->getGraphics();
+
+    const int32_t sound = recordOf(kScreenOptions, kLayoutItem, 0),
+                  controls = recordOf(kScreenOptions, kLayoutItem, 1);
+    const struct {
+        const char* name;
+        int32_t item, list;
+        bool soundOn;
+        int8_t control;
+        const char16_t* lit;
+    } cases[] = {{"sound on", sound, 9, true, 0, u"On"},
+                 {"sound off", sound, 9, false, 0, u"Off"},
+                 {"controls on", controls, 10, true, 1, u"On"},
+                 {"controls off", controls, 10, true, 0, u"Off"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        (*flow().menus.menuPageScreens)[0] = kScreenOptions;
+        MenuItemHighlight(sound, 0);
+        MenuItemHighlight(controls, 0);
+        MenuItemHighlight(c.item, 1);
+        gameSound().gameSoundEnabled = c.soundOn;
+        levels().progress.controlOption = c.control;
+        LayoutDraw(kScreenOptions, 0, 0);
+        std::vector<std::u16string> words, lit;
+        for (int32_t skip = 0;; ++skip) {
+            const int32_t r = recordOf(kScreenOptions, kLayoutText, skip);
+            if (r < 0) break;
+            if (LayoutWord(r, 10) != c.list) continue;
+            String* word = zrtext::getString(LayoutItemTextId(r));
+            words.push_back(word ? std::u16string(word->chars(), size_t(word->length())) : u"");
+            if (LayoutWord(r, 11) == LayoutWord(r, 13)) lit.push_back(words.back());
+        }
+        EXPECT_EQ(words, (std::vector<std::u16string>{u"On", u"Off"}));
+        EXPECT_EQ(lit, (std::vector<std::u16string>{c.lit}));
+    }
+    zrlib().currentGraphics = nullptr;
+    clearTextStatics();
 }
 
 TEST_F(QvgaLayoutDataTest, TheInterfaceSpritesHoldTheFramesAndAnimationsTheScreensDraw) {

@@ -4,6 +4,8 @@
 #include "game/ConstantTables.h"
 #include "game/flow/menus/MenuScreens.h"
 #include "game/flow/menus/MenuScreensQvga.h"
+#include "gamelib/data/TextPack.h"
+#include "gamelib/sound/GameSound.h"
 #include "runtime/lcdui/Pixels.h"
 #include "tests/game/flow/menus/MenuFixture.h"
 #include "tests/runtime/support/SampleStringPool.h"
@@ -89,6 +91,44 @@ TEST_F(QvgaListPagesTest, TheListPagesPaintTheirPanelsAndTitleAt320By240) {
         EXPECT_NEAR((box.x0 + box.x1) / 2.0, 160, 1);
         EXPECT_NEAR((box.y0 + box.y1) / 2.0, 20, 1.5);
     }
+}
+
+// The sound pages take their words by the loaded text pack's numbers: the front end's over the menu texts
+// (17 and 18 in kelvra_qvga), the in-game one over play's (18 and 19). Whichever pack, the first row turns
+// the sound on and the second off.
+TEST_F(QvgaListPagesTest, TheSoundPagesTakeTheirWordsFromTheLoadedPack) {
+    std::vector<std::u16string> menu(300), play(300);
+    menu[17] = u"A", menu[18] = u"B";
+    play[18] = u"C", play[19] = u"D";
+    servePack("/en",
+              {{0, tools::encodeTextPack(menu, u"UTF-8")}, {1, tools::encodeTextPack(play, u"UTF-8")}});
+    const struct {
+        const char* name;
+        Handler handler;
+        int32_t state, pack;
+        std::u16string rows;
+    } pages[] = {{"front end", State9SoundQvga, 9, 0, u"AB"},
+                 {"in game", State12PauseSoundQvga, 12, 1, u"CD"}};
+    for (const auto& page : pages) {
+        PackLoadTextPack(String::initFromCString("/en"), page.pack);
+        for (int32_t row : {0, 1}) {
+            SCOPED_TRACE(std::string(page.name) + ", row " + std::to_string(row));
+            enter(page.handler, page.state);
+            std::u16string rows;
+            for (int32_t i = 0; i < flow().menus.menuItemCount; ++i)
+                if (String* text = zrtext::getString((*constantTables().menuItems)[i] & kEntryTextMask))
+                    rows += std::u16string(text->chars(), size_t(text->length()));
+            EXPECT_EQ(rows, page.rows);
+            flow().menus.menuSelection = row;
+            gameSound().gameSoundEnabled = row == 1;
+            ZRLib::resetKeys();
+            (*zrlib().liveKeys)[kKeyFire] = 1;
+            ZRLib::updateKeys();
+            page.handler(nullptr, kMsgUpdate);
+            EXPECT_EQ(gameSound().gameSoundEnabled, row == 0);
+        }
+    }
+    gameSound().gameSoundEnabled = false;
 }
 
 TEST_F(QvgaListPagesTest, ThePanelsOpenFromTheMiddleWithTheMenuBox) {
