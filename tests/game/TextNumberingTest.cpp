@@ -123,6 +123,9 @@ TEST_P(TextNumberingTest, PlaysIdsShowTheSourcesTexts) {
                  {"level 1 events", values.levelEventTextBase[1], vgaValues.levelEventTextBase[1], false},
                  {"level text", ids.levelText, vga.levelText},
                  {"level text prompt", 24, 24},
+                 // A release shows its tip over play's texts.
+                 {"first tip", ids.firstLoadingTip, vga.firstLoadingTip},
+                 {"last tip", ids.firstLoadingTip + 9, vga.firstLoadingTip + 9},
                  {"leave question", 25, 25},
                  {"hero's name", ids.speakerNameOffset, vga.speakerNameOffset},
                  {"first slot label", ids.slotLabelBase, vga.slotLabelBase},
