@@ -15,11 +15,14 @@
 #   the chosen difficulty, a best time, and the first upgrade's value as bought.
 # The program's log holds no diagnostic.
 #
-# Frame times follow the wall clock, so the checks look for the moments in the dumps.
+# The run is on the fixed game clock (40 ms a frame), so the jumps over the pit and the gap land where
+# they did when the route was timed, however loaded the machine; the checks still look for the screens'
+# moments in the dumps.
 # usage: run_level1_to_menu.sh KELVRA_DATA PLAY_FRAMES_CHECK FRAME_TEXT_CHECK PROGRAM SCRIPT SAVE_RECORD_CHECK
 set -uo pipefail
 # Over two thousand frames: a loaded machine takes longer than the usual bound.
 run_seconds=280
+frame_ms=40
 source "$(dirname "$0")/play_checks.sh" "$@"
 save_check=$6
 last=2130
