@@ -448,7 +448,7 @@ TEST_F(SampleLevelTest, Level1sFramedAreaAndColumnStandInTheOpenAndAnimateByPhas
     loadLevel();
     ShortArray* zones = features().zoneTable;
     ASSERT_NE(zones, nullptr);
-    ASSERT_EQ(zones->length(), 4 * kZoneWords);
+    ASSERT_GE(zones->length(), 4 * kZoneWords);
     struct Feature {
         const char* what;
         int zone, kind;
@@ -766,7 +766,7 @@ TEST_F(SampleLevelTest, TheExitsBasinHoldsABoundsZoneUnderItsRimAndWaterOverIt) 
     loadLevel();
     ShortArray* zones = features().zoneTable;
     ASSERT_NE(zones, nullptr);
-    ASSERT_EQ(zones->length(), 4 * kZoneWords);
+    ASSERT_GE(zones->length(), 4 * kZoneWords);
     const auto zoneAt = [&](int z) {
         std::vector<int> w;
         for (int i : {zone::kX, zone::kY, zone::kWidth, zone::kHeight, zone::kCode})
@@ -811,6 +811,43 @@ TEST_F(SampleLevelTest, TheExitsBasinHoldsABoundsZoneUnderItsRimAndWaterOverIt) 
     EXPECT_EQ(fallTo(bounds[1] + 128), 1);
     EXPECT_EQ(features().zoneBoundsLeft, bounds[0]);
     EXPECT_EQ(features().zoneBoundsTop, bounds[1]);
+}
+
+TEST_F(SampleLevelTest, TheGapsBottomHoldsAKillZoneThatDefeatsAHeroDroppingIn) {
+    loadLevel();
+    ShortArray* zones = features().zoneTable;
+    ASSERT_NE(zones, nullptr);
+    ASSERT_EQ(zones->length(), 5 * kZoneWords);
+    const auto word = [&](int w) { return int{at(zones, 4 * kZoneWords + w)}; };
+    ASSERT_EQ(word(zone::kCode), zone::kKill);
+    const int x = word(zone::kX), y = word(zone::kY), width = word(zone::kWidth),
+              height = word(zone::kHeight);
+    // It spans the gap from wall to wall at the map's bottom, below the ground's top.
+    const int left = x / 32, right = (x + width) / 32, groundRow = 13;
+    EXPECT_EQ(y + height, 15 * 32) << "down to the map's bottom";
+    EXPECT_GT(y, groundRow * 32);
+    EXPECT_EQ(TileCodeAt(left - 1, groundRow), kCodeWall) << "the gap's near edge";
+    EXPECT_EQ(TileCodeAt(right, groundRow), kCodeWall) << "the gap's far edge";
+    for (int c = left; c < right; ++c)
+        for (int r = groundRow; r < 15; ++r)
+            EXPECT_EQ(TileCodeAt(c, r), kCodeEmpty) << "the gap at " << c << ", " << r;
+
+    // A hero dropping in: above the zone nothing happens; once its box is inside, defeat is requested.
+    cEntity* hero = entityTable().heroEntity;
+    const auto fallTo = [&](int bottom) {
+        hero->state = 10;
+        hero->requestedState = -1;
+        hero->x = (x + 96) << 8;
+        hero->y = bottom << 8;
+        hero->boxLeft = x + 88;
+        hero->boxRight = x + 104;
+        hero->boxTop = bottom - 42;
+        hero->boxBottom = bottom;
+        HeroZoneChecks();
+        return hero->requestedState;
+    };
+    EXPECT_EQ(fallTo(y), -1) << "touching its top";
+    EXPECT_EQ(fallTo(y + 8), 4);
 }
 
 // Level 1's sequences, each started as the game starts it and run one frame at a time, the fire key
