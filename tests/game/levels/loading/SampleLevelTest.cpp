@@ -813,7 +813,7 @@ TEST_F(SampleLevelTest, TheExitsBasinHoldsABoundsZoneUnderItsRimAndWaterOverIt) 
     EXPECT_EQ(features().zoneBoundsTop, bounds[1]);
 }
 
-TEST_F(SampleLevelTest, TheGapsBottomHoldsAKillZoneThatDefeatsAHeroDroppingIn) {
+TEST_F(SampleLevelTest, TheGapsBottomHoldsAKillZoneClearOfAHeroLettingGoOfAnEdge) {
     loadLevel();
     ShortArray* zones = features().zoneTable;
     ASSERT_NE(zones, nullptr);
@@ -822,32 +822,39 @@ TEST_F(SampleLevelTest, TheGapsBottomHoldsAKillZoneThatDefeatsAHeroDroppingIn) {
     ASSERT_EQ(word(zone::kCode), zone::kKill);
     const int x = word(zone::kX), y = word(zone::kY), width = word(zone::kWidth),
               height = word(zone::kHeight);
-    // It spans the gap from wall to wall at the map's bottom, below the ground's top.
-    const int left = x / 32, right = (x + width) / 32, groundRow = 13;
+    // Inside the gap (columns 28-33, its walls the ledges of columns 27 and 34) at the map's bottom,
+    // below the ground's top.
+    const int groundRow = 13, nearWall = 28 * 32, farWall = 34 * 32;
     EXPECT_EQ(y + height, 15 * 32) << "down to the map's bottom";
     EXPECT_GT(y, groundRow * 32);
-    EXPECT_EQ(TileCodeAt(left - 1, groundRow), kCodeWall) << "the gap's near edge";
-    EXPECT_EQ(TileCodeAt(right, groundRow), kCodeWall) << "the gap's far edge";
-    for (int c = left; c < right; ++c)
+    EXPECT_EQ(TileCodeAt(27, groundRow), kCodeWall) << "the gap's near edge";
+    EXPECT_EQ(TileCodeAt(34, groundRow), kCodeWall) << "the gap's far edge";
+    for (int c = nearWall / 32; c < farWall / 32; ++c)
         for (int r = groundRow; r < 15; ++r)
             EXPECT_EQ(TileCodeAt(c, r), kCodeEmpty) << "the gap at " << c << ", " << r;
 
-    // A hero dropping in: above the zone nothing happens; once its box is inside, defeat is requested.
+    // A hero box 16 wide, 42 high, its bottom at BOTTOM and its left side at LEFT.
     cEntity* hero = entityTable().heroEntity;
-    const auto fallTo = [&](int bottom) {
+    const auto fallTo = [&](int left, int bottom) {
         hero->state = 10;
         hero->requestedState = -1;
-        hero->x = (x + 96) << 8;
+        hero->x = (left + 8) << 8;
         hero->y = bottom << 8;
-        hero->boxLeft = x + 88;
-        hero->boxRight = x + 104;
+        hero->boxLeft = left;
+        hero->boxRight = left + 16;
         hero->boxTop = bottom - 42;
         hero->boxBottom = bottom;
         HeroZoneChecks();
         return hero->requestedState;
     };
-    EXPECT_EQ(fallTo(y), -1) << "touching its top";
-    EXPECT_EQ(fallTo(y + 8), 4);
+    // Falling in the middle: above the zone nothing happens; once its box is inside, defeat is requested.
+    EXPECT_EQ(fallTo(x + 88, y), -1) << "touching its top";
+    EXPECT_EQ(fallTo(x + 88, y + 8), 4);
+    // Let go of an edge, the hero is put 128 pixels lower at once (its box down to 491 under the far
+    // edge, from 23 pixels out), past the platforms' top: the platform catches it later in the frame, so
+    // the zone must not have defeated it first.
+    EXPECT_EQ(fallTo(farWall - 23, 491), -1) << "dropped from the far edge";
+    EXPECT_EQ(fallTo(nearWall + 7, 491), -1) << "dropped from the near edge";
 }
 
 // Level 1's sequences, each started as the game starts it and run one frame at a time, the fire key
