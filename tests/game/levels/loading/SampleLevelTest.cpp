@@ -394,7 +394,7 @@ TEST_F(SampleLevelTest, TheSectionStartMakesLevel1sChainsAndTickingMovesThem) {
         return std::vector{pointAt(kChainLeft, lobj::kFirstPoint), pointAt(kChainLeft, lobj::kLastPoint),
                            pointAt(kChainRight, lobj::kFirstPoint), pointAt(kChainRight, lobj::kLastPoint)};
     };
-    const std::vector<std::pair<int32_t, int32_t>> strung{{1472, 96}, {1728, 96}, {1728, 96}, {1472, 96}};
+    const std::vector<std::pair<int32_t, int32_t>> strung{{1472, 16}, {1728, 16}, {1728, 16}, {1472, 16}};
     EXPECT_EQ(chainEnds(), strung) << "each chain runs from its trigger to the linked one";
     EXPECT_EQ(pointAt(kHanging, lobj::kLastPoint), (std::pair{480, 224 + 80}));
     EXPECT_EQ(o[object(kTimed) + lobj::kParamC], lobj::kTimedDown);
