@@ -3,7 +3,11 @@
 # start facing right, walks right for three frames and stands at once when the pad is let go; a one-frame
 # touch on the left wedge turns it on the spot; two frames walk it back left and it stands; one frame
 # turns it right again; held for twenty frames it walks and runs right, and let go it brakes and slides on
-# before it stands still past the sign. The program's log holds no diagnostic.
+# before it stands still past the sign. Then, past the pit and the gap and up the exit's face, it walks off
+# the left rim of the basin in the block's top and sinks out of sight under the water; held by the bounds
+# zone it swims up-left to the basin's top left corner, and a one-frame touch there jumps it out to the
+# left (the jump's cell), over the rim, onto the platform before the block, where it stands facing left.
+# The program's log holds no diagnostic.
 #
 # The probe does not depend on the camera: each frame's pose is found by the pixels of the hero's sheet
 # (data/levels/hero_sheet.json) anywhere in the picture, as a cell of the sheet drawn facing right or
@@ -12,18 +16,22 @@
 # sprite's description (data/levels/hero.json). Level 1 gives the hero its carrying form, whose idle is
 # animation 2.
 #
-# Frame times follow the wall clock (40 to 80 ms a frame), so the distances walked vary; the states the
-# pad's touches set do not, and the checks are keyed to them, with a frame or two of margin. The sign at
-# x 320 and the fade of the section start at x 416 hide the hero while it runs past them, so the slide is
-# checked by the frames it shows and by its not standing at once.
+# The run is on the fixed game clock (40 ms a frame), so the long route to the basin lands where it was
+# timed; the ground checks are keyed to the states the pad's touches set, with a frame or two of margin.
+# The sign at x 320 and the fade of the section start at x 416 hide the hero while it runs past them, so
+# the slide is checked by the frames it shows and by its not standing at once. In the water, which is
+# painted over the hero, it is found by its body colour as the water tints it. At the exit the view rests
+# at the level's right end, so picture y is the level's y: the rim's top is at 192, the platform's at 256;
+# the basin is picture x 416 to 544.
 # usage: run_hero_ground_level1.sh KELVRA_DATA PLAY_FRAMES_CHECK FRAME_TEXT_CHECK PROGRAM SCRIPT
 set -uo pipefail
+frame_ms=40
 source "$(dirname "$0")/play_checks.sh" "$@"
-[ -f "$(frame 849)" ] || fail "the run ended before frame 849"
+[ -f "$(frame 1519)" ] || fail "the run ended before frame 1519"
 
 levels=$(dirname "$0")/../../data/levels
 cells() { "$check" cells "$levels/hero.json" "$1" || fail "hero.json has no animation $1"; }
-stand=" $(cells 2) " walk=" $(cells 7) " brake=" $(cells 8) "
+stand=" $(cells 2) " walk=" $(cells 7) " brake=" $(cells 8) " leave=" $(cells 15) "
 
 first=695 last=849
 mapfile -t pose < <(measure pose 0 0 640 480 $first $last "$levels/hero_sheet.json")
@@ -143,5 +151,68 @@ if [ $stopped -lt 0 ]; then
   problem "the hero did not come to a stop facing right after the run"
 else
   walking 772 $((stopped - 1)) "$brake" "$walk" right 0 "brake and slide"
+fi
+
+# ---- The basin ----
+first=1296 last=1519
+mapfile -t pose < <(measure pose 0 0 640 480 $first $last "$levels/hero_sheet.json")
+mapfile -t under < <(measure extent 416 195 124 180 $first $last 0xFF634D9C)
+# "<cell> <facing> <x> <y>" of frame N or "none"; the tinted box "<left> <top> <width> <height>".
+posed() { echo "${pose[$(($1 - first))]}"; }
+tinted() { echo "${under[$(($1 - first))]}"; }
+feet() { local p; p=$(posed "$1"); [ "$p" = none ] && echo "-1 -1" || echo "${p#* * }"; }
+
+# On the left rim after the climb (feet at its top, over its 96 pixels), then gone under the water.
+rim=-1
+for ((n = first; n <= 1316; ++n)); do
+  read -r x y <<< "$(feet $n)"
+  if [ "$y" -ge 189 ] && [ "$y" -le 194 ] && [ "$x" -ge 320 ] && [ "$x" -lt 416 ]; then rim=$n; break; fi
+done
+[ $rim -ge 0 ] || problem "the hero never stands on the basin's left rim (frames $first to 1316)"
+hidden=0
+for ((n = 1326; n <= 1390; ++n)); do [ "$(posed $n)" = none ] && hidden=$((hidden + 1)); done
+[ $hidden -eq 65 ] || problem "the hero shows out of the water in frames 1326 to 1390 ($((65 - hidden)) frames)"
+
+# The swim: first seen in the water, then at the top left corner, further left and higher.
+seen=-1 corner=-1
+for ((n = 1326; n <= 1390; ++n)); do
+  box=$(tinted $n)
+  [ "$box" = none ] && continue
+  read -r left top _ <<< "$box"
+  [ $seen -ge 0 ] || { seen=$n seen_left=$left seen_top=$top; }
+  if [ "$left" -le 424 ] && [ "$top" -le 230 ]; then corner=$n; break; fi
+done
+if [ $seen -lt 0 ]; then
+  problem "the hero is not seen swimming in the basin (frames 1326 to 1390)"
+elif [ $corner -lt 0 ]; then
+  problem "the hero does not reach the basin's top left corner (seen first at $seen_left, $seen_top)"
+elif [ $((seen_left - left)) -lt 40 ] || [ $((seen_top - top)) -lt 30 ]; then
+  problem "the hero does not swim up-left (from $seen_left, $seen_top to $left, $top)"
+fi
+
+# The jump out (one touch at 1390): rising to the left above the rim's top, clear of the water.
+out=-1
+for ((n = 1391; n <= 1405; ++n)); do
+  read -r x y <<< "$(feet $n)"
+  if shows $n "$leave" left && [ "$y" -lt 192 ] && [ "$x" -le 440 ]; then out=$n; break; fi
+done
+[ $out -ge 0 ] || problem "the hero does not jump out of the basin to the left (frames 1391 to 1405)"
+
+# Landed: standing facing left on the platform before the block, still for ten frames.
+stood=-1
+for ((n = 1410; n + 10 <= last; ++n)); do
+  shows $n "$stand" left || continue
+  read -r x0 _ <<< "$(feet $n)"
+  for ((m = n; m < n + 10; ++m)); do
+    read -r x _ <<< "$(feet $m)"
+    shows $m "$stand" left && [ "$x" -eq "$x0" ] || break
+  done
+  if [ $m -eq $((n + 10)) ]; then stood=$n; break; fi
+done
+if [ $stood -lt 0 ]; then
+  problem "the hero does not come to stand facing left after the jump out"
+else
+  read -r _ y <<< "$(feet $stood)"
+  [ "$y" -ge 252 ] && [ "$y" -le 258 ] || problem "frame $stood: the hero stands with its feet at $y, not on the platform (256)"
 fi
 finish

@@ -3,7 +3,8 @@
 # on through the level-end screens to the main menu, by the soft keys and the stylus only.
 #
 # - The hero walks into the pit, is asked to continue and is back at the checkpoint; from there it jumps
-#   the pit and the gap, passes the gate and climbs the exit's face into the end trigger, whose scene
+#   the pit and the gap, passes the gate, climbs the exit's face, walks off its left rim into the basin's
+#   water, swims up-right and jumps out at the basin's right edge into the end trigger, whose scene
 #   (sequence 20) ends with event 108: the results screen comes up.
 # - Its four rows appear one by one, then the total; the confirm leaves it for the coin rain, with the
 #   HUD hidden; then the upgrade screen.
@@ -15,14 +16,17 @@
 #   the chosen difficulty, a best time, and the first upgrade's value as bought.
 # The program's log holds no diagnostic.
 #
-# Frame times follow the wall clock, so the checks look for the moments in the dumps.
+# The run is on the fixed game clock (40 ms a frame), so the jumps over the pit and the gap land where
+# they did when the route was timed, however loaded the machine; the checks still look for the screens'
+# moments in the dumps.
 # usage: run_level1_to_menu.sh KELVRA_DATA PLAY_FRAMES_CHECK FRAME_TEXT_CHECK PROGRAM SCRIPT SAVE_RECORD_CHECK
 set -uo pipefail
 # Over two thousand frames: a loaded machine takes longer than the usual bound.
 run_seconds=280
+frame_ms=40
 source "$(dirname "$0")/play_checks.sh" "$@"
 save_check=$6
-last=2130
+last=2240
 [ -f "$(frame $last)" ] || fail "the run ended before frame $last"
 
 # The fall into the pit, the question and the way back to the checkpoint.
@@ -78,7 +82,11 @@ fi
 [ "$(text $upgrades $title)" != "$results_title" ] || problem "frame $upgrades shows the results again"
 coins=0 hud=0
 hud_sprite=$(dirname "$0")/../../data/levels/hud.json
-mapfile -t heart_colours < <(grep -o '"0xFF[0-9A-Fa-f]\{6\}"' "$hud_sprite" | tr -d '"' | sort -u)
+# The hearts' reds only: the chain strung high above the exit is painted in greys near the HUD's corner.
+heart_colours=()
+for c in $(grep -o '"0xFF[0-9A-Fa-f]\{6\}"' "$hud_sprite" | tr -d '"' | sort -u); do
+  [ $((16#${c:4:2} - 16#${c:6:2})) -ge 64 ] && heart_colours+=("$c")
+done
 coin_colours=$(grep -o '"0xFF[0-9A-Fa-f]\{6\}"' "$(dirname "$0")/../../data/levels/coin_sheet.json" | tr -d '"' |
   sort -u)
 for ((n = left; n < upgrades; n += 4)); do
@@ -92,21 +100,21 @@ hud=$("$check" colours 440 0 200 48 "$(frame $middle)" "${heart_colours[@]}") ||
 [ "$hud" -lt 40 ] || problem "frame $middle of the coin rain shows the HUD's hearts"
 
 # The first upgrade's value ("20/100" under the chart, lit): held, undone, bought again. The stylus is
-# held from 1730 to 1739, F2 undoes at 1760, a tap buys at 1780.
+# held from 1840 to 1849, F2 undoes at 1870, a tap buys at 1890.
 value="530 370 100 30 lit"
-[ "$upgrades" -le 1715 ] || problem "the upgrade screen came up only at frame $upgrades, after the script's taps"
-start=$(text 1725 $value) held=$(text 1750 $value) undone=$(text 1775 $value) again=$(text 1795 $value)
-[ "${start%% *}" -gt 0 ] || problem "frame 1725 shows no upgrade value"
+[ "$upgrades" -le 1825 ] || problem "the upgrade screen came up only at frame $upgrades, after the script's taps"
+start=$(text 1835 $value) held=$(text 1860 $value) undone=$(text 1885 $value) again=$(text 1905 $value)
+[ "${start%% *}" -gt 0 ] || problem "frame 1835 shows no upgrade value"
 [ "$held" != "$start" ] || problem "holding the stylus on the upgrade bought nothing"
 [ "$undone" = "$start" ] || problem "the undo did not put the upgrade value back"
 [ "$again" != "$start" ] && [ "$again" != "$held" ] || problem "the tap after the undo did not buy one point"
 
 # The left soft key: the closing scene, the release, then the main menu's level chooser (no title
-# there) on level 2; the right arrow (2050) steps to the other open level, and again (2090) back.
+# there) on level 2; the right arrow (2160) steps to the other open level, and again (2200) back.
 chooser="250 240 140 80"
-second=$(text 2045 $chooser) other=$(text 2085 $chooser) back=$(text 2125 $chooser)
-if [ "$(light 2045 $title)" -gt 0 ] || [ "${second%% *}" -eq 0 ]; then
-  problem "frame 2045 shows no level chooser after the upgrade screen"
+second=$(text 2155 $chooser) other=$(text 2195 $chooser) back=$(text 2235 $chooser)
+if [ "$(light 2155 $title)" -gt 0 ] || [ "${second%% *}" -eq 0 ]; then
+  problem "frame 2155 shows no level chooser after the upgrade screen"
 elif [ "$other" = "$second" ] || [ "$back" != "$second" ]; then
   problem "the chooser does not step between two open levels ($second, $other, $back)"
 fi

@@ -8,7 +8,8 @@
 #   picture for a while, and after the notice and the question it stands again.
 # - The pause: the right soft key brings the pause menu over an opaque blue page (blue under the pause
 #   menu's black dim of alpha 0xC8), and "Resume" brings play back with the hero where it stood.
-# - The end trigger brings the results (the whole picture dimmed) after the hero's last walk.
+# - The end trigger, reached by a jump over the basin in the exit's block, brings the results (the whole
+#   picture dimmed).
 # - The main menu after the release shows its list with the entry a finished level opens above "New game".
 # - The saved game, read back through the record store: two levels unlocked, level 1's best points, and
 #   the first upgrade's value as bought (one point over its 20): the upgrade screen took the purchase,
@@ -66,7 +67,7 @@ results=-1
 for ((n = 1150; n <= 1380; n += 2)); do
   if [ $(($(bright $n) * 2)) -lt "$level" ]; then results=$n; break; fi
 done
-[ $results -ge 0 ] || problem "no results came up after the hero's last walk (1090 to 1230)"
+[ $results -ge 0 ] || problem "no results came up after the hero's jump over the basin (1175 to 1225)"
 
 # ---- The level end and the front end after play: re-time with the script's blocks. ----
 # The main menu after the release: back from its level chooser (2040) the main list has gained the entry a

@@ -119,12 +119,12 @@ TEST_F(SampleLevelOneTest, EveryPackHoldsTheEntriesUpToItsHighestUsedOne) {
     EXPECT_EQ(packs_->at("/launchers")[1].data.size(), 2u * 13) << "two launchers";
     EXPECT_EQ(packs_->at("/objects")[1].data.size(), 5u * 14) << "five chain records";
     // The basin's bounds zone, then its water (code 13 with kind 2 in the byte the loader shifts up),
-    // the framed area (kind 0) and the column (kind 6).
+    // the framed area (kind 0), the column (kind 6) and the kill zone at the gap's bottom.
     const Bytes& zones = packs_->at("/zones")[1].data;
-    ASSERT_EQ(zones.size(), 4u * 12) << "four zone records";
-    EXPECT_EQ(
-        (std::array<int, 7>{zones[0], zones[12], zones[22], zones[24], zones[34], zones[36], zones[46]}),
-        (std::array<int, 7>{11, 13, 2, 13, 0, 13, 6}));
+    ASSERT_EQ(zones.size(), 5u * 12) << "five zone records";
+    EXPECT_EQ((std::array<int, 8>{zones[0], zones[12], zones[22], zones[24], zones[34], zones[36], zones[46],
+                                  zones[48]}),
+              (std::array<int, 8>{11, 13, 2, 13, 0, 13, 6, 10}));
 }
 
 TEST_F(SampleLevelOneTest, EachProgramGetsThePresetOfItsPicture) {

@@ -394,7 +394,7 @@ TEST_F(SampleLevelTest, TheSectionStartMakesLevel1sChainsAndTickingMovesThem) {
         return std::vector{pointAt(kChainLeft, lobj::kFirstPoint), pointAt(kChainLeft, lobj::kLastPoint),
                            pointAt(kChainRight, lobj::kFirstPoint), pointAt(kChainRight, lobj::kLastPoint)};
     };
-    const std::vector<std::pair<int32_t, int32_t>> strung{{1472, 96}, {1728, 96}, {1728, 96}, {1472, 96}};
+    const std::vector<std::pair<int32_t, int32_t>> strung{{1472, 16}, {1728, 16}, {1728, 16}, {1472, 16}};
     EXPECT_EQ(chainEnds(), strung) << "each chain runs from its trigger to the linked one";
     EXPECT_EQ(pointAt(kHanging, lobj::kLastPoint), (std::pair{480, 224 + 80}));
     EXPECT_EQ(o[object(kTimed) + lobj::kParamC], lobj::kTimedDown);
@@ -448,7 +448,7 @@ TEST_F(SampleLevelTest, Level1sFramedAreaAndColumnStandInTheOpenAndAnimateByPhas
     loadLevel();
     ShortArray* zones = features().zoneTable;
     ASSERT_NE(zones, nullptr);
-    ASSERT_EQ(zones->length(), 4 * kZoneWords);
+    ASSERT_GE(zones->length(), 4 * kZoneWords);
     struct Feature {
         const char* what;
         int zone, kind;
@@ -766,7 +766,7 @@ TEST_F(SampleLevelTest, TheExitsBasinHoldsABoundsZoneUnderItsRimAndWaterOverIt) 
     loadLevel();
     ShortArray* zones = features().zoneTable;
     ASSERT_NE(zones, nullptr);
-    ASSERT_EQ(zones->length(), 4 * kZoneWords);
+    ASSERT_GE(zones->length(), 4 * kZoneWords);
     const auto zoneAt = [&](int z) {
         std::vector<int> w;
         for (int i : {zone::kX, zone::kY, zone::kWidth, zone::kHeight, zone::kCode})
@@ -811,6 +811,50 @@ TEST_F(SampleLevelTest, TheExitsBasinHoldsABoundsZoneUnderItsRimAndWaterOverIt) 
     EXPECT_EQ(fallTo(bounds[1] + 128), 1);
     EXPECT_EQ(features().zoneBoundsLeft, bounds[0]);
     EXPECT_EQ(features().zoneBoundsTop, bounds[1]);
+}
+
+TEST_F(SampleLevelTest, TheGapsBottomHoldsAKillZoneClearOfAHeroLettingGoOfAnEdge) {
+    loadLevel();
+    ShortArray* zones = features().zoneTable;
+    ASSERT_NE(zones, nullptr);
+    ASSERT_EQ(zones->length(), 5 * kZoneWords);
+    const auto word = [&](int w) { return int{at(zones, 4 * kZoneWords + w)}; };
+    ASSERT_EQ(word(zone::kCode), zone::kKill);
+    const int x = word(zone::kX), y = word(zone::kY), width = word(zone::kWidth),
+              height = word(zone::kHeight);
+    // Inside the gap (columns 28-33, its walls the ledges of columns 27 and 34) at the map's bottom,
+    // below the ground's top.
+    const int groundRow = 13, nearWall = 28 * 32, farWall = 34 * 32;
+    EXPECT_EQ(y + height, 15 * 32) << "down to the map's bottom";
+    EXPECT_GT(y, groundRow * 32);
+    EXPECT_EQ(TileCodeAt(27, groundRow), kCodeWall) << "the gap's near edge";
+    EXPECT_EQ(TileCodeAt(34, groundRow), kCodeWall) << "the gap's far edge";
+    for (int c = nearWall / 32; c < farWall / 32; ++c)
+        for (int r = groundRow; r < 15; ++r)
+            EXPECT_EQ(TileCodeAt(c, r), kCodeEmpty) << "the gap at " << c << ", " << r;
+
+    // A hero box 16 wide, 42 high, its bottom at BOTTOM and its left side at LEFT.
+    cEntity* hero = entityTable().heroEntity;
+    const auto fallTo = [&](int left, int bottom) {
+        hero->state = 10;
+        hero->requestedState = -1;
+        hero->x = (left + 8) << 8;
+        hero->y = bottom << 8;
+        hero->boxLeft = left;
+        hero->boxRight = left + 16;
+        hero->boxTop = bottom - 42;
+        hero->boxBottom = bottom;
+        HeroZoneChecks();
+        return hero->requestedState;
+    };
+    // Falling in the middle: above the zone nothing happens; once its box is inside, defeat is requested.
+    EXPECT_EQ(fallTo(x + 88, y), -1) << "touching its top";
+    EXPECT_EQ(fallTo(x + 88, y + 8), 4);
+    // Let go of an edge, the hero is put 128 pixels lower at once (its box down to 491 under the far
+    // edge, from 23 pixels out), past the platforms' top: the platform catches it later in the frame, so
+    // the zone must not have defeated it first.
+    EXPECT_EQ(fallTo(farWall - 23, 491), -1) << "dropped from the far edge";
+    EXPECT_EQ(fallTo(nearWall + 7, 491), -1) << "dropped from the near edge";
 }
 
 // Level 1's sequences, each started as the game starts it and run one frame at a time, the fire key
