@@ -4,8 +4,8 @@
 # the sample data: the hanging chain's lines (chainColours row 0) and its plate and links (feature slot 6,
 # data/levels/chain_links_sheet.json), the light bands over the sky, and the decorations
 # (data/levels/decorations_sheet.json) behind the map (layer 2: a spire the high platform hides in
-# part) and in front of it (layer 4: a banner over the platform's end and a lantern under it). The
-# program's log holds no diagnostic, so no painter met data it could not draw.
+# part) and in front of it (layer 4: a banner over the platform's end and, animated, a lantern under
+# it). The program's log holds no diagnostic, so no painter met data it could not draw.
 # usage: run_world_paint.sh KELVRA_DATA PLAY_FRAMES_CHECK PROGRAM SCRIPT
 set -uo pipefail
 data_tool=$1
@@ -30,10 +30,10 @@ plate=$(count 470 214 20 20 "$shown" 0xFF004000 0xFF80A000)
 [ "$links" -ge 40 ] || problem "frame 730 shows no chain links ($links pixels of the links' navy)"
 [ "$plate" -ge 40 ] || problem "frame 730 shows no plate at the chain's top ($plate pixels)"
 
-# The lower light bands: white at alpha 64 over the sky (0x80B8F0) in the top rows, left of the pause
-# button.
-bands=$(count 0 36 560 84 "$shown" 0xFFA0C4F4)
-[ "$bands" -ge 300 ] || problem "frame 730 shows no light bands over the sky ($bands pixels)"
+# The lower light bands: white at alpha 64 over the sky (0x80B8F0) in the top rows, between the hearts
+# and the pause button (rows the bands keep when the map sinks them).
+bands=$(count 160 0 400 50 "$shown" 0xFFA0C4F4)
+[ "$bands" -ge 500 ] || problem "frame 730 shows no light bands over the sky ($bands pixels)"
 
 # The spire (its bottom at map y 224, 48 wide around x 256) shows above and below the platform of rows
 # 5 and 6 and not through it; the banner covers the platform's left end; the lantern hangs under it.
@@ -48,6 +48,13 @@ banner=$(count 192 164 20 28 "$shown" 0xFF6060F0 0xFFC0FF80)
 [ "$banner" -ge 540 ] || problem "frame 730 shows no banner over the platform ($banner of its 560 pixels)"
 lantern=$(count 284 192 24 32 "$shown" 0xFF8C1E5A 0xFFFF80FF)
 [ "$lantern" -ge 200 ] || problem "frame 730 shows no lantern ($lantern pixels)"
+# The lantern is animated: its flame moves to the other side within the next frames.
+flicker=none
+for ((n = 731; n <= 770; ++n)); do
+  changed=$("$check" differ 284 192 24 32 "$shown" "$(frame $n)") || fail "frame $n could not be measured"
+  [ "$changed" -gt 0 ] && { flicker=$n; break; }
+done
+[ "$flicker" != none ] || problem "the lantern's flame does not move in frames 731 to 770"
 
 diagnostics=$(logged)
 [ -z "$diagnostics" ] || problem "the log holds diagnostics: $diagnostics"
