@@ -93,7 +93,7 @@ TEST_F(SampleLevelOneTest, EveryPackHoldsTheEntriesUpToItsHighestUsedOne) {
         {"/launchers", 2},
         {"/attachzones", 3},
         {"/levels", 5},
-        {"/decosprites", 3},
+        {"/decosprites", 5},
         {"/tilelayers", 42},
         {"/events", 3},
         {"/pendulums", 3},
@@ -193,8 +193,8 @@ TEST_F(SampleLevelOneTest, MasksGiveLevelOneItsSlots) {
     const Bytes& features = entry("/sprites", 0);
     ASSERT_EQ(features[0] & 0x0F, 1) << "short[]";
     ASSERT_EQ(features[1], kFeatureSlotCount);
-    const std::set<int> drawn = {0,  1,  3,  4,  6,  10, 12, 13, 15, 20, 22, 23,
-                                 24, 25, 28, 29, 30, 32, 33, 34, 36, 37, 38, 40};
+    const std::set<int> drawn = {0,  1,  3,  4,  6,  7,  10, 12, 13, 14, 15, 16, 18, 20, 22,
+                                 23, 24, 25, 27, 28, 29, 30, 32, 33, 34, 35, 36, 37, 38, 40};
     const std::set<int> levelTwo = {0, 3, 12, 20, 22, 28, 30, 31, 32};
     const int elementBytes = (features[0] >> 4) == 0 ? 1 : 2;
     for (int slot = 0; slot < kFeatureSlotCount; ++slot) {
@@ -210,7 +210,7 @@ TEST_F(SampleLevelOneTest, MasksGiveLevelOneItsSlots) {
     ASSERT_EQ(decorations[0] & 0x0F, 2) << "int[]";
     ASSERT_EQ(decorations[1], kLevelBitCount);
     for (int bit = 0; bit < kLevelBitCount; ++bit)
-        EXPECT_EQ(int8_t(decorations[size_t(2 + bit)]), bit == levelBit(1) ? 3 : 0) << "bit " << bit;
+        EXPECT_EQ(int8_t(decorations[size_t(2 + bit)]), bit == levelBit(1) ? 15 : 0) << "bit " << bit;
 }
 
 TEST_F(SampleLevelOneTest, TriggersNameRecordsOfTheirKind) {

@@ -178,8 +178,8 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
     }
     EXPECT_EQ(camera().cameraTarget, pool.heroEntity);
     EXPECT_TRUE(LevelPickupsPresent());
-    EXPECT_EQ(features().decorationFrames->length(), 4);
-    EXPECT_EQ(features().decorationPlayers->length(), 1);
+    EXPECT_EQ(features().decorationFrames->length(), 3 * 4) << "the tree, the spire and the banner";
+    EXPECT_EQ(features().decorationPlayers->length(), 2) << "the flag and the lantern";
     EXPECT_EQ(effectState().linkTable->length(), 10);
     EXPECT_NE(levelLoad().hud.worldAnimPlayers, nullptr) << "level 1 loads feature slot 22";
     EXPECT_NE(world().level.hudIndicatorPlayer, nullptr);
