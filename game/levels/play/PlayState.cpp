@@ -29,6 +29,7 @@
 #include "game/world/WorldState.h"
 #include "game/world/camera/BackgroundLayer.h"
 #include "game/world/camera/Camera.h"
+#include "game/world/camera/Parallax.h"
 #include "game/world/features/AttachZones.h"
 #include "game/world/features/LevelZones.h"
 #include "game/world/features/Pendulums.h"
@@ -75,10 +76,6 @@ void tileLayerDrawCall(javax_microedition_lcdui_Graphics* g, int32_t layer) {
 bool sequenceSkipping() {
     return sequences().sequenceSkip != 0;
 }
-
-// Nothing paints the background bands yet, so their update is left out for now: it reads layer 2 at the
-// play map's columns, past the end of a background narrower than the map.
-void backgroundBandsUpdate() {}
 
 void updateEntry() {
     PlayState& p = levels().play;
@@ -163,7 +160,8 @@ PlayCalls gameCalls() {
         .levelRestart = LevelRestart,
         .levelStartSetup = LevelStartSetup,
         .sceneFadeStep = SceneFadeStep,
-        .proceduralBackgroundUpdate = backgroundBandsUpdate,
+        .proceduralBackgroundUpdate = ProceduralBackgroundUpdate,
+        .backgroundGapCheck = BackgroundGapCheck,
         .backgroundLayerUpdate = BackgroundLayerUpdate,
         .playMode1AreaUpdate = PlayMode1AreaUpdate,
         .hudSlotsUpdate = HudSlotsUpdate,
@@ -340,7 +338,10 @@ void PlayStateUpdate() {
     if (!levelLoad().sectionReady) c.levelRestart();
     if (levelLoad().levelStartPending) c.levelStartSetup();
     c.sceneFadeStep();
-    if (gameValues().worldPaint.backgroundBands) c.proceduralBackgroundUpdate();
+    if (gameValues().worldPaint.backgroundBands) {
+        c.proceduralBackgroundUpdate();
+        c.backgroundGapCheck();
+    }
     c.backgroundLayerUpdate();
     c.pickupsUpdate();
     c.playMode1AreaUpdate();

@@ -76,6 +76,7 @@ struct PlayCalls {
     void (*levelStartSetup)() = nullptr;
     void (*sceneFadeStep)() = nullptr;
     void (*proceduralBackgroundUpdate)() = nullptr;
+    void (*backgroundGapCheck)() = nullptr;
     void (*backgroundLayerUpdate)() = nullptr;
     void (*playMode1AreaUpdate)() = nullptr;
     void (*hudSlotsUpdate)() = nullptr;

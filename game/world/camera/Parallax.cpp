@@ -31,9 +31,14 @@ int32_t infoWord(int32_t layer, int32_t n) {
     return record && n < record->length() ? (*record)[n] : 0;
 }
 
-// The cell of a layer, or empty for a layer that is not there.
+// The cell of a layer, or empty for a layer that is not there. The band count reads layer 2 at the map's
+// cells, and a background narrower or shorter than the map has nothing there: that counts as empty
+// rather than as a read outside the layer.
 int32_t cellOf(int32_t layer, int32_t column, int32_t row) {
-    return layerInfo(layer) ? TileLayerScroll(layer, column, row) : kTileEmptyCell;
+    if (!layerInfo(layer)) return kTileEmptyCell;
+    if (column < 0 || column >= TileLayerColumnCount(layer) || row < 0 || row >= TileLayerRowCount(layer))
+        return kTileEmptyCell;
+    return TileLayerScroll(layer, column, row);
 }
 
 // The cells of a layer's view from (x, y) over width x height pixels, each bound clamped to the layer;

@@ -65,6 +65,7 @@ void installRecorders() {
     RECORD(levelStartSetup);
     RECORD(sceneFadeStep);
     RECORD(proceduralBackgroundUpdate);
+    RECORD(backgroundGapCheck);
     RECORD(backgroundLayerUpdate);
     RECORD(pickupsUpdate);
     RECORD(playMode1AreaUpdate);
@@ -133,6 +134,7 @@ Calls plainUpdate(int32_t frameTime) {
             "cameraModeUpdate",
             "sceneFadeStep",
             "proceduralBackgroundUpdate",
+            "backgroundGapCheck",
             "backgroundLayerUpdate",
             "pickupsUpdate",
             "playMode1AreaUpdate",

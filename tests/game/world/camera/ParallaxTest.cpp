@@ -123,6 +123,21 @@ TEST_F(ParallaxTest, BandsSinkByTheFilledCells) {
     EXPECT_EQ(camera().upperBandsOffset, 19 * 14 * 100 / 150);
 }
 
+// A background narrower than the map has no cells under the map's far columns: they count as empty, from
+// layer 3 alone, and are not read outside layer 2.
+TEST_F(ParallaxTest, BandsCountPastANarrowBackgroundFromTheMapAlone) {
+    std::vector<std::string> map = blank(60, 20);
+    for (int32_t col = 40; col < 50; ++col)
+        map[2][col] = '#'; // 10 cells under the view's upper half
+    layerFromArt(3, map);
+    layerFromArt(2, std::vector<std::string>(20, std::string(20, '#'))); // 640 px wide, all filled
+    TileLayerSetPosition(3, 40 * 32, 0);
+    tileLayers().scrollReported = 0;
+    ProceduralBackgroundUpdate();
+    EXPECT_EQ(camera().lowerBandsOffset, 10 * 40 / 150);
+    EXPECT_EQ(tileLayers().scrollReported, 0u) << "no read outside layer 2";
+}
+
 // Without background layer 2 the upper bands always show; with it they show while some cell of layer 2's
 // whole view, its far column included, is empty in both layer 2 and layer 3.
 TEST_F(ParallaxTest, GapCheck) {
