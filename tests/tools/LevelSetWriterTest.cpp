@@ -245,7 +245,7 @@ TEST_F(SampleLevelOneTest, TriggersNameRecordsOfTheirKind) {
         }
     }
     EXPECT_EQ(kinds,
-              (std::multiset<int>{1, 2, 3, 3, 3, 4, 5, 6, 6, 8, 9, 11, 15, 15, 17, 17, 17, 17, 20, 21}));
+              (std::multiset<int>{1, 2, 3, 3, 3, 4, 5, 6, 6, 8, 9, 11, 15, 15, 17, 17, 17, 17, 20, 21, 23}));
     EXPECT_EQ(started, (std::vector<int>{20, 8, 9})) << "the end, the gate, the imp";
 }
 

@@ -90,7 +90,7 @@ TEST_F(SampleLevelTest, Kind3LeavesWhatLevel1sDataSays) {
     }
 
     // The triggers in record order, after resolution and the spawner set-up.
-    ASSERT_EQ(levelLoad().triggers.triggerTable->length(), 20 * 10);
+    ASSERT_EQ(levelLoad().triggers.triggerTable->length(), 21 * 10);
     struct Case {
         const char* what;
         int kind, param, aux;
