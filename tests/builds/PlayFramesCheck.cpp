@@ -26,6 +26,9 @@
 //   play_frames_check cells SPRITE_JSON ANIMATION
 //       the sheet cells the animation's frames show, in order without repeats: the sprite description's
 //       frames name modules, whose x in the sheet over the cell width is the cell;
+//   play_frames_check marks X Y WIDTH HEIGHT SPRITE_JSON ANIMATION,... FRAME_PNG...
+//       per frame, which of the listed animations of the sprite description shows by its mark (the
+//       colour of the first filled rectangle its frames draw), "none", or "several";
 //   play_frames_check shift X Y WIDTH HEIGHT FRAME_PNG...
 //       per frame, how far the map has moved right under the view since the first frame (the view's x
 //       less the first frame's): the rectangle must show only the map, which moves less than 40 pixels
@@ -71,6 +74,8 @@ bool hillGreen(uint32_t p) {
 }
 
 constexpr int kMinShirtPixels = 12, kMinOpening = 16;
+// A mark shows with at least this many pixels (kelvra_qvga draws it at half size).
+constexpr int kMinMarkPixels = 4;
 // kelvra_qvga's picture is kelvra_vga's at half size: a quarter of the pixels, half the widths.
 int minShirtPixels(const PictureFrame& t) {
     return t.upright() ? kMinShirtPixels / 4 : kMinShirtPixels;
@@ -229,13 +234,18 @@ int viewShift(const PictureFrame& a, const PictureFrame& b, const Rect& r) {
     return best;
 }
 
-// The cells of one animation of the hero's sprite description (comments allowed, as the builder reads it).
-int animationCells(const char* file, const char* animation) {
+// A sprite description as the builder reads it (comments allowed); throws when it does not parse.
+nlohmann::json readSprite(const char* file) {
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
+    return nlohmann::json::parse(text.str(), nullptr, true, true);
+}
+
+// The cells of one animation of the hero's sprite description.
+int animationCells(const char* file, const char* animation) {
     try {
-        const nlohmann::json sprite = nlohmann::json::parse(text.str(), nullptr, true, true);
+        const nlohmann::json sprite = readSprite(file);
         std::vector<int> cells;
         for (const auto& step : sprite.at("animations").at(animation)) {
             const auto& frame = sprite.at("frames").at(step.at("frame").get<size_t>());
@@ -254,6 +264,46 @@ int animationCells(const char* file, const char* animation) {
     }
 }
 
+struct Mark {
+    std::string animation;
+    uint32_t colour;
+};
+
+// The mark of each animation of the comma-separated list: the colour of the first filled rectangle
+// (module kind 2) its frames draw. Empty, with a message, when the file does not parse or an animation
+// has no mark.
+std::vector<Mark> animationMarks(const char* file, const std::string& list) {
+    std::vector<Mark> marks;
+    try {
+        const nlohmann::json sprite = readSprite(file);
+        std::stringstream names(list);
+        for (std::string animation; std::getline(names, animation, ',');) {
+            bool found = false;
+            for (const auto& step : sprite.at("animations").at(animation)) {
+                const auto& frame = sprite.at("frames").at(step.at("frame").get<size_t>());
+                for (const auto& placed : frame.at("modules")) {
+                    const auto& module = sprite.at("modules").at(placed.at("module").get<size_t>());
+                    if (module.value("kind", 0) != 2) continue;
+                    const std::string colour = module.at("colour").get<std::string>();
+                    marks.push_back(
+                        {animation, uint32_t(std::strtoul(colour.c_str(), nullptr, 16)) & 0xFFFFFF});
+                    found = true;
+                    break;
+                }
+                if (found) break;
+            }
+            if (!found) {
+                std::fprintf(stderr, "%s: animation %s draws no mark\n", file, animation.c_str());
+                return {};
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", file, e.what());
+        return {};
+    }
+    return marks;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: play_frames_check brightness|hero|opening|shift X Y WIDTH HEIGHT FRAME_PNG...\n"
@@ -261,7 +311,8 @@ int usage() {
                  "       play_frames_check pose X Y WIDTH HEIGHT SHEET_JSON FRAME_PNG...\n"
                  "       play_frames_check colours X Y WIDTH HEIGHT FRAME_PNG 0xAARRGGBB...\n"
                  "       play_frames_check differ X Y WIDTH HEIGHT FRAME_A FRAME_B\n"
-                 "       play_frames_check extent X Y WIDTH HEIGHT 0xAARRGGBB FRAME_PNG...\n");
+                 "       play_frames_check extent X Y WIDTH HEIGHT 0xAARRGGBB FRAME_PNG...\n"
+                 "       play_frames_check marks X Y WIDTH HEIGHT SPRITE_JSON ANIMATION,... FRAME_PNG...\n");
     return 2;
 }
 
@@ -348,6 +399,27 @@ int main(int argc, char** argv) {
                 std::printf("none\n");
             else
                 std::printf("%d %d %d %d\n", left, top, right - left + 1, bottom - top + 1);
+        }
+        return 0;
+    }
+    if (what == "marks") {
+        if (argc < 9) return usage();
+        const std::vector<Mark> marks = animationMarks(argv[6], argv[7]);
+        if (marks.empty()) return 2;
+        for (int i = 8; i < argc; ++i) {
+            kelvra::tools::SheetImage dump;
+            if (!load(argv[i], dump)) return 1;
+            const PictureFrame t{dump};
+            std::string shown = "none";
+            for (const Mark& m : marks) {
+                int count = 0;
+                for (int y = r.y; y < r.y + r.h; ++y)
+                    for (int x = r.x; x < r.x + r.w; ++x)
+                        count += differs(t.at(x, y), m.colour) ? 0 : 1;
+                if (count < kMinMarkPixels) continue;
+                shown = shown == "none" ? m.animation : "several";
+            }
+            std::printf("%s\n", shown.c_str());
         }
         return 0;
     }

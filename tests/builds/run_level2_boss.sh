@@ -3,8 +3,7 @@
 # from the title through the main menu's "All levels" row and the level chooser into level 2, where the
 # hero walks right into the boss's arena. Before the hero comes near, the boss stands in its arena and no
 # boss bar shows; once the boss has noticed the hero its health bar is up at the bottom of the picture,
-# full. The program's log holds no diagnostic but the section banner's missing picture (level 2 loads no
-# banner sprite).
+# full. The program's log holds no diagnostic.
 # usage: run_level2_boss.sh KELVRA_DATA PLAY_FRAMES_CHECK FRAME_TEXT_CHECK PROGRAM SCRIPT SAVE_RECORD_CHECK
 set -uo pipefail
 source "$(dirname "$0")/whole_program.sh" "$1" "$4"
@@ -17,8 +16,7 @@ problems=()
 problem() { problems+=("$*"); }
 colours() { "$check" colours "$@" || fail "frame could not be measured: $*"; }
 
-diagnostics=$(logged | grep -v '^HUD: the section banner sprite has no animation 0' |
-  grep -v '^java_lang_Thread::sleep(): thread 0x[0-9A-F]* \(suspending\.\.\.\|is awake\)$')
+diagnostics=$(logged)
 [ -z "$diagnostics" ] || problem "the log holds diagnostics: $diagnostics"
 
 # The bar: 320 x 8 pixels from (160, 467) in the picture, red for the health left (data/levels/boss.json's

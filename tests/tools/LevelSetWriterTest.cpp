@@ -195,7 +195,7 @@ TEST_F(SampleLevelOneTest, MasksGiveLevelOneItsSlots) {
     ASSERT_EQ(features[1], kFeatureSlotCount);
     const std::set<int> drawn = {0,  1,  3,  4,  6,  7,  10, 12, 13, 14, 15, 16, 18, 20, 22,
                                  23, 24, 25, 27, 28, 29, 30, 32, 33, 34, 35, 36, 37, 38, 40};
-    const std::set<int> levelTwo = {0, 3, 12, 20, 22, 28, 30, 31, 32};
+    const std::set<int> levelTwo = {0, 3, 10, 12, 20, 22, 28, 30, 31, 32};
     const int elementBytes = (features[0] >> 4) == 0 ? 1 : 2;
     for (int slot = 0; slot < kFeatureSlotCount; ++slot) {
         const int v =

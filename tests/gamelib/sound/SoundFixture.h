@@ -102,6 +102,31 @@ inline java_io_InputStream* openSoundFile(String* name) {
     return java_io_ByteArrayInputStream::create(toByteArray(it->second));
 }
 
+// A player for every game sound under either program's manager (one Player per id, or the raw data a
+// Player is made from), game sound on or off; the sounds started since show in scriptedSoundsStarted.
+// The caller installs scriptedFactory and resets the sound statics after.
+inline void scriptedSoundsReady(bool on) {
+    GameSoundStatics& s = gameSound();
+    s.gameSoundEnabled = on;
+    s.gameSounds = newObjectArray(nullptr, kGameSoundCount);
+    s.gameSoundData = newObjectArray(nullptr, kGameSoundCount);
+    for (int32_t id = 0; id < kGameSoundCount; ++id) {
+        (*s.gameSounds)[id] = newObject<ScriptedPlayer>(id);
+        ByteArray* data = newByteArray(1);
+        (*data)[0] = int8_t(id);
+        (*s.gameSoundData)[id] = data;
+    }
+    g_calls.clear();
+}
+
+// The ids of the scripted players started, in order.
+inline std::vector<int32_t> scriptedSoundsStarted() {
+    std::vector<int32_t> ids;
+    for (const std::string& c : g_calls)
+        if (c.size() > 6 && c.compare(c.size() - 6, 6, ":start") == 0) ids.push_back(std::stoi(c));
+    return ids;
+}
+
 class SoundFixture : public MediaFixture {
   protected:
     void SetUp() override {

@@ -2,6 +2,7 @@
 // update of the first aframe, a shot that hits a creature through the pool, and the crosshair of the
 // aiming mode.
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "game/entities/core/EntityBoxes.h"
@@ -12,6 +13,7 @@
 #include "gamelib/sprite/AnimationPlayer.h"
 #include "runtime/platform/Variant.h"
 #include "tests/game/entities/hero/HeroCombatFixture.h"
+#include "tests/gamelib/sound/SoundFixture.h"
 
 namespace kelvra::test {
 namespace {
@@ -28,6 +30,11 @@ class HeroShotsTest : public HeroCombatFixture {
     void SetUp() override {
         HeroCombatFixture::SetUp();
         ASSERT_TRUE(EffectPoolCreate());
+    }
+    void TearDown() override {
+        GameSoundDefaults();
+        setPlayerFactory(nullptr);
+        HeroCombatFixture::TearDown();
     }
     static std::vector<Shot> shots() {
         std::vector<Shot> out;
@@ -142,24 +149,37 @@ TEST_F(HeroShotsTest, AShotHitsACreatureThroughThePool) {
 
 // Enter from x 300 facing right: the crosshair starts half-way to the view's right edge and two thirds
 // of the box height up; near an edge it keeps 50 px.
+// Sound 6 marks both the entry and the leave, and only while game sound is on.
 TEST_F(HeroShotsTest, TheAimingModeStartsTheCrosshairAheadAndKeySixLeavesIt) {
     const struct {
         int32_t x, facing, offsetX;
-    } kCases[] = {{300, 0, 170 << 8}, {620, 0, 50 << 8}, {300, 1, -(150 << 8)}, {20, 1, -(50 << 8)}};
+        bool sound;
+    } kCases[] = {{300, 0, 170 << 8, true},
+                  {620, 0, 50 << 8, false},
+                  {300, 1, -(150 << 8), true},
+                  {20, 1, -(50 << 8), false}};
+    setPlayerFactory(scriptedFactory);
     for (const auto& c : kCases) {
-        SCOPED_TRACE(c.x);
+        SCOPED_TRACE(std::to_string(c.x) + (c.sound ? ", sound on" : ", sound off"));
+        scriptedSoundsReady(c.sound);
+        const std::vector<int32_t> once = c.sound ? std::vector<int32_t>{6} : std::vector<int32_t>{};
+        const std::vector<int32_t> twice = c.sound ? std::vector<int32_t>{6, 6} : std::vector<int32_t>{};
         useMap(combatFloor());
         form() = 4;
         cEntity* h = hero(c.x, kCombatFloorY, 32, c.facing);
         frame(h);
+        EXPECT_EQ(scriptedSoundsStarted(), once) << "on entry";
         EXPECT_EQ(heroStatics().aimOffsetX, c.offsetX);
         EXPECT_EQ(heroStatics().aimOffsetY, (-kHeight * 512) / 3);
         EXPECT_EQ(form(), 1);
         EXPECT_EQ(h->player->m_animation >= 108 && h->player->m_animation <= 116, true);
+        frame(h);
+        EXPECT_EQ(scriptedSoundsStarted(), once) << "aiming on";
         hold(kKeyAim);
         frame(h);
         EXPECT_EQ(h->state, 0);
         EXPECT_EQ(form(), 4) << "the form comes back";
+        EXPECT_EQ(scriptedSoundsStarted(), twice) << "on key 6";
         release(kKeyAim);
     }
 }

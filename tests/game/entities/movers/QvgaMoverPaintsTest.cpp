@@ -76,28 +76,6 @@ class QvgaMoverPaintsTest : public MoverFixture, public ::testing::WithParamInte
         return uint32_t((*px)[0]) & 0xFFFFFF;
     }
 
-    // A player for every game sound under either program's manager (one Player per id, or the raw data
-    // a Player is made from), game sound on or off; the sounds started since show in soundsStarted.
-    static void soundsReady(bool on) {
-        GameSoundStatics& s = gameSound();
-        s.gameSoundEnabled = on;
-        s.gameSounds = newObjectArray(nullptr, kGameSoundCount);
-        s.gameSoundData = newObjectArray(nullptr, kGameSoundCount);
-        for (int32_t id = 0; id < kGameSoundCount; ++id) {
-            (*s.gameSounds)[id] = newObject<ScriptedPlayer>(id);
-            ByteArray* data = newByteArray(1);
-            (*data)[0] = int8_t(id);
-            (*s.gameSoundData)[id] = data;
-        }
-        g_calls.clear();
-    }
-    static std::vector<int32_t> soundsStarted() {
-        std::vector<int32_t> ids;
-        for (const std::string& c : g_calls)
-            if (c.size() > 6 && c.compare(c.size() - 6, 6, ":start") == 0) ids.push_back(std::stoi(c));
-        return ids;
-    }
-
     Image* canvas = nullptr;
     const Variant* previous = nullptr;
 };
@@ -173,11 +151,11 @@ TEST_P(QvgaMoverPaintsTest, TheExtraSoundsPlayOnlyInTheSmallProgramAndOnlyWithGa
     for (const Case& c : cases)
         for (bool on : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (on ? ", sound on" : ", sound off"));
-            soundsReady(on);
+            scriptedSoundsReady(on);
             c.act(*this);
             const std::vector<int32_t> expected =
                 qvga() && on ? std::vector<int32_t>{c.sound} : std::vector<int32_t>{};
-            EXPECT_EQ(soundsStarted(), expected);
+            EXPECT_EQ(scriptedSoundsStarted(), expected);
         }
 }
 

@@ -826,6 +826,8 @@ TEST_F(SampleLevelTest, TheGapsBottomHoldsAKillZoneClearOfAHeroLettingGoOfAnEdge
     // below the ground's top.
     const int groundRow = 13, nearWall = 28 * 32, farWall = 34 * 32;
     EXPECT_EQ(y + height, 15 * 32) << "down to the map's bottom";
+    EXPECT_EQ(x, nearWall + 32) << "a cell clear of the near wall";
+    EXPECT_EQ(x + width, farWall - 32) << "a cell clear of the far wall";
     EXPECT_GT(y, groundRow * 32);
     EXPECT_EQ(TileCodeAt(27, groundRow), kCodeWall) << "the gap's near edge";
     EXPECT_EQ(TileCodeAt(34, groundRow), kCodeWall) << "the gap's far edge";
