@@ -150,7 +150,7 @@ char* VirtualMemoryManager::nextFree(const char* block) const {
 }
 
 // Hands need bytes of free block F out as a used block: F whole when the leftover is small,
-// otherwise its front, the rest staying free.
+// otherwise its front, the rest staying free. The caller tracks the peak, after giving the lock back.
 void VirtualMemoryManager::carve(char* block, size_t need) {
     size_t size = freeSize(block);
     size_t taken;
@@ -174,7 +174,6 @@ void VirtualMemoryManager::carve(char* block, size_t need) {
     // through a stale one.
     if (m_relocatable) setOwner(block, nullptr);
     addUsed(static_cast<int64_t>(taken));
-    trackPeak();
 }
 
 // Returns a block of size bytes, no longer counted as used, to the free blocks and merges it with free
@@ -306,6 +305,8 @@ void* VirtualMemoryManager::Alloc(size_t request) {
     }
     if (block) {
         carve(block, need);
+        guard.unlock();
+        trackPeak();
         return block + m_headerSize;
     }
     // The data pool's caller falls back to the process heap. After a collection that made no room,
@@ -357,6 +358,7 @@ void VirtualMemoryManager::retryAfterCollection(void* context) {
         return;
     }
     self.carve(block, retry.need);
+    self.trackPeak();
     retry.payload = block + self.m_headerSize;
 }
 
@@ -426,6 +428,7 @@ size_t VirtualMemoryManager::payloadSize(const void* payload) {
 // block's owner, and frees the source as one block so it merges with its free neighbours.
 void VirtualMemoryManager::moveRun(char* source, size_t length, char* destination) {
     carve(destination, length);
+    trackPeak();
     size_t slack = usedSize(destination) - length;
     std::memcpy(destination, source, length);
     char* last = destination;
