@@ -125,7 +125,7 @@ void VirtualMemoryManager::indexErase(char* block, size_t size) {
     m_sizeIndex->erase(block, size);
 }
 
-char* VirtualMemoryManager::bestFit(size_t need) {
+[[gnu::always_inline]] inline char* VirtualMemoryManager::bestFit(size_t need) {
     if (need > m_heapSize) return nullptr;
     return m_sizeIndex->find(need);
 }
@@ -151,7 +151,7 @@ char* VirtualMemoryManager::nextFree(const char* block) const {
 
 // Hands need bytes of free block F out as a used block: F whole when the leftover is small,
 // otherwise its front, the rest staying free. The caller tracks the peak, after giving the lock back.
-void VirtualMemoryManager::carve(char* block, size_t need) {
+[[gnu::always_inline]] inline void VirtualMemoryManager::carve(char* block, size_t need) {
     size_t size = freeSize(block);
     size_t taken;
     if (size - need <= m_headerSize + pool::kUnsplitSlack) {
@@ -407,13 +407,14 @@ int VirtualMemoryManager::FreeFragment(void* payload) {
 }
 
 // A block outside the arena has no header to write the owner into: it is reported and left alone.
+// The pool's lock is not needed: only the block's holder writes its owner, and only compaction reads
+// it, with the world stopped.
 void VirtualMemoryManager::setFragmentRelocPointer(void* payload, void* ownerAddress) {
     if (!m_relocatable) return;
     if (!contains(payload)) {
         if (payload) reportCheck("setFragmentRelocPointer");
         return;
     }
-    std::lock_guard guard(m_lock);
     if (char* block = usedBlockOf(payload)) setOwner(block, ownerAddress);
 }
 
