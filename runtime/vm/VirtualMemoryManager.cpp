@@ -379,9 +379,12 @@ int VirtualMemoryManager::FreeFragment(void* payload) {
         size_t evictedSizes[pool::kEvictionsPerFree];
         int evictions = 0;
         pool::KeptSlot& slot = ownSlot();
+        // The slot's first lists are made before its lock is taken: a failing allocation throws.
+        std::unique_ptr<pool::KeptBlocks> lists;
+        if (!slot.blocks.load(std::memory_order_acquire)) lists = std::make_unique<pool::KeptBlocks>();
         slot.lock.lock();
-        if (!slot.owned) {
-            slot.owned = std::make_unique<pool::KeptBlocks>();
+        if (!slot.owned && lists) {
+            slot.owned = std::move(lists);
             slot.blocks.store(slot.owned.get(), std::memory_order_release);
             m_slotsMade.fetch_or(1u << (&slot - m_slots.get()), std::memory_order_release);
         }
