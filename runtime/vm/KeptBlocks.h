@@ -126,10 +126,12 @@ class SlotLock {
 struct alignas(64) KeptSlot {
     SlotLock lock;
     std::atomic<int64_t> usedDelta{0};
+    // The lists once made, for readers of their totals that do not take the lock.
     std::atomic<KeptBlocks*> blocks{nullptr};
     std::unique_ptr<KeptBlocks> owned;
 };
 constexpr size_t kKeptSlots = 8;
+static_assert(kKeptSlots <= 32, "a pool marks its made slots in one 32-bit word");
 
 // The slot the calling thread uses in every pool: threads are dealt slots in turn as they first ask.
 inline size_t threadSlot() {

@@ -172,8 +172,8 @@ class VirtualMemoryManager {
     int32_t peakUsed() const { return m_peakUsed.load(std::memory_order_relaxed); }
 
     // Visits every block in address order: its start, its size word (negative when used) and its
-    // payload, the kept blocks merged back first. Holds the pool's lock throughout; the visitor must
-    // not change the pool.
+    // payload, the kept blocks merged back first. Holds the pool's lock and every kept slot's
+    // throughout; the visitor must not change the pool.
     void forEachBlock(const std::function<void(void* block, int64_t size, void* payload)>& visit);
     // Visits the free blocks in address order: block start and size.
     void forEachFreeBlock(const std::function<void(void* block, size_t size)>& visit);
