@@ -14,10 +14,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 ctest --test-dir build-test -j "$jobs" --output-on-failure --timeout 300
 
-# The sound file player's workers under ThreadSanitizer: its tests and what they link, nothing more.
+# The sound file player's workers and the pools shared by threads under ThreadSanitizer: their tests
+# and what they link, nothing more.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVRA_TSAN=ON -DKELVRA_BENCH=OFF >/dev/null
-cmake --build build-tsan -j "$jobs" --target sound_player_tsan_tests
+cmake --build build-tsan -j "$jobs" --target sound_player_tsan_tests pool_tsan_tests
 TSAN_OPTIONS=halt_on_error=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy build-tsan/tests/sound_player_tsan_tests
+TSAN_OPTIONS=halt_on_error=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy build-tsan/tests/pool_tsan_tests
 
 # Fuzz targets need clang's libFuzzer.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVRA_FUZZ=ON \

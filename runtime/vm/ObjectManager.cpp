@@ -427,9 +427,10 @@ void ObjectManager::scanThreadStacks(uintptr_t ownStackPointer) {
         scanStackRange(range.from, range.to);
 }
 
-// Reads other frames' raw words, red zones included, so it is kept free of instrumentation and is
-// never inlined into instrumented code.
-[[gnu::noinline]] __attribute__((no_sanitize("address", "undefined"))) void
+// Reads other frames' raw words, red zones included, and words of threads parked in a safe region that
+// may still be writing them: a changed word is harmless to a conservative scan. So it is kept free of
+// instrumentation and is never inlined into instrumented code.
+[[gnu::noinline]] __attribute__((no_sanitize("address", "undefined", "thread"))) void
 ObjectManager::scanStackRange(uintptr_t from, uintptr_t to) {
     if (from > to) std::swap(from, to);
     from = (from + sizeof(uintptr_t) - 1) & ~(sizeof(uintptr_t) - 1);

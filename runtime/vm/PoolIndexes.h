@@ -258,7 +258,7 @@ class SizeIndex {
 
     // A block that shrinks from the front (the rest of a split): in the large set the entry keeps its
     // tree node and, usually, its place.
-    void replace(const char* block, size_t size, const char* rest, size_t restSize) {
+    [[gnu::always_inline]] void replace(const char* block, size_t size, const char* rest, size_t restSize) {
         if (size < kExactLimit || restSize < kExactLimit) {
             erase(block, size);
             insert(rest, restSize);
@@ -294,7 +294,8 @@ class SizeIndex {
     }
 
     // The best fit for need that is neither first nor second (either may be null).
-    char* find(size_t need, const char* first = nullptr, const char* second = nullptr) {
+    [[gnu::always_inline]] char* find(size_t need, const char* first = nullptr,
+                                      const char* second = nullptr) {
         if (need < kExactLimit) {
             for (size_t index = nextBin((need + kUnit - 1) / kUnit); index < kBins;
                  index = nextBin(index + 1))

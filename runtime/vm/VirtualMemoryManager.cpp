@@ -74,7 +74,8 @@ VirtualMemoryManager::VirtualMemoryManager(size_t size, bool relocatable)
     m_heapSize = size;
     m_startMap = std::make_unique<pool::StartMap>(size / kUnit);
     m_sizeIndex = std::make_unique<pool::SizeIndex>(m_base, size, *m_startMap);
-    m_cache = std::make_unique<pool::KeptBlocks>(size >> pool::kCacheShareShift);
+    m_slots = std::make_unique<pool::KeptSlot[]>(pool::kKeptSlots);
+    m_keptLimit = size >> pool::kCacheShareShift;
 
     setSizeWord(m_base, static_cast<int64_t>(size));
     m_blockCount = 1;
@@ -124,7 +125,7 @@ void VirtualMemoryManager::indexErase(char* block, size_t size) {
     m_sizeIndex->erase(block, size);
 }
 
-char* VirtualMemoryManager::bestFit(size_t need) {
+[[gnu::always_inline]] inline char* VirtualMemoryManager::bestFit(size_t need) {
     if (need > m_heapSize) return nullptr;
     return m_sizeIndex->find(need);
 }
@@ -149,8 +150,8 @@ char* VirtualMemoryManager::nextFree(const char* block) const {
 }
 
 // Hands need bytes of free block F out as a used block: F whole when the leftover is small,
-// otherwise its front, the rest staying free.
-void VirtualMemoryManager::carve(char* block, size_t need) {
+// otherwise its front, the rest staying free. The caller tracks the peak, after giving the lock back.
+[[gnu::always_inline]] inline void VirtualMemoryManager::carve(char* block, size_t need) {
     size_t size = freeSize(block);
     size_t taken;
     if (size - need <= m_headerSize + pool::kUnsplitSlack) {
@@ -172,8 +173,7 @@ void VirtualMemoryManager::carve(char* block, size_t need) {
     // Whatever the bytes held before, a fresh block has no owner yet: compaction must not write
     // through a stale one.
     if (m_relocatable) setOwner(block, nullptr);
-    m_heapUsed += static_cast<int32_t>(taken);
-    trackPeak();
+    addUsed(static_cast<int64_t>(taken));
 }
 
 // Returns a block of size bytes, no longer counted as used, to the free blocks and merges it with free
@@ -208,44 +208,115 @@ void VirtualMemoryManager::release(char* block, size_t size) {
     indexInsert(merged, mergedSize);
 }
 
+pool::KeptSlot& VirtualMemoryManager::ownSlot() {
+    return m_slots[pool::threadSlot()];
+}
+
+// Every slot, made or not, so that no thread makes one and keeps a block in it meanwhile. The pool's
+// lock comes first; a slot's holder never waits for the pool's lock or another slot.
+void VirtualMemoryManager::lockSlots() {
+    for (size_t i = 0; i < pool::kKeptSlots; ++i)
+        m_slots[i].lock.lock();
+}
+
+void VirtualMemoryManager::unlockSlots() {
+    for (size_t i = pool::kKeptSlots; i-- > 0;)
+        m_slots[i].lock.unlock();
+}
+
+// With the pool's lock and every slot's held.
+void VirtualMemoryManager::mergeKeptHeld() {
+    for (uint32_t made = m_slotsMade.load(std::memory_order_relaxed); made; made &= made - 1)
+        m_slots[__builtin_ctz(made)].owned->drain([this](char* block, size_t size) { release(block, size); });
+}
+
 void VirtualMemoryManager::mergeKept() {
-    m_cache->drain([this](char* block, size_t size) { release(block, size); });
+    if (keptCount() == 0) return;
+    lockSlots();
+    mergeKeptHeld();
+    unlockSlots();
+}
+
+size_t VirtualMemoryManager::keptBytes() const {
+    size_t bytes = 0;
+    for (uint32_t made = m_slotsMade.load(std::memory_order_acquire); made; made &= made - 1)
+        bytes += m_slots[__builtin_ctz(made)].blocks.load(std::memory_order_acquire)->bytes();
+    return bytes;
+}
+
+int32_t VirtualMemoryManager::keptCount() const {
+    int32_t count = 0;
+    for (uint32_t made = m_slotsMade.load(std::memory_order_acquire); made; made &= made - 1)
+        count += m_slots[__builtin_ctz(made)].blocks.load(std::memory_order_acquire)->count();
+    return count;
+}
+
+// Whether a freed block of size bytes may be kept: small, and the kept blocks of all threads stay
+// within their share of the pool.
+bool VirtualMemoryManager::keepable(size_t size) const {
+    return size < pool::kCacheSizeLimit && keptBytes() + size <= m_keptLimit;
+}
+
+int32_t VirtualMemoryManager::heapUsed() const {
+    int64_t used = m_heapUsed.load(std::memory_order_relaxed);
+    for (uint32_t made = m_slotsMade.load(std::memory_order_acquire); made; made &= made - 1)
+        used += m_slots[__builtin_ctz(made)].usedDelta.load(std::memory_order_relaxed);
+    return static_cast<int32_t>(used);
+}
+
+void VirtualMemoryManager::trackPeak() {
+    const int32_t used = heapUsed();
+    int32_t peak = m_peakUsed.load(std::memory_order_relaxed);
+    while (used > peak && !m_peakUsed.compare_exchange_weak(peak, used, std::memory_order_relaxed)) {
+    }
 }
 
 void VirtualMemoryManager::reportFailure(size_t need) const {
     int needed = need > INT_MAX ? INT_MAX : static_cast<int>(need);
-    DebugPrintf("totalFragmentSizeNeeded=%d m_heapUsed=%d m_heapSize=%d\n", needed, m_heapUsed,
+    DebugPrintf("totalFragmentSizeNeeded=%d m_heapUsed=%d m_heapSize=%d\n", needed, heapUsed(),
                 static_cast<int>(m_heapSize));
     reportCheck("Malloc failed");
 }
 
 void* VirtualMemoryManager::Alloc(size_t request) {
     size_t need = blockSizeFor(request);
-    std::unique_lock guard(m_lock);
-    if (m_backOff.active) m_backOff.allocated += need;
-    if (char* block = m_cache->take(need)) {
-        if (m_relocatable) setOwner(block, nullptr);
-        m_heapUsed += static_cast<int32_t>(need);
-        trackPeak();
-        return block + m_headerSize;
+    if (m_backOff.active.load(std::memory_order_relaxed))
+        m_backOff.allocated.fetch_add(need, std::memory_order_relaxed);
+    if (need < pool::kCacheSizeLimit) {
+        pool::KeptSlot& slot = ownSlot();
+        slot.lock.lock();
+        char* block = slot.owned ? slot.owned->take(need) : nullptr;
+        if (block) {
+            if (m_relocatable) setOwner(block, nullptr);
+            slot.usedDelta.store(slot.usedDelta.load(std::memory_order_relaxed) + static_cast<int64_t>(need),
+                                 std::memory_order_relaxed);
+        }
+        slot.lock.unlock();
+        if (block) {
+            trackPeak();
+            return block + m_headerSize;
+        }
     }
+    std::unique_lock guard(m_lock);
     char* block = bestFit(need);
-    if (!block && m_cache->count() != 0) {
+    if (!block && keptCount() != 0) {
         mergeKept();
         block = bestFit(need);
     }
     if (block) {
         carve(block, need);
+        guard.unlock();
+        trackPeak();
         return block + m_headerSize;
     }
     // The data pool's caller falls back to the process heap. After a collection that made no room,
     // more collections would only stop the world again for nothing until enough has been allocated
     // (and so may have died) or enough time has passed.
-    if (m_relocatable && m_backOff.active) {
-        const bool over = m_backOff.allocated >= pool::kBackOffBytes ||
+    if (m_relocatable && m_backOff.active.load(std::memory_order_relaxed)) {
+        const bool over = m_backOff.allocated.load(std::memory_order_relaxed) >= pool::kBackOffBytes ||
                           std::chrono::steady_clock::now() - m_backOff.since >= pool::kBackOffTime;
         if (!over) return nullptr;
-        m_backOff.active = false;
+        m_backOff.active.store(false, std::memory_order_relaxed);
     }
     // The collector frees blocks under this same lock from its own thread of control; a pool held
     // across it would stall every other thread that allocates meanwhile.
@@ -262,7 +333,9 @@ void* VirtualMemoryManager::Alloc(size_t request) {
     }
     if (!retry.payload && m_relocatable) {
         guard.lock();
-        m_backOff = {true, 0, std::chrono::steady_clock::now()};
+        m_backOff.allocated.store(0, std::memory_order_relaxed);
+        m_backOff.since = std::chrono::steady_clock::now();
+        m_backOff.active.store(true, std::memory_order_relaxed);
     }
     return retry.payload;
 }
@@ -276,7 +349,7 @@ void VirtualMemoryManager::retryAfterCollection(void* context) {
     // The collection has kept what it freed.
     self.mergeKept();
     char* block = self.bestFit(retry.need);
-    if (!block && self.m_relocatable && static_cast<size_t>(self.m_heapUsed) + retry.need < self.m_heapSize) {
+    if (!block && self.m_relocatable && static_cast<size_t>(self.heapUsed()) + retry.need < self.m_heapSize) {
         block = static_cast<char*>(self.Defragment(retry.need));
         if (!block) block = static_cast<char*>(self.DefragmentGrow(retry.need));
     }
@@ -285,42 +358,66 @@ void VirtualMemoryManager::retryAfterCollection(void* context) {
         return;
     }
     self.carve(block, retry.need);
+    self.trackPeak();
     retry.payload = block + self.m_headerSize;
 }
 
 int VirtualMemoryManager::FreeFragment(void* payload) {
     if (!contains(payload)) return 0;
-    std::lock_guard guard(m_lock);
+    // Only the caller may free its block, so its size word holds still without the pool's lock.
     char* block = usedBlockOf(payload);
     if (!block) {
         DebugPrintf("FreeFragment: %p is not a used block of the pool\n", payload);
         return -1;
     }
     const size_t size = usedSize(block);
-    m_heapUsed -= static_cast<int32_t>(size);
     if (size < pool::kCacheSizeLimit) {
         // Past the bound a few kept blocks merge back to make room, so that the lists follow what is
-        // being freed now and no free holds the lock for long.
-        size_t evictedSize = 0;
-        for (int i = 0; i < pool::kEvictionsPerFree && !m_cache->fits(size); ++i)
-            if (char* evicted = m_cache->evict(&evictedSize)) release(evicted, evictedSize);
-        if (m_cache->fits(size)) {
-            m_cache->keep(block, size);
-            return 1;
+        // being freed now and no free holds a lock for long. They merge after the slot is given back:
+        // a slot's holder never waits for the pool's lock.
+        char* evicted[pool::kEvictionsPerFree];
+        size_t evictedSizes[pool::kEvictionsPerFree];
+        int evictions = 0;
+        pool::KeptSlot& slot = ownSlot();
+        // The slot's first lists are made before its lock is taken: a failing allocation throws.
+        std::unique_ptr<pool::KeptBlocks> lists;
+        if (!slot.blocks.load(std::memory_order_acquire)) lists = std::make_unique<pool::KeptBlocks>();
+        slot.lock.lock();
+        if (!slot.owned && lists) {
+            slot.owned = std::move(lists);
+            slot.blocks.store(slot.owned.get(), std::memory_order_release);
+            m_slotsMade.fetch_or(1u << (&slot - m_slots.get()), std::memory_order_release);
         }
+        for (int i = 0; i < pool::kEvictionsPerFree && !keepable(size); ++i)
+            if (char* old = slot.owned->evict(&evictedSizes[evictions])) evicted[evictions++] = old;
+        const bool kept = keepable(size);
+        if (kept) {
+            slot.owned->keep(block, size);
+            slot.usedDelta.store(slot.usedDelta.load(std::memory_order_relaxed) - static_cast<int64_t>(size),
+                                 std::memory_order_relaxed);
+        }
+        slot.lock.unlock();
+        if (kept && evictions == 0) return 1;
+        std::lock_guard guard(m_lock);
+        for (int i = 0; i < evictions; ++i)
+            release(evicted[i], evictedSizes[i]);
+        if (kept) return 1;
     }
+    std::lock_guard guard(m_lock);
+    addUsed(-static_cast<int64_t>(size));
     release(block, size);
     return 1;
 }
 
 // A block outside the arena has no header to write the owner into: it is reported and left alone.
+// The pool's lock is not needed: only the block's holder writes its owner, and only compaction reads
+// it, with the world stopped.
 void VirtualMemoryManager::setFragmentRelocPointer(void* payload, void* ownerAddress) {
     if (!m_relocatable) return;
     if (!contains(payload)) {
         if (payload) reportCheck("setFragmentRelocPointer");
         return;
     }
-    std::lock_guard guard(m_lock);
     if (char* block = usedBlockOf(payload)) setOwner(block, ownerAddress);
 }
 
@@ -335,6 +432,7 @@ size_t VirtualMemoryManager::payloadSize(const void* payload) {
 // block's owner, and frees the source as one block so it merges with its free neighbours.
 void VirtualMemoryManager::moveRun(char* source, size_t length, char* destination) {
     carve(destination, length);
+    trackPeak();
     size_t slack = usedSize(destination) - length;
     std::memcpy(destination, source, length);
     char* last = destination;
@@ -352,7 +450,7 @@ void VirtualMemoryManager::moveRun(char* source, size_t length, char* destinatio
     if (slack) setSizeWord(last, sizeWord(last) - static_cast<int64_t>(slack));
     setSizeWord(source, -static_cast<int64_t>(length));
     setOwner(source, nullptr);
-    m_heapUsed -= static_cast<int32_t>(length);
+    addUsed(-static_cast<int64_t>(length));
     release(source, length);
 }
 
@@ -436,12 +534,15 @@ int32_t VirtualMemoryManager::freeCount() {
 
 void VirtualMemoryManager::forEachBlock(const std::function<void(void*, int64_t, void*)>& visit) {
     std::lock_guard guard(m_lock);
-    mergeKept();
+    // No thread may keep a block, and so rewrite its size word, during the walk.
+    lockSlots();
+    mergeKeptHeld();
     for (char* block = m_base; block < end();) {
         int64_t size = sizeWord(block);
         visit(block, size, block + m_headerSize);
         block += size < 0 ? -size : size;
     }
+    unlockSlots();
 }
 
 void VirtualMemoryManager::forEachFreeBlock(const std::function<void(void*, size_t)>& visit) {
@@ -453,6 +554,13 @@ void VirtualMemoryManager::forEachFreeBlock(const std::function<void(void*, size
 
 bool VirtualMemoryManager::checkIntegrity(std::string* fault) {
     std::lock_guard guard(m_lock);
+    lockSlots();
+    const bool intact = checkIntegrityHeld(fault);
+    unlockSlots();
+    return intact;
+}
+
+bool VirtualMemoryManager::checkIntegrityHeld(std::string* fault) {
     auto fail = [&](const std::string& text, const char* block) {
         if (fault) *fault = text + " at offset " + std::to_string(block - m_base);
         return false;
@@ -489,22 +597,23 @@ bool VirtualMemoryManager::checkIntegrity(std::string* fault) {
     }
     if (blocks != m_blockCount) return fail("block count " + std::to_string(m_blockCount), m_base);
     if (frees != m_freeCount) return fail("free count " + std::to_string(m_freeCount), m_base);
-    if (used != m_heapUsed) return fail("m_heapUsed " + std::to_string(m_heapUsed), m_base);
+    if (used != heapUsed()) return fail("m_heapUsed " + std::to_string(heapUsed()), m_base);
     if (m_sizeIndex->count() != static_cast<size_t>(frees)) return fail("stale size index entries", m_base);
     if (m_startMap->count() != static_cast<size_t>(frees)) return fail("stale start map bits", m_base);
-    if (m_peakUsed < m_heapUsed) return fail("peak below used", m_base);
-    if (kept != m_cache->count() || keptBytes != m_cache->bytes())
-        return fail("kept blocks " + std::to_string(m_cache->count()), m_base);
+    if (peakUsed() < heapUsed()) return fail("peak below used", m_base);
+    if (kept != keptCount() || keptBytes != this->keptBytes())
+        return fail("kept blocks " + std::to_string(keptCount()), m_base);
     // Every listed block is a kept block of its list's size; a list that loops would list too many.
     int32_t listed = 0;
     const char* misfiled = nullptr;
-    m_cache->forEach([&](const char* entry, size_t length) {
-        ++listed;
-        if (!contains(entry) || (entry - m_base) % kUnit != 0 ||
-            sizeWord(entry) != -static_cast<int64_t>(length | pool::kCachedMark))
-            misfiled = entry;
-        return listed <= kept && !misfiled;
-    });
+    for (uint32_t made = m_slotsMade.load(std::memory_order_relaxed); made && !misfiled; made &= made - 1)
+        m_slots[__builtin_ctz(made)].owned->forEach([&](const char* entry, size_t length) {
+            ++listed;
+            if (!contains(entry) || (entry - m_base) % kUnit != 0 ||
+                sizeWord(entry) != -static_cast<int64_t>(length | pool::kCachedMark))
+                misfiled = entry;
+            return listed <= kept && !misfiled;
+        });
     if (misfiled) return fail("kept block in the wrong list", misfiled);
     if (listed != kept) return fail("kept lists hold " + std::to_string(listed), m_base);
     return true;

@@ -13,7 +13,8 @@
 // A freed small block is first kept whole, in a list of its exact size, and handed to the next
 // request of that size; kept blocks merge back into the free blocks a few at a time past a bound, and
 // all at once when a request finds no free block, before compaction, and before anything walks or
-// counts the blocks.
+// counts the blocks. Each thread keeps its blocks in a slot of its own with a lock of its own: a
+// request or free that a kept block serves does not take the pool's lock.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -26,6 +27,7 @@ namespace kelvra {
 
 namespace pool {
 class KeptBlocks;
+struct KeptSlot;
 class SizeIndex;
 class StartMap;
 
@@ -72,9 +74,9 @@ static_assert(kMinBlockSize % kUnit == 0 && kObjectHeaderSize % kUnit == 0 &&
 } // namespace pool
 
 // The pools' lock: recursive, and taken uncontended with one compare-and-swap and given back with one
-// store. A request or free that a kept block serves holds it for a few instructions, any other for a
-// few hundred; only merging all kept blocks back and compacting take longer. A waiter spins briefly and
-// then yields.
+// store. A request or free that a kept block serves does not take it; any other holds it for a few
+// hundred instructions; only merging all kept blocks back and compacting take longer. A waiter spins
+// briefly and then yields.
 class PoolLock {
   public:
     void lock() {
@@ -164,13 +166,14 @@ class VirtualMemoryManager {
     // Blocks and free blocks with the kept ones merged back.
     int32_t blockCount();
     int32_t freeCount();
-    // Bytes in blocks handed out and not freed (kept blocks are not counted).
-    int32_t heapUsed() const { return m_heapUsed; }
-    int32_t peakUsed() const { return m_peakUsed; }
+    // Bytes in blocks handed out and not freed (kept blocks are not counted). While other threads
+    // allocate, a total as of some moment close to the call.
+    int32_t heapUsed() const;
+    int32_t peakUsed() const { return m_peakUsed.load(std::memory_order_relaxed); }
 
     // Visits every block in address order: its start, its size word (negative when used) and its
-    // payload, the kept blocks merged back first. Holds the pool's lock throughout; the visitor must
-    // not change the pool.
+    // payload, the kept blocks merged back first. Holds the pool's lock and every kept slot's
+    // throughout; the visitor must not change the pool.
     void forEachBlock(const std::function<void(void* block, int64_t size, void* payload)>& visit);
     // Visits the free blocks in address order: block start and size.
     void forEachFreeBlock(const std::function<void(void* block, size_t size)>& visit);
@@ -179,6 +182,7 @@ class VirtualMemoryManager {
     bool checkIntegrity(std::string* fault = nullptr);
 
     // The pool's recursive lock, for a caller that walks several pools consistently (memory dump).
+    // Holding it keeps the free blocks as they are; kept blocks may still come and go.
     PoolLock& mutex() { return m_lock; }
 
   private:
@@ -196,7 +200,18 @@ class VirtualMemoryManager {
     void carve(char* block, size_t need);
     void release(char* block, size_t size);
     void mergeKept();
-    void trackPeak() { m_peakUsed = m_heapUsed > m_peakUsed ? m_heapUsed : m_peakUsed; }
+    void mergeKeptHeld();
+    void lockSlots();
+    void unlockSlots();
+    pool::KeptSlot& ownSlot();
+    // Kept bytes and blocks of every slot, read without their locks.
+    size_t keptBytes() const;
+    int32_t keptCount() const;
+    bool keepable(size_t size) const;
+    void addUsed(int64_t delta) {
+        m_heapUsed.store(m_heapUsed.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+    }
+    void trackPeak();
     void moveRun(char* source, size_t length, char* destination);
     void unlinkFree(char* block);
     char* firstFree() const;
@@ -204,19 +219,22 @@ class VirtualMemoryManager {
     void indexInsert(char* block, size_t size);
     void indexErase(char* block, size_t size);
     void reportFailure(size_t need) const;
+    bool checkIntegrityHeld(std::string* fault);
 
     char* m_base = nullptr;
     size_t m_heapSize = 0;
     int32_t m_blockCount = 0;
     int32_t m_freeCount = 0;
-    int32_t m_heapUsed = 0;
-    int32_t m_peakUsed = 0;
+    // Written under the lock, read by heapUsed() without it; the slots carry the rest of the total.
+    std::atomic<int64_t> m_heapUsed{0};
+    std::atomic<int32_t> m_peakUsed{0};
     bool m_relocatable = false;
     size_t m_headerSize = 0;
     PoolLock m_lock;
+    // Requests a kept block serves count towards the back-off without the lock.
     struct BackOff {
-        bool active = false;
-        size_t allocated = 0; // bytes asked of the pool since it began
+        std::atomic<bool> active{false};
+        std::atomic<size_t> allocated{0}; // bytes asked of the pool since it began
         std::chrono::steady_clock::time_point since;
     };
     BackOff m_backOff;
@@ -224,7 +242,10 @@ class VirtualMemoryManager {
     std::unique_ptr<pool::SizeIndex> m_sizeIndex;
     // One bit per unit where a free block starts: finds a freed block's place in the free list.
     std::unique_ptr<pool::StartMap> m_startMap;
-    std::unique_ptr<pool::KeptBlocks> m_cache;
+    // The kept blocks, one slot per thread (see pool::threadSlot); a bit per slot that has lists.
+    std::unique_ptr<pool::KeptSlot[]> m_slots;
+    std::atomic<uint32_t> m_slotsMade{0};
+    size_t m_keptLimit = 0;
 };
 
 } // namespace kelvra

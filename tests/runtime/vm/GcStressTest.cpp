@@ -5,11 +5,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "runtime/lang/Thread.h"
 #include "runtime/vm/SafeRegion.h"
+#include "runtime/vm/VirtualMemoryManager.h"
 #include "tests/runtime/vm/GcTestSupport.h"
 
 namespace kelvra {
@@ -104,6 +108,94 @@ TEST_F(GcStressTest, BuildersKeepTheirStructuresWhileCollectionsRun) {
     const int64_t survivors = manager().objectCount();
     EXPECT_LE(survivors, 200) << "of " << shared.built << " built";
     EXPECT_EQ(GcNode::destroyed + survivors, shared.built);
+}
+
+// Raw blocks of the data pool held by one worker, each with its owner slot registered, so that a
+// compaction during a collection rewrites the slot; every byte of a block holds the block's tag.
+struct HeldBlocks {
+    static constexpr int kSlots = 48;
+    void* block[kSlots] = {};
+    size_t size[kSlots] = {};
+    unsigned char tag[kSlots] = {};
+};
+
+bool intact(const HeldBlocks& held, int i) {
+    const auto* bytes = static_cast<const unsigned char*>(held.block[i]);
+    for (size_t b = 0; b < held.size[i]; ++b)
+        if (bytes[b] != held.tag[i]) return false;
+    return true;
+}
+
+void dropBlock(HeldBlocks& held, int i) {
+    freeDataBlock(held.block[i]);
+    held.block[i] = nullptr;
+}
+
+// Mostly sizes the kept blocks serve, some that only a best fit serves, a few past the kept lists'
+// limit, and garbage objects that keep the collector busy.
+[[gnu::noinline]] void poolWorker(Shared& shared, unsigned seed) {
+    registerCurrentThread();
+    std::mt19937 random(seed);
+    HeldBlocks held;
+    VirtualMemoryManager& dataPool = *memoryManagers().dataPool;
+    for (int step = 0; !shared.stop; ++step) {
+        const int i = static_cast<int>(random() % HeldBlocks::kSlots);
+        if (held.block[i]) {
+            if (!intact(held, i)) shared.failures++;
+            dropBlock(held, i);
+            continue;
+        }
+        const unsigned kind = random() % 100;
+        const size_t size = kind < 70 ? 8 + random() % 120 : kind < 97 ? 200 + random() % 4000 : 9000;
+        void* block = allocDataBlock(size);
+        if (!block) {
+            shared.failures++;
+            continue;
+        }
+        held.block[i] = block;
+        held.size[i] = size;
+        held.tag[i] = static_cast<unsigned char>(seed * 16 + step);
+        std::memset(block, held.tag[i], size);
+        if (dataPool.contains(block)) setDataBlockOwner(block, &held.block[i]);
+        if (step % 8 == 0) newChain(6, step);
+        shared.rounds++;
+    }
+    for (int i = 0; i < HeldBlocks::kSlots; ++i) {
+        if (!held.block[i]) continue;
+        if (!intact(held, i)) shared.failures++;
+        dropBlock(held, i);
+    }
+    unregisterCurrentThread();
+}
+
+// Workers allocate and free in the same pools, through their kept blocks and the pools' best fit, while
+// collections run and the data pool compacts: no block changes under its holder, and the pools are
+// whole afterwards with nothing left in use.
+TEST_F(GcStressTest, WorkersShareThePoolsWhileCollectionsRun) {
+    usePools(1 << 20, 512 << 10);
+    VirtualMemoryManager& dataPool = *memoryManagers().dataPool;
+    VirtualMemoryManager& objectPool = *memoryManagers().objectPool;
+    const int32_t dataUsedBefore = dataPool.heapUsed();
+    Shared shared;
+    std::vector<std::thread> threads;
+    for (unsigned seed = 1; seed <= 4; ++seed)
+        threads.emplace_back(poolWorker, std::ref(shared), seed);
+    threads.emplace_back(collector, std::ref(shared));
+    {
+        SafeRegion waiting;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        shared.stop = true;
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    EXPECT_EQ(shared.failures, 0);
+    EXPECT_GT(shared.rounds, 1000);
+    EXPECT_GT(manager().collectionCount(), 10u);
+    std::string fault;
+    EXPECT_TRUE(dataPool.checkIntegrity(&fault)) << fault;
+    EXPECT_TRUE(objectPool.checkIntegrity(&fault)) << fault;
+    EXPECT_EQ(dataPool.heapUsed(), dataUsedBefore);
+    EXPECT_GE(dataPool.peakUsed(), dataPool.heapUsed());
 }
 
 } // namespace

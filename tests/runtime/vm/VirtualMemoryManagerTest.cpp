@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "runtime/vm/KeptBlocks.h"
 #include "runtime/vm/RuntimeHooks.h"
 #include "runtime/vm/VirtualMemoryManager.h"
 
@@ -254,6 +256,35 @@ TEST_F(VirtualMemoryManagerTest, AFreedBlockIsKeptForTheNextRequestOfItsSize) {
     }
 }
 
+// One thread's traffic in a shared pool: while it holds fewer than maxLive payloads it allocates with
+// a chance of allocPercent (always when it holds none), otherwise it frees a held payload after
+// checking its bytes; at the end it frees the rest. Each fault found counts.
+void churn(VirtualMemoryManager& pool, unsigned seed, unsigned allocPercent, size_t maxLive,
+           size_t (*request)(std::mt19937&), std::atomic<int>& faults) {
+    std::mt19937 random(seed);
+    std::vector<std::pair<unsigned char*, size_t>> live;
+    const auto fill = static_cast<unsigned char>(seed);
+    for (int step = 0; step < 20000; ++step) {
+        if (live.empty() || (live.size() < maxLive && random() % 100 < allocPercent)) {
+            size_t size = request(random);
+            auto* payload = static_cast<unsigned char*>(pool.Alloc(size));
+            if (!payload) continue;
+            std::memset(payload, fill, size);
+            live.emplace_back(payload, size);
+        } else {
+            size_t index = random() % live.size();
+            auto [payload, size] = live[index];
+            for (size_t i = 0; i < size; ++i)
+                if (payload[i] != fill) ++faults;
+            if (pool.FreeFragment(payload) != 1) ++faults;
+            live[index] = live.back();
+            live.pop_back();
+        }
+    }
+    for (auto [payload, size] : live)
+        pool.FreeFragment(payload);
+}
+
 // Several threads allocating and freeing in one pool, each checking its payloads' contents.
 TEST_F(VirtualMemoryManagerTest, ThreadsShareAPool) {
     VirtualMemoryManager pool(1 << 20, false);
@@ -261,33 +292,60 @@ TEST_F(VirtualMemoryManagerTest, ThreadsShareAPool) {
     std::atomic<int> faults{0};
     for (unsigned seed = 1; seed <= 4; ++seed) {
         threads.emplace_back([&pool, &faults, seed] {
-            std::mt19937 random(seed);
-            std::vector<std::pair<unsigned char*, size_t>> live;
-            const auto fill = static_cast<unsigned char>(seed);
-            for (int step = 0; step < 20000; ++step) {
-                if (live.empty() || random() % 100 < 52) {
-                    size_t request = 1 + random() % (random() % 16 == 0 ? 3000 : 100);
-                    auto* payload = static_cast<unsigned char*>(pool.Alloc(request));
-                    if (!payload) continue;
-                    std::memset(payload, fill, request);
-                    live.emplace_back(payload, request);
-                } else {
-                    size_t index = random() % live.size();
-                    auto [payload, size] = live[index];
-                    for (size_t i = 0; i < size; ++i)
-                        if (payload[i] != fill) ++faults;
-                    if (pool.FreeFragment(payload) != 1) ++faults;
-                    live[index] = live.back();
-                    live.pop_back();
-                }
-            }
-            for (auto [payload, size] : live)
-                pool.FreeFragment(payload);
+            churn(
+                pool, seed, 52, SIZE_MAX,
+                [](std::mt19937& random) -> size_t {
+                    return 1 + random() % (random() % 16 == 0 ? 3000 : 100);
+                },
+                faults);
         });
     }
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(faults.load(), 0);
+    expectIntact(pool);
+    EXPECT_EQ(pool.heapUsed(), 0);
+    EXPECT_EQ(layoutOf(pool), std::vector<int64_t>{1 << 20});
+}
+
+// More threads than kept slots, so that some share one, free and take small blocks of a few sizes
+// (mostly kept blocks) and now and then a large one, while another thread keeps walking and counting
+// the pool, which merges every slot's kept blocks back while their threads run.
+TEST_F(VirtualMemoryManagerTest, KeptSlotsHoldUpUnderSharingAndWalks) {
+    VirtualMemoryManager pool(1 << 20, false);
+    std::atomic<bool> stop{false};
+    std::atomic<int> faults{0}, walks{0};
+    std::vector<std::thread> threads;
+    for (unsigned seed = 1; seed <= 2 * pool::kKeptSlots; ++seed) {
+        threads.emplace_back([&, seed] {
+            churn(
+                pool, seed, 50, 16,
+                [](std::mt19937& random) -> size_t {
+                    return random() % 64 == 0 ? 10000 : 8 * (1 + random() % 6);
+                },
+                faults);
+        });
+    }
+    std::thread walker([&] {
+        while (!stop) {
+            // Blocks tile the pool with sane sizes while their neighbours are kept and taken.
+            size_t covered = 0;
+            pool.forEachBlock([&](void*, int64_t size, void*) {
+                size_t length = static_cast<size_t>(size < 0 ? -size : size);
+                if (length < pool::kMinBlockSize || length % pool::kUnit != 0) ++faults;
+                covered += length;
+            });
+            if (covered != pool.heapSize()) ++faults;
+            if (pool.freeCount() < 1) ++faults;
+            ++walks;
+        }
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+    stop = true;
+    walker.join();
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_GT(walks.load(), 0);
     expectIntact(pool);
     EXPECT_EQ(pool.heapUsed(), 0);
     EXPECT_EQ(layoutOf(pool), std::vector<int64_t>{1 << 20});
