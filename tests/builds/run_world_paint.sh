@@ -2,7 +2,7 @@
 # Runs kelvra_vga headless with tests/scripts/world_paint_level1.txt into level 1, where the hero stands
 # at the start, and looks in the dumped frames for what the world painters add, by the exact colours of
 # the sample data: the hanging chain's lines (chainColours row 0) and its plate and links (feature slot 6,
-# data/levels/chain_links_sheet.json), the light bands over the sky, and the decorations
+# data/levels/chain_links_sheet.json), the light bands drifting over the sky, and the decorations
 # (data/levels/decorations_sheet.json) behind the map (layer 2: a spire the high platform hides in
 # part) and in front of it (layer 4: a banner over the platform's end and, animated, a lantern under
 # it). The program's log holds no diagnostic, so no painter met data it could not draw.
@@ -34,6 +34,14 @@ plate=$(count 470 214 20 20 "$shown" 0xFF004000 0xFF80A000)
 # and the pause button (rows the bands keep when the map sinks them).
 bands=$(count 160 0 400 50 "$shown" 0xFFA0C4F4)
 [ "$bands" -ge 500 ] || problem "frame 730 shows no light bands over the sky ($bands pixels)"
+# They drift while the hero and the view stand still: what they cover of those rows changes from frame to
+# frame (a band standing still would give one count).
+counts=()
+for n in 730 740 750 760 770; do
+  counts+=("$("$check" colours 160 0 400 50 "$(frame $n)" 0xFFA0C4F4)") || fail "frame $n could not be measured"
+done
+distinct=$(printf '%s\n' "${counts[@]}" | sort -u | wc -l)
+[ "$distinct" -ge 3 ] || problem "the light bands do not drift (their pixels in frames 730-770: ${counts[*]})"
 
 # The spire (its bottom at map y 224, 48 wide around x 256) shows above and below the platform of rows
 # 5 and 6 and not through it; the banner covers the platform's left end; the lantern hangs under it.
