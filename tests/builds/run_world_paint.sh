@@ -12,6 +12,9 @@ data_tool=$1
 check=$2
 program=$3
 script=$4
+# On the fixed 40 ms game clock, so every frame moves the bands by the same step however fast the
+# machine draws.
+frame_ms=40
 source "$(dirname "$0")/whole_program.sh" "$data_tool"
 
 run_scripted "$program" "$script" 120
