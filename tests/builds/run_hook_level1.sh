@@ -13,6 +13,9 @@
 # that grey while it is ready. The beam's row is read from the play map (data/levels/level1/play.txt, 32-pixel cells, the
 # picture showing the map's full height): the feet stand on its top. The run is on the fixed game clock
 # (40 ms a frame), so the moments are known to the frame; the checks allow a frame or two.
+# While the hero slides down the exit's face, the hook hanging above the barrier (data/levels/level1/
+# level.json, kind 7: its yellow end, data/levels/level_hook_sheet.json) is within grabbing distance but
+# not too close: its end shows the grab ring (the same cyan), whose radius pulses from 8 down to 5.
 # usage: run_hook_level1.sh KELVRA_DATA PLAY_FRAMES_CHECK FRAME_TEXT_CHECK PROGRAM SCRIPT
 set -uo pipefail
 frame_ms=40
@@ -98,4 +101,26 @@ on_beam 1218 1229 "$land" "land"
 [ "$(count 1232 1250 "$walk" left $((beam - 2)) $((beam + 2)))" -ge 15 ] ||
   problem "frames 1232 to 1250 do not show the walk along the beam"
 on_beam 1253 1268 "$end" "stand at the end"
+# The hook's grab ring: in the upper band of the picture (clear of the anchor's), round the hook's end,
+# in nearly every frame of two pulses, at least three sizes, none outside radii 5 to 8 (11 to 17 pixels).
+rings=0 sizes=" "
+for ((n = 1160; n <= 1175; ++n)); do
+  box=$("$check" extent 0 0 640 200 0xFF00F3FF "$(frame $n)") || fail "frame $n could not be measured"
+  [ "$box" = none ] && continue
+  read -r x y w h <<< "$box"
+  cx=$((x + w / 2)) cy=$((y + h / 2))
+  cyan=$("$check" colours $((cx - 20)) $((cy - 20)) 40 40 "$(frame $n)" 0xFF00F3FF) || fail "frame $n could not be measured"
+  hook=$("$check" colours $((cx - 12)) $((cy - 12)) 24 24 "$(frame $n)" 0xFFC0C000) || fail "frame $n could not be measured"
+  if [ "$hook" -lt 20 ] || [ "$cyan" -lt 20 ]; then
+    problem "frame $n: the ring at ($cx, $cy) is not round the hook's end ($cyan ring and $hook hook pixels)"
+  elif [ "$w" -lt 11 ] || [ "$w" -gt 17 ] || [ "$h" -lt 11 ] || [ "$h" -gt 17 ]; then
+    problem "frame $n: the hook's ring is $w x $h pixels, outside radii 5 to 8"
+  else
+    rings=$((rings + 1))
+    [[ "$sizes" == *" $w "* ]] || sizes="$sizes$w "
+  fi
+done
+[ $rings -ge 14 ] || problem "the hook's ring shows in only $rings of frames 1160 to 1175 while the hero is within reach"
+read -ra seen <<< "$sizes"
+[ ${#seen[@]} -ge 3 ] || problem "the hook's ring does not pulse (sizes seen:$sizes)"
 finish
