@@ -16,6 +16,9 @@
 # While the hero slides down the exit's face, the hook hanging above the barrier (data/levels/level1/
 # level.json, kind 7: its yellow end, data/levels/level_hook_sheet.json) is within grabbing distance but
 # not too close: its end shows the grab ring (the same cyan), whose radius pulses from 8 down to 5.
+# When the hook fastens at the anchor, the anchor sends out sparks (game/entities/hero/HeroHook.cpp): timed
+# particles, squares whose colour goes from white to 0x02B4CF over their 500 ms. Young ones (120 ms,
+# 0xC3EDF4) show first; once they have aged (400 ms, 0x35C3D9) no young ones are left; then all are gone.
 # usage: run_hook_level1.sh KELVRA_DATA PLAY_FRAMES_CHECK FRAME_TEXT_CHECK PROGRAM SCRIPT
 set -uo pipefail
 frame_ms=40
@@ -123,4 +126,22 @@ done
 [ $rings -ge 14 ] || problem "the hook's ring shows in only $rings of frames 1160 to 1175 while the hero is within reach"
 read -ra seen <<< "$sizes"
 [ ${#seen[@]} -ge 3 ] || problem "the hook's ring does not pulse (sizes seen:$sizes)"
+# The anchor's sparks, in the anchor's band of the picture as the view follows the swing: the colours
+# painted at 120 ms and at 400 ms of their life (either within a few steps of its neighbours' ages).
+sparks() { # n colour
+  "$check" colours 200 234 360 46 "$(frame "$1")" "$2" || fail "frame $1 could not be measured"
+}
+young=0xFFC3EDF4 aged=0xFF35C3D9
+for ((n = 1210; n <= 1214; ++n)); do
+  [ "$(sparks $n $young)" -ge 40 ] && [ "$(sparks $n $aged)" -eq 0 ] ||
+    problem "frame $n does not show the anchor's young sparks alone ($(sparks $n $young) young, $(sparks $n $aged) aged pixels)"
+done
+for ((n = 1218; n <= 1221; ++n)); do
+  [ "$(sparks $n $aged)" -ge 40 ] && [ "$(sparks $n $young)" -eq 0 ] ||
+    problem "frame $n does not show the anchor's sparks faded ($(sparks $n $young) young, $(sparks $n $aged) aged pixels)"
+done
+for n in 1206 1226 1228; do
+  [ "$(sparks $n $young)" -eq 0 ] && [ "$(sparks $n $aged)" -eq 0 ] ||
+    problem "frame $n shows anchor sparks outside their life"
+done
 finish
