@@ -51,11 +51,18 @@ bool fillFrom(Array*& field, Array* (*make)(int32_t), const std::array<T, N>& va
 
 // The program's list; every entry after the first carries `laterFlags`.
 template <size_t N>
-bool fillArray(IntArray*& field, const std::array<int32_t, N>& values, int32_t laterFlags) {
-    field = newIntArray(static_cast<int32_t>(N));
-    if (!field) return false;
-    for (size_t i = 0; i < N; ++i)
-        (*field)[static_cast<int32_t>(i)] = values[i] | (i > 0 ? laterFlags : 0);
+bool fillFlagged(IntArray*& field, const std::array<int32_t, N>& values, int32_t laterFlags) {
+    if (!fillFrom(field, newIntArray, values)) return false;
+    for (int32_t i = 1; i < field->length(); ++i)
+        (*field)[i] |= laterFlags;
+    return true;
+}
+
+// Layout list n from the program's values.
+template <size_t N> bool fillListFrom(int32_t n, const std::array<int32_t, N>& values) {
+    IntArray* list = nullptr;
+    if (!fillFrom(list, newIntArray, values)) return false;
+    (*constantTables().layoutLists)[n] = list;
     return true;
 }
 
@@ -146,7 +153,7 @@ bool cGameConstantTablesInit() {
     const std::initializer_list<int32_t> pauseItems = {ids.resumeItem, ids.pauseOptionsItem, ids.helpItem,
                                                        ids.restartItem, ids.leaveItem};
     if (!fillInts(c.menuPauseEntries, pauseItems) || !fillInts(c.menuOptionsEntries, {14, 21, 79}) ||
-        !fillArray(c.levelList, lists.levelChooser, H) ||
+        !fillFlagged(c.levelList, lists.levelChooser, H) ||
         !fillInts(c.menuUnlockList, {86 | H, 35 | H, 38, 43, 44, 46, 48}))
         return false;
 
@@ -158,15 +165,11 @@ bool cGameConstantTablesInit() {
     if (!c.layoutLists) return false;
     (*c.layoutLists)[kLayoutListMainMenu] = c.menuUnlockList;
     (*c.layoutLists)[kLayoutListLevels] = c.levelList;
-    IntArray* subtitles = nullptr;
-    if (!fillArray(subtitles, lists.mainSubtitles, 0)) return false;
-    (*c.layoutLists)[3] = subtitles;
+    if (!fillListFrom(3, lists.mainSubtitles)) return false;
     if (!fillList(kLayoutListLevelTimes, {162, 164, 165, 167, 168, 169, 171})) return false;
     for (int32_t pack = 0; pack < kTextPackEntries; ++pack)
         if (!fillPackLists(pack)) return false;
-    IntArray* names = nullptr;
-    if (!fillArray(names, lists.levelNames, 0)) return false;
-    (*c.layoutLists)[7] = names;
+    if (!fillListFrom(7, lists.levelNames)) return false;
     if (!fillList(8, pauseItems)) return false;
     for (int32_t n : {11, 12, 13})
         if (!fillList(n, {lists.livesWord})) return false;
